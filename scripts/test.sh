@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a Firebird server on 127.0.0.1 for
+# the several-station tests, runs every test and stops the server it started.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+QUORVANE_WITH_SERVER=1 bash scripts/setup.sh
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+started_server=0
+stop_server() {
+  if [ "$started_server" = 1 ]; then
+    "${sudo_cmd[@]}" /etc/init.d/firebird3.0 stop >/dev/null 2>&1 || true
+  fi
+}
+trap stop_server EXIT
+
+if ! pidof fbguard >/dev/null 2>&1 && ! pidof firebird >/dev/null 2>&1; then
+  "${sudo_cmd[@]}" /etc/init.d/firebird3.0 start >/dev/null
+  started_server=1
+fi
+for _ in $(seq 1 50); do
+  (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null && break
+  sleep 0.2
+done
+
+# The server's SYSDBA password is the one the Debian package generated.
+if [ -z "${QUORVANE_TEST_FB_PASSWORD:-}" ]; then
+  QUORVANE_TEST_FB_PASSWORD=$("${sudo_cmd[@]}" sh -c '. /etc/firebird/3.0/SYSDBA.password; printf %s "$ISC_PASSWORD"')
+fi
+export QUORVANE_TEST_FB_HOST=127.0.0.1
+export QUORVANE_TEST_FB_PASSWORD
+# The embedded engine of the tests keeps its lock files apart from the server's.
+export FIREBIRD_LOCK="${TMPDIR:-/tmp}/quorvane-fb-lock-$(id -u)"
+mkdir -p "$FIREBIRD_LOCK"
+export QT_QPA_PLATFORM=offscreen
+
+cd build
+ctest --output-on-failure -j2 "$@"

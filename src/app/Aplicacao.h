@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: shows any error that no handler caught in the
+// general error box and lets the program go on.
+class Aplicacao : public QApplication
+{
+public:
+    Aplicacao(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+namespace aplicacao {
+
+// Ends the program: the event loop stops (or never starts).
+void Terminate();
+bool Terminated();
+void reset();  // tests: forget an earlier Terminate
+
+// Shows an exception's text in the general error box.
+void mostraErro(const std::exception &e);
+
+} // namespace aplicacao

@@ -1,0 +1,66 @@
+#include "app/dmPrincipal.h"
+
+#include "app/uTotal.h"
+
+TdmPrincipal *dmPrincipal = nullptr;
+
+TdmPrincipal::TdmPrincipal(QObject *owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("dmPrincipal"));
+    // Design-time parameters; start-up replaces the database and, in remote
+    // mode, the user and password.
+    Params.insert(QStringLiteral("DriverName"), QStringLiteral("Firebird"));
+    Params.insert(QStringLiteral("Database"), QStringLiteral("QUORVANE.FDB"));
+    Params.insert(QStringLiteral("RoleName"), QStringLiteral("RoleName"));
+    Params.insert(QStringLiteral("User_Name"), uTotal::UsuarioBanco);
+    if (!uTotal::SenhaBanco.isEmpty())
+        Params.insert(QStringLiteral("Password"), uTotal::SenhaBanco);
+    Params.insert(QStringLiteral("ServerCharSet"), QString());
+    Params.insert(QStringLiteral("SQLDialect"), QStringLiteral("3"));
+    Params.insert(QStringLiteral("ErrorResourceFile"), QString());
+    Params.insert(QStringLiteral("LocaleCode"), QStringLiteral("0000"));
+    Params.insert(QStringLiteral("BlobSize"), QStringLiteral("-1"));
+    Params.insert(QStringLiteral("CommitRetain"), QStringLiteral("False"));
+    Params.insert(QStringLiteral("WaitOnLocks"), QStringLiteral("True"));
+    Params.insert(QStringLiteral("IsolationLevel"), QStringLiteral("ReadCommitted"));
+    Params.insert(QStringLiteral("Trim Char"), QStringLiteral("False"));
+    if (!dmPrincipal)
+        dmPrincipal = this;
+}
+
+TdmPrincipal::~TdmPrincipal()
+{
+    if (dmPrincipal == this)
+        dmPrincipal = nullptr;
+}
+
+fb::ConnectParams TdmPrincipal::connectParams() const
+{
+    fb::ConnectParams p;
+    p.database = Params.value(QStringLiteral("Database"));
+    p.user = Params.value(QStringLiteral("User_Name"));
+    if (Params.contains(QStringLiteral("Password")))
+        p.password = Params.value(QStringLiteral("Password"));
+    p.role = Params.value(QStringLiteral("RoleName"));
+    const QString charset = Params.value(QStringLiteral("ServerCharSet"));
+    p.charset = charset.isEmpty() ? QStringLiteral("NONE") : charset;
+    p.dialect = Params.value(QStringLiteral("SQLDialect"), QStringLiteral("3")).toInt();
+    return p;
+}
+
+void TdmPrincipal::Open()
+{
+    VexoConnection.open(connectParams());
+}
+
+void TdmPrincipal::Close()
+{
+    VexoConnection.close();
+}
+
+fb::Connection &conexao()
+{
+    if (!dmPrincipal)
+        throw fb::Error(QStringLiteral("O módulo de dados principal não existe."));
+    return dmPrincipal->VexoConnection;
+}

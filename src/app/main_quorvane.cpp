@@ -1,0 +1,28 @@
+// Quorvane: the stores program.
+#include "app/Aplicacao.h"
+#include "app/Frm_Principal.h"
+#include "app/dmPrincipal.h"
+#include "app/uTotal.h"
+#include "platform/widgets/Mensagens.h"
+
+#include <QDir>
+
+int main(int argc, char **argv)
+{
+    uTotal::inicializa();
+    Aplicacao app(argc, argv);
+    QString erro;
+    if (!uTotal::carregaConfiguracao(QDir::currentPath(), &erro))
+        mensagens::erro(erro);
+
+    auto *dm = new TdmPrincipal(&app);
+    Q_UNUSED(dm);
+    auto *principal = new TFrm_Principal();
+    int rc = 0;
+    if (!aplicacao::Terminated()) {
+        principal->showMaximized();
+        rc = app.exec();
+    }
+    delete Frm_Principal;
+    return rc;
+}

@@ -1,0 +1,245 @@
+#include "app/uTotal.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSettings>
+
+namespace uTotal {
+
+QString NomeSistema;
+QString NomeOrgao;
+QString CnpjOrgao;
+QString EstadoOrgao;
+QString MunicipioOrgao;
+QString BairroOrgao;
+QString UfOrgao;
+QString CepOrgao;
+QString TelefoneOrgao;
+QString CodigoUsuario;
+QString NomeUsuario;
+QString CpfUsuario;
+QString MesExercicio;
+QString AnoExercicio;
+QStringList ListaPeriodos;
+QString PastaSistema;
+bool ModoOnline = false;
+bool ModoRede = false;
+QString BancoRemoto;
+QString ServidorRede;
+QString SeparadorServidor;
+QString TituloRelatorio;
+QString CorLinhaImpar;
+QString CorLinhaPar;
+QString CorCabecalhoColunas;
+QString TextoBusca;
+bool CamposOk = false;
+qint32 DeslocamentoSenha = 0;
+bool LoginRealizado = false;
+std::array<QString, 7> RegistroSelecionado;
+QString RegistroMovimento;
+QString UsuarioBanco;
+QString SenhaBanco;
+QString UsuarioRemoto;
+QString SenhaRemota;
+QString ComandoCalculadora;
+QString EnderecoInformacoes;
+
+namespace {
+
+const char16_t *const kDiasCurtos[] = {u"Dom", u"Seg", u"Ter", u"Qua", u"Qui", u"Sex", u"Sab"};
+const char16_t *const kDiasLongos[] = {u"Domingo", u"Segunda", u"Terça", u"Quarta",
+                                      u"Quinta",  u"Sexta",   u"Sábado"};
+const char16_t *const kMesesCurtos[] = {u"Jan", u"Fev", u"Mar", u"Abr", u"Mai", u"Jun",
+                                       u"Jul", u"Ago", u"Set", u"Out", u"Nov", u"Dez"};
+const char16_t *const kMesesLongos[] = {u"Janeiro", u"Fevereiro", u"Março",    u"Abril",
+                                       u"Maio",    u"Junho",     u"Julho",    u"Agosto",
+                                       u"Setembro", u"Outubro",  u"Novembro", u"Dezembro"};
+
+QString formatoData = QStringLiteral("dd/MM/yyyy");
+
+QString shift(const QString &text, qint32 by, int sign)
+{
+    // Code units wrap around 16 bits; a shift of n steps is n mod 65536.
+    const quint32 step = quint32(qint64(by) % 65536 + 65536) % 65536;
+    QString out = text;
+    for (QChar &c : out)
+        c = QChar(char16_t((quint32(c.unicode()) + (sign > 0 ? step : 65536 - step)) % 65536));
+    return out;
+}
+
+} // namespace
+
+void inicializa()
+{
+    MesExercicio = QStringLiteral("12");
+    AnoExercicio = QStringLiteral("2019");
+    NomeSistema = QStringLiteral("Brivant Quorvane - 2019");
+    NomeOrgao = QStringLiteral("PREFEITURA MUNICIPAL DE VALE DO CEDRO");
+    CnpjOrgao = QStringLiteral("11.222.333/0001-81");
+    EstadoOrgao = QStringLiteral("Minas Gerais");
+    MunicipioOrgao = QStringLiteral("VALE DO CEDRO");
+    BairroOrgao = QStringLiteral("CENTRO");
+    UfOrgao = QStringLiteral("MG");
+    CepOrgao = QStringLiteral("35500-000");
+    TelefoneOrgao = QStringLiteral("(37) 3221-0000");
+    DeslocamentoSenha = 7;
+    for (QString &r : RegistroSelecionado)
+        r.clear();
+    CorLinhaImpar = QStringLiteral("clMoneyGreen");
+    CorLinhaPar = QStringLiteral("clWhite");
+    CorCabecalhoColunas = QStringLiteral("clSilver");
+    ModoOnline = false;
+    ModoRede = false;
+    BancoRemoto = QStringLiteral("quorvane.exemplo.gov.br:/var/lib/firebird/3.0/data/QUORVANE.FDB");
+    ServidorRede = QStringLiteral("servidor");
+    SeparadorServidor = QStringLiteral(":");
+    ListaPeriodos = QStringList{QStringLiteral("12/2019")};
+
+    CodigoUsuario.clear();
+    NomeUsuario.clear();
+    CpfUsuario.clear();
+    PastaSistema.clear();
+    TituloRelatorio.clear();
+    TextoBusca.clear();
+    CamposOk = false;
+    LoginRealizado = false;
+    RegistroMovimento.clear();
+
+    UsuarioBanco = QStringLiteral("sysdba");
+    SenhaBanco.clear();
+    UsuarioRemoto = QStringLiteral("SYSDBA");
+    SenhaRemota.clear();
+    ComandoCalculadora.clear();
+    EnderecoInformacoes = QStringLiteral("https://quorvane.exemplo.gov.br/informacoes");
+}
+
+bool carregaConfiguracao(const QString &pasta, QString *erro)
+{
+    const QString path = QDir(pasta).filePath(QString::fromLatin1(ArquivoConfiguracao));
+    if (!QFileInfo::exists(path))
+        return true;
+    QSettings s(path, QSettings::IniFormat);
+    if (s.status() != QSettings::NoError) {
+        if (erro)
+            *erro = QStringLiteral("Arquivo de configuração \"%1\" ilegível.").arg(path);
+        return false;
+    }
+    auto text = [&](const char *key, QString &field) {
+        if (s.contains(QLatin1String(key)))
+            field = s.value(QLatin1String(key)).toString();
+    };
+    auto flag = [&](const char *key, bool &field) {
+        if (s.contains(QLatin1String(key)))
+            field = s.value(QLatin1String(key)).toBool();
+    };
+    text("Orgao/Nome", NomeOrgao);
+    text("Orgao/Cnpj", CnpjOrgao);
+    text("Orgao/Estado", EstadoOrgao);
+    text("Orgao/Municipio", MunicipioOrgao);
+    text("Orgao/Bairro", BairroOrgao);
+    text("Orgao/Uf", UfOrgao);
+    text("Orgao/Cep", CepOrgao);
+    text("Orgao/Telefone", TelefoneOrgao);
+    flag("Conexao/ModoOnline", ModoOnline);
+    flag("Conexao/ModoRede", ModoRede);
+    text("Conexao/BancoRemoto", BancoRemoto);
+    text("Conexao/ServidorRede", ServidorRede);
+    text("Conexao/Usuario", UsuarioBanco);
+    text("Conexao/Senha", SenhaBanco);
+    text("Conexao/UsuarioRemoto", UsuarioRemoto);
+    text("Conexao/SenhaRemota", SenhaRemota);
+    text("Programas/Calculadora", ComandoCalculadora);
+    text("Programas/InformacoesOnline", EnderecoInformacoes);
+    return true;
+}
+
+char16_t FiltraTeclaNumerica(char16_t key)
+{
+    if (key == 8 || key == 13 || (key >= u'0' && key <= u'9'))
+        return key;
+    return 0;
+}
+
+QString SomenteDigitos(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c.unicode() >= u'0' && c.unicode() <= u'9')
+            out.append(c);
+    return out;
+}
+
+namespace {
+
+int checkDigit(const QString &digits, int count, int maxWeight)
+{
+    int sum = 0;
+    int weight = 2;
+    for (int i = count - 1; i >= 0; --i) {
+        sum += (digits.at(i).unicode() - u'0') * weight;
+        weight = weight == maxWeight ? 2 : weight + 1;
+    }
+    const int d = 11 - sum % 11;
+    return d > 9 ? 0 : d;
+}
+
+int digitAt(const QString &digits, int i)
+{
+    return digits.at(i).unicode() - u'0';
+}
+
+} // namespace
+
+bool ValidaCPF(const QString &text)
+{
+    const QString d = SomenteDigitos(text);
+    if (d.size() != 11)
+        return false;
+    for (char16_t v = u'0'; v <= u'9'; ++v)
+        if (d == QString(11, QChar(v)))
+            return false;
+    if (checkDigit(d, 9, 100) != digitAt(d, 9))
+        return false;
+    return checkDigit(d, 10, 100) == digitAt(d, 10);
+}
+
+bool ValidaCNPJ(const QString &text)
+{
+    const QString d = SomenteDigitos(text);
+    if (d.size() != 14)
+        return false;
+    if (checkDigit(d, 12, 9) != digitAt(d, 12))
+        return false;
+    return checkDigit(d, 13, 9) == digitAt(d, 13);
+}
+
+void ConfiguraDatas()
+{
+    formatoData = QStringLiteral("dd/MM/yyyy");
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+QString formataData(const QDate &date)
+{
+    return date.isValid() ? date.toString(formatoData) : QString();
+}
+
+QString nomeDiaCurto(int d) { return (d >= 1 && d <= 7) ? QString::fromUtf16(kDiasCurtos[d - 1]) : QString(); }
+QString nomeDiaLongo(int d) { return (d >= 1 && d <= 7) ? QString::fromUtf16(kDiasLongos[d - 1]) : QString(); }
+QString nomeMesCurto(int m) { return (m >= 1 && m <= 12) ? QString::fromUtf16(kMesesCurtos[m - 1]) : QString(); }
+QString nomeMesLongo(int m) { return (m >= 1 && m <= 12) ? QString::fromUtf16(kMesesLongos[m - 1]) : QString(); }
+
+QString Embaralha(const QString &text, qint32 by)
+{
+    return shift(text, by, +1);
+}
+
+QString Desembaralha(const QString &text, qint32 by)
+{
+    return shift(text, by, -1);
+}
+
+} // namespace uTotal

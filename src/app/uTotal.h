@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// The process-wide shared state and the common routines every window uses.
+namespace uTotal {
+
+extern QString NomeSistema;
+extern QString NomeOrgao;
+extern QString CnpjOrgao;
+extern QString EstadoOrgao;
+extern QString MunicipioOrgao;
+extern QString BairroOrgao;
+extern QString UfOrgao;
+extern QString CepOrgao;
+extern QString TelefoneOrgao;
+extern QString CodigoUsuario;
+extern QString NomeUsuario;
+extern QString CpfUsuario;
+extern QString MesExercicio;
+extern QString AnoExercicio;
+extern QStringList ListaPeriodos;
+extern QString PastaSistema;
+extern bool ModoOnline;
+extern bool ModoRede;
+extern QString BancoRemoto;
+extern QString ServidorRede;
+extern QString SeparadorServidor;
+extern QString TituloRelatorio;
+extern QString CorLinhaImpar;
+extern QString CorLinhaPar;
+extern QString CorCabecalhoColunas;
+extern QString TextoBusca;
+extern bool CamposOk;
+extern qint32 DeslocamentoSenha;
+extern bool LoginRealizado;
+extern std::array<QString, 7> RegistroSelecionado;
+extern QString RegistroMovimento;
+
+// Settings of this build that the settings file may override.
+extern QString UsuarioBanco;      // database user in local and network mode
+extern QString SenhaBanco;        // its password (empty: none sent)
+extern QString UsuarioRemoto;     // database user in remote mode
+extern QString SenhaRemota;       // its password (empty: none sent)
+extern QString ComandoCalculadora;   // empty: the first desktop calculator found
+extern QString EnderecoInformacoes;  // page of "Informações on-line"
+
+// Name of the optional settings file in the working directory.
+inline constexpr const char *ArquivoConfiguracao = "quorvane.ini";
+
+// Fills every field with its compiled-in default.
+void inicializa();
+// Applies the settings file of the folder, if there is one. Returns false
+// (with the reason) when the file exists but cannot be read.
+bool carregaConfiguracao(const QString &pasta, QString *erro = nullptr);
+
+char16_t FiltraTeclaNumerica(char16_t key);
+QString SomenteDigitos(const QString &text);
+bool ValidaCPF(const QString &text);
+bool ValidaCNPJ(const QString &text);
+void ConfiguraDatas();
+QString Embaralha(const QString &text, qint32 shift);
+QString Desembaralha(const QString &text, qint32 shift);
+
+// Date texts after ConfiguraDatas: "dd/mm/yyyy" and the Portuguese names.
+QString formataData(const QDate &date);
+QString nomeDiaCurto(int dayOfWeekSundayFirst);   // 1 = Sunday
+QString nomeDiaLongo(int dayOfWeekSundayFirst);
+QString nomeMesCurto(int month);
+QString nomeMesLongo(int month);
+
+} // namespace uTotal

@@ -1,0 +1,290 @@
+#include "db/Schema.h"
+
+#include "platform/fb/Connection.h"
+
+#include <QFileInfo>
+#include <QFile>
+
+namespace schema {
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+QString stamps()
+{
+    return QStringLiteral("    DIGITADO VARCHAR(100),\n    ALTERADO VARCHAR(100),\n");
+}
+
+QString table(const QString &name, const QString &columns, const QString &key)
+{
+    return QStringLiteral("CREATE TABLE %1 (\n%2%3    CONSTRAINT PK_%1 PRIMARY KEY (%4))")
+        .arg(name, columns, stamps(), key);
+}
+
+QString personColumns(const QString &codeColumn, const QString &nameColumn)
+{
+    return QStringLiteral("    %1 VARCHAR(6) NOT NULL,\n"
+                          "    %2 VARCHAR(100),\n"
+                          "    TIPO VARCHAR(1),\n"
+                          "    CPF VARCHAR(14),\n"
+                          "    CNPJ VARCHAR(18),\n"
+                          "    ENDERECO VARCHAR(100),\n"
+                          "    NUMERO VARCHAR(10),\n"
+                          "    COMPLEMENTO VARCHAR(50),\n"
+                          "    BAIRRO VARCHAR(50),\n"
+                          "    CEP VARCHAR(9),\n"
+                          "    CIDADE VARCHAR(50),\n"
+                          "    UF VARCHAR(2),\n"
+                          "    DDDTELEFONE VARCHAR(3),\n"
+                          "    TELEFONE VARCHAR(10),\n"
+                          "    DDDCELULAR VARCHAR(3),\n"
+                          "    CELULAR VARCHAR(10),\n"
+                          "    EMAIL VARCHAR(100),\n"
+                          "    SITE VARCHAR(100),\n")
+        .arg(codeColumn, nameColumn);
+}
+
+QString fkEntradasCascade()
+{
+    return QStringLiteral("ALTER TABLE ENTRADAS_ITENS ADD CONSTRAINT FK_ENTRADAS_ITENS_1 FOREIGN KEY "
+                          "(I_REGISTRO) REFERENCES ENTRADAS(I_REGISTRO) ON DELETE CASCADE ON UPDATE CASCADE;");
+}
+
+QString fkSaidasCascade()
+{
+    return QStringLiteral("ALTER TABLE SAIDAS_ITENS ADD CONSTRAINT FK_SAIDAS_ITENS_1 FOREIGN KEY "
+                          "(I_REGISTRO) REFERENCES SAIDAS(I_REGISTRO) ON DELETE CASCADE ON UPDATE CASCADE;");
+}
+
+QString requisicoesTable()
+{
+    return QStringList{QStringLiteral("CREATE TABLE REQUISICOES ("),
+                       QStringLiteral("    I_REGISTRO         INTEGER NOT NULL,"),
+                       QStringLiteral("    IDREQUISITANTE     VARCHAR(6),"),
+                       QStringLiteral("    IDSETOR            VARCHAR(6),"),
+                       QStringLiteral("    D_DATA             DATE,"),
+                       QStringLiteral("    B_REQUISICAO       BLOB SUB_TYPE 1 SEGMENT SIZE 80,"),
+                       QStringLiteral("    D_ATENDIMENTO      DATE,"),
+                       QStringLiteral("    DIGITADO           VARCHAR(100),"),
+                       QStringLiteral("    ALTERADO           VARCHAR(100))")}
+        .join(CR);
+}
+
+QString triggerT3()
+{
+    return QStringList{QStringLiteral("CREATE TRIGGER ENTRADAS_ITENS_T3 FOR ENTRADAS_ITENS"),
+                       QStringLiteral("ACTIVE BEFORE INSERT OR UPDATE POSITION 0"),
+                       QStringLiteral("AS"),
+                       QStringLiteral("BEGIN"),
+                       QStringLiteral("  NEW.N_TOTAL = NEW.N_QUANT * NEW.N_UNITARIO;"),
+                       QStringLiteral("END")}
+        .join(CR);
+}
+
+QString totalTrigger(const QString &name, const QString &when, const QString &row)
+{
+    return QStringList{QStringLiteral("CREATE TRIGGER %1 FOR ENTRADAS_ITENS").arg(name),
+                       QStringLiteral("ACTIVE %1 POSITION 0").arg(when),
+                       QStringLiteral("AS"),
+                       QStringLiteral("DECLARE VARIABLE RT1 NUMERIC(15,2);"),
+                       QStringLiteral("BEGIN"),
+                       QStringLiteral("  SELECT COALESCE(SUM(A.N_TOTAL),0) AS TOTAL1"),
+                       QStringLiteral("  FROM ENTRADAS_ITENS A"),
+                       QStringLiteral("  WHERE A.I_REGISTRO = %1.I_REGISTRO").arg(row),
+                       QStringLiteral("  INTO :RT1;"),
+                       QStringLiteral("  UPDATE ENTRADAS B"),
+                       QStringLiteral("  SET B.N_TOTALNOTA  = :RT1"),
+                       QStringLiteral("  WHERE B.I_REGISTRO = %1.I_REGISTRO;").arg(row),
+                       QStringLiteral("END")}
+        .join(CR);
+}
+
+} // namespace
+
+QStringList upgradeStatements()
+{
+    return {QStringLiteral("ALTER TABLE ENTRADAS_ITENS DROP CONSTRAINT FK_ENTRADAS_ITENS_1"),
+            fkEntradasCascade(),
+            QStringLiteral("ALTER TABLE SAIDAS_ITENS DROP CONSTRAINT FK_SAIDAS_ITENS_1"),
+            fkSaidasCascade(),
+            QStringLiteral("ALTER TABLE PRODUTOS ADD CBARRAS VARCHAR(50)"),
+            requisicoesTable(),
+            QStringLiteral("ALTER TABLE REQUISICOES ADD CONSTRAINT PK_REQUISICOES PRIMARY KEY (I_REGISTRO)")};
+}
+
+QStringList refactorStatements()
+{
+    return {QStringLiteral(" DROP TRIGGER ENTRADAS_ITENS_T3"),
+            triggerT3(),
+            QStringLiteral(" DROP TRIGGER ENTRADAS_ITENS_T1"),
+            totalTrigger(QStringLiteral("ENTRADAS_ITENS_T1"), QStringLiteral("AFTER INSERT OR UPDATE"),
+                         QStringLiteral("NEW")),
+            QStringLiteral(" DROP TRIGGER ENTRADAS_ITENS_T2"),
+            totalTrigger(QStringLiteral("ENTRADAS_ITENS_T2"), QStringLiteral("AFTER DELETE"),
+                         QStringLiteral("OLD"))};
+}
+
+QStringList createStatements(Generation generation)
+{
+    const bool current = generation == Generation::Current;
+    // Passwords are stored as Argon2id hash strings in the current structure.
+    const QString passwordWidth = current ? QStringLiteral("128") : QStringLiteral("20");
+    QStringList s;
+    s << table(QStringLiteral("USUARIOS"),
+               QStringLiteral("    IDUSUARIO VARCHAR(4) NOT NULL,\n"
+                              "    USUARIO VARCHAR(100),\n"
+                              "    CPF VARCHAR(14),\n"
+                              "    SENHA VARCHAR(%1),\n"
+                              "    CONFIRMA VARCHAR(%1),\n"
+                              "    NIVEL VARCHAR(50),\n")
+                   .arg(passwordWidth),
+               QStringLiteral("IDUSUARIO"));
+    s << table(QStringLiteral("ORGAO"),
+               QStringLiteral("    CNPJ VARCHAR(18) NOT NULL,\n"
+                              "    ORGAO VARCHAR(100),\n"
+                              "    SECRETARIA VARCHAR(100),\n"
+                              "    SETOR VARCHAR(100),\n"
+                              "    ENDERECO VARCHAR(100),\n"
+                              "    NUMERO VARCHAR(10),\n"
+                              "    COMPLEMENTO VARCHAR(50),\n"
+                              "    BAIRRO VARCHAR(50),\n"
+                              "    MUNICIPIO VARCHAR(50),\n"
+                              "    ESTADO VARCHAR(50),\n"
+                              "    UF VARCHAR(2),\n"
+                              "    CEP VARCHAR(9),\n"
+                              "    TELEFONE VARCHAR(20),\n"
+                              "    EMAIL VARCHAR(100),\n"
+                              "    SITE VARCHAR(100),\n"
+                              "    GESTOR VARCHAR(100),\n"
+                              "    GESTOR_CPF VARCHAR(14),\n"
+                              "    GESTOR_TRATAMENTO VARCHAR(20),\n"
+                              "    B_SIMBOLO BLOB SUB_TYPE 0 SEGMENT SIZE 80,\n"),
+               QStringLiteral("CNPJ"));
+    s << table(QStringLiteral("TIPOUNIDADE"),
+               QStringLiteral("    IDTIPO VARCHAR(2) NOT NULL,\n    TIPO VARCHAR(100),\n"), QStringLiteral("IDTIPO"));
+    s << table(QStringLiteral("UNIDADES"),
+               QStringLiteral("    IDUNIDADE VARCHAR(4) NOT NULL,\n"
+                              "    UNIDADE VARCHAR(100),\n"
+                              "    IDTIPO VARCHAR(2),\n"
+                              "    CNPJ VARCHAR(18),\n"
+                              "    CODIGOUA VARCHAR(4),\n"),
+               QStringLiteral("IDUNIDADE"));
+    s << table(QStringLiteral("SETORES"),
+               QStringLiteral("    IDSETOR VARCHAR(6) NOT NULL,\n"
+                              "    SETOR VARCHAR(100),\n"
+                              "    IDUNIDADE VARCHAR(4),\n"),
+               QStringLiteral("IDSETOR"));
+    s << table(QStringLiteral("FORNECEDORES"),
+               personColumns(QStringLiteral("IDFORNECEDOR"), QStringLiteral("FORNECEDOR")),
+               QStringLiteral("IDFORNECEDOR"));
+    s << table(QStringLiteral("REQUISITANTES"),
+               personColumns(QStringLiteral("IDREQUISITANTE"), QStringLiteral("REQUISITANTE")),
+               QStringLiteral("IDREQUISITANTE"));
+    s << table(QStringLiteral("GRUPOSPRODUTOS"),
+               QStringLiteral("    I_GRUPO INTEGER NOT NULL,\n    GRUPO VARCHAR(100),\n"), QStringLiteral("I_GRUPO"));
+    s << table(QStringLiteral("PRODUTOS"),
+               QStringLiteral("    I_PRODUTO INTEGER NOT NULL,\n"
+                              "    PRODUTO VARCHAR(100),\n"
+                              "    I_GRUPO INTEGER,\n"
+                              "    UNIDADE VARCHAR(20),\n"
+                              "    N_ESTOQUEMINIMO NUMERIC(15,2),\n"
+                              "    N_ESTOQUEMAXIMO NUMERIC(15,2),\n"
+                              "    B_FOTO BLOB SUB_TYPE 0 SEGMENT SIZE 80,\n")
+                   + (current ? QStringLiteral("    CBARRAS VARCHAR(50),\n") : QString()),
+               QStringLiteral("I_PRODUTO"));
+    s << table(QStringLiteral("TIPOOPERACAO"),
+               QStringLiteral("    I_TIPO INTEGER NOT NULL,\n    TIPO VARCHAR(100),\n"), QStringLiteral("I_TIPO"));
+    s << table(QStringLiteral("ENTRADAS"),
+               QStringLiteral("    I_REGISTRO INTEGER NOT NULL,\n"
+                              "    I_TIPO INTEGER,\n"
+                              "    D_DATA DATE,\n"
+                              "    IDFORNECEDOR VARCHAR(6),\n"
+                              "    NOTANUMERO VARCHAR(30),\n"
+                              "    D_NOTA DATE,\n"
+                              "    N_TOTALNOTA NUMERIC(15,2),\n"),
+               QStringLiteral("I_REGISTRO"));
+    s << table(QStringLiteral("ENTRADAS_ITENS"),
+               QStringLiteral("    I_REGISTRO INTEGER NOT NULL,\n"
+                              "    I_ITEM INTEGER NOT NULL,\n"
+                              "    I_PRODUTO INTEGER,\n"
+                              "    N_QUANT NUMERIC(15,2),\n"
+                              "    N_UNITARIO NUMERIC(15,2),\n"
+                              "    N_TOTAL NUMERIC(15,2),\n"),
+               QStringLiteral("I_REGISTRO, I_ITEM"));
+    s << table(QStringLiteral("SAIDAS"),
+               QStringLiteral("    I_REGISTRO INTEGER NOT NULL,\n"
+                              "    I_TIPO INTEGER,\n"
+                              "    D_DATA DATE,\n"
+                              "    IDREQUISITANTE VARCHAR(6),\n"
+                              "    IDSETOR VARCHAR(6),\n"
+                              "    REQUISICAONUMERO VARCHAR(12),\n"
+                              "    D_REQUISICAO DATE,\n"),
+               QStringLiteral("I_REGISTRO"));
+    s << table(QStringLiteral("SAIDAS_ITENS"),
+               QStringLiteral("    I_REGISTRO INTEGER NOT NULL,\n"
+                              "    I_ITEM INTEGER NOT NULL,\n"
+                              "    I_PRODUTO INTEGER,\n"
+                              "    N_QUANT NUMERIC(15,2),\n"),
+               QStringLiteral("I_REGISTRO, I_ITEM"));
+    if (!current) {
+        // The older program declared the item keys without cascading rules.
+        s << QStringLiteral("ALTER TABLE ENTRADAS_ITENS ADD CONSTRAINT FK_ENTRADAS_ITENS_1 FOREIGN KEY "
+                            "(I_REGISTRO) REFERENCES ENTRADAS(I_REGISTRO)");
+        s << QStringLiteral("ALTER TABLE SAIDAS_ITENS ADD CONSTRAINT FK_SAIDAS_ITENS_1 FOREIGN KEY "
+                            "(I_REGISTRO) REFERENCES SAIDAS(I_REGISTRO)");
+    }
+    return s;
+}
+
+void build(fb::Connection &connection, Generation generation)
+{
+    for (const QString &sql : createStatements(generation))
+        connection.execute(sql);
+    if (generation == Generation::Older)
+        return;
+    // The current structure is the older one after both procedures; the
+    // drops would fail on a new database, so only the creations run here.
+    connection.execute(fkEntradasCascade());
+    connection.execute(fkSaidasCascade());
+    connection.execute(requisicoesTable());
+    connection.execute(upgradeStatements().last());
+    const QStringList triggers = refactorStatements();
+    for (int i = 1; i < triggers.size(); i += 2)
+        connection.execute(triggers.at(i));
+}
+
+void createDatabaseFile(const QString &path, Generation generation, const QString &user, const QString &password)
+{
+    if (QFileInfo::exists(path))
+        throw fb::Error(QStringLiteral("O arquivo \"%1\" já existe; nenhum banco foi criado.").arg(path));
+    fb::ConnectParams params;
+    params.database = path;
+    params.user = user;
+    if (!password.isEmpty())
+        params.password = password;
+    fb::Connection::createDatabase(params);
+    try {
+        fb::Connection c;
+        c.open(params);
+        try {
+            build(c, generation);
+        } catch (...) {
+            c.dropDatabase();
+            throw;
+        }
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
+QStringList currentTables()
+{
+    return {QStringLiteral("USUARIOS"),     QStringLiteral("ORGAO"),          QStringLiteral("TIPOUNIDADE"),
+            QStringLiteral("UNIDADES"),     QStringLiteral("SETORES"),        QStringLiteral("FORNECEDORES"),
+            QStringLiteral("REQUISITANTES"), QStringLiteral("GRUPOSPRODUTOS"), QStringLiteral("PRODUTOS"),
+            QStringLiteral("TIPOOPERACAO"), QStringLiteral("ENTRADAS"),       QStringLiteral("ENTRADAS_ITENS"),
+            QStringLiteral("SAIDAS"),       QStringLiteral("SAIDAS_ITENS"),   QStringLiteral("REQUISICOES")};
+}
+
+} // namespace schema

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace fb {
+class Connection;
+}
+
+namespace schema {
+
+enum class Generation { Older, Current };
+
+// The statements that bring an older database to the current structure, as
+// the two maintenance procedures run them (each may fail on its own).
+QStringList upgradeStatements();   // keys with cascades, CBARRAS, REQUISICOES
+QStringList refactorStatements();  // the three totals triggers of entry items
+
+// Table creation statements of a generation, in creation order.
+QStringList createStatements(Generation generation);
+
+// Builds the whole structure of a generation on an empty, open database.
+void build(fb::Connection &connection, Generation generation);
+
+// Creates a new database file with that structure. Refuses an existing file;
+// a failed creation leaves no file behind.
+void createDatabaseFile(const QString &path, Generation generation,
+                        const QString &user = QStringLiteral("sysdba"),
+                        const QString &password = QString());
+
+// The fifteen tables of the current structure.
+QStringList currentTables();
+
+} // namespace schema

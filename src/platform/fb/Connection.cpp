@@ -1,0 +1,827 @@
+#include "platform/fb/Connection.h"
+
+#include "platform/fb/Win1252.h"
+
+#include <firebird/Interface.h>
+
+#include <cstring>
+
+using namespace Firebird;
+
+namespace fb {
+
+namespace {
+
+IMaster *master()
+{
+    static IMaster *m = fb_get_master_interface();
+    return m;
+}
+
+constexpr unsigned kCharsetNone = 0;
+constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetWin1252 = 53;
+
+Error errorFrom(IStatus *status)
+{
+    char buffer[4096];
+    master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, status);
+    QVector<long> codes;
+    const intptr_t *v = status->getErrors();
+    while (v && *v != isc_arg_end) {
+        const intptr_t kind = v[0];
+        if (kind == isc_arg_gds)
+            codes.append(long(v[1]));
+        if (kind == isc_arg_cstring)
+            v += 3;
+        else
+            v += 2;
+    }
+    const ISC_STATUS *legacy = reinterpret_cast<const ISC_STATUS *>(status->getErrors());
+    const int sqlCode = legacy ? int(isc_sqlcode(legacy)) : 0;
+    return Error(decodeWin1252(buffer, int(strnlen(buffer, sizeof buffer))), codes, sqlCode);
+}
+
+// Runs a call of the OO API and turns its exception into fb::Error.
+template <typename F>
+auto guarded(F &&f) -> decltype(f(std::declval<ThrowStatusWrapper &>()))
+{
+    ThrowStatusWrapper status(master()->getStatus());
+    struct Dispose
+    {
+        ThrowStatusWrapper &s;
+        ~Dispose() { s.dispose(); }
+    } dispose{status};
+    try {
+        return f(status);
+    } catch (const FbException &e) {
+        throw errorFrom(e.getStatus());
+    }
+}
+
+template <typename T>
+struct Ref
+{
+    T *p = nullptr;
+    Ref() = default;
+    explicit Ref(T *x) : p(x) {}
+    Ref(const Ref &) = delete;
+    Ref &operator=(const Ref &) = delete;
+    ~Ref()
+    {
+        if (p)
+            p->release();
+    }
+    T *operator->() const { return p; }
+    T *get() const { return p; }
+};
+
+QByteArray sqlBytes(const QString &sql)
+{
+    return encodeWin1252OrThrow(sql);
+}
+
+} // namespace
+
+bool Error::isDuplicateKey() const
+{
+    return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
+}
+
+// ---------------------------------------------------------------- states
+
+struct AttachmentState
+{
+    IAttachment *att = nullptr;
+    ~AttachmentState()
+    {
+        if (att) {
+            try {
+                guarded([&](ThrowStatusWrapper &s) { att->detach(&s); });
+            } catch (...) {
+                att->release();
+            }
+            att = nullptr;
+        }
+    }
+};
+
+struct TransactionState
+{
+    std::shared_ptr<AttachmentState> att;
+    ITransaction *tra = nullptr;
+    ~TransactionState()
+    {
+        if (tra) {
+            try {
+                guarded([&](ThrowStatusWrapper &s) { tra->rollback(&s); });
+            } catch (...) {
+                tra->release();
+            }
+            tra = nullptr;
+        }
+    }
+};
+
+struct Prepared
+{
+    IStatement *stmt = nullptr;
+    IMessageMetadata *outMeta = nullptr;
+    QVector<Column> columns;
+
+    ~Prepared()
+    {
+        if (outMeta)
+            outMeta->release();
+        if (stmt) {
+            try {
+                guarded([&](ThrowStatusWrapper &s) { stmt->free(&s); });
+            } catch (...) {
+                stmt->release();
+            }
+        }
+    }
+};
+
+struct CursorState
+{
+    std::shared_ptr<TransactionState> tx;
+    bool ownsTransaction = false;   // commit when the cursor is done
+    std::unique_ptr<Prepared> prepared;
+    IResultSet *rs = nullptr;
+    QByteArray buffer;
+    QVector<Value> current;
+    bool finished = false;
+
+    void finish(bool commit)
+    {
+        if (rs) {
+            IResultSet *r = rs;
+            rs = nullptr;
+            try {
+                guarded([&](ThrowStatusWrapper &s) { r->close(&s); });
+            } catch (...) {
+                r->release();
+            }
+        }
+        prepared.reset();
+        if (ownsTransaction && tx && tx->tra) {
+            ITransaction *t = tx->tra;
+            tx->tra = nullptr;
+            if (commit)
+                guarded([&](ThrowStatusWrapper &s) { t->commit(&s); });
+            else
+                guarded([&](ThrowStatusWrapper &s) { t->rollback(&s); });
+        }
+        finished = true;
+    }
+
+    ~CursorState()
+    {
+        try {
+            finish(true);
+        } catch (...) {
+        }
+    }
+};
+
+namespace {
+
+// ---------------------------------------------------------------- blobs
+
+QByteArray readBlob(ThrowStatusWrapper &s, IAttachment *att, ITransaction *tra, const ISC_QUAD &id)
+{
+    IBlob *blob = att->openBlob(&s, tra, const_cast<ISC_QUAD *>(&id), 0, nullptr);
+    QByteArray out;
+    char chunk[32768];
+    for (;;) {
+        unsigned got = 0;
+        const int rc = blob->getSegment(&s, sizeof chunk, chunk, &got);
+        if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
+            out.append(chunk, int(got));
+        else
+            break;
+    }
+    blob->close(&s);
+    return out;
+}
+
+ISC_QUAD writeBlob(ThrowStatusWrapper &s, IAttachment *att, ITransaction *tra, const QByteArray &data)
+{
+    ISC_QUAD id{};
+    IBlob *blob = att->createBlob(&s, tra, &id, 0, nullptr);
+    constexpr qsizetype kSegment = 32768;
+    for (qsizetype pos = 0; pos < data.size(); pos += kSegment) {
+        const qsizetype n = std::min(kSegment, data.size() - pos);
+        blob->putSegment(&s, unsigned(n), data.constData() + pos);
+    }
+    blob->close(&s);
+    return id;
+}
+
+// ---------------------------------------------------------------- values out
+
+qint64 scaleToCents(qint64 v, int scale)
+{
+    // scale is the power of ten of the stored integer: -2 is already cents.
+    int shift = scale + 2;
+    if (shift >= 0) {
+        for (int i = 0; i < shift; ++i)
+            v *= 10;
+        return v;
+    }
+    qint64 div = 1;
+    for (int i = 0; i < -shift; ++i)
+        div *= 10;
+    const qint64 q = v / div;
+    const qint64 r = v % div;
+    // half away from zero
+    if (2 * (r < 0 ? -r : r) >= div)
+        return q + (v < 0 ? -1 : 1);
+    return q;
+}
+
+Value readValue(ThrowStatusWrapper &s, IAttachment *att, ITransaction *tra, const Column &c,
+                const unsigned char *data)
+{
+    switch (c.sqlType) {
+    case SQL_TEXT: {
+        const char *p = reinterpret_cast<const char *>(data);
+        if (c.charSet == kCharsetOctets)
+            return Value::bytes(QByteArray(p, int(c.length)));
+        return Value(decodeWin1252(p, int(c.length)));
+    }
+    case SQL_VARYING: {
+        ISC_USHORT len;
+        std::memcpy(&len, data, sizeof len);
+        const char *p = reinterpret_cast<const char *>(data + sizeof len);
+        if (c.charSet == kCharsetOctets)
+            return Value::bytes(QByteArray(p, len));
+        return Value(decodeWin1252(p, len));
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        qint64 v = 0;
+        if (c.sqlType == SQL_SHORT) {
+            ISC_SHORT x;
+            std::memcpy(&x, data, sizeof x);
+            v = x;
+        } else if (c.sqlType == SQL_LONG) {
+            ISC_LONG x;
+            std::memcpy(&x, data, sizeof x);
+            v = x;
+        } else {
+            ISC_INT64 x;
+            std::memcpy(&x, data, sizeof x);
+            v = x;
+        }
+        if (c.scale == 0)
+            return Value::integer(v);
+        return Value::decimal(scaleToCents(v, c.scale));
+    }
+    case SQL_FLOAT: {
+        float f;
+        std::memcpy(&f, data, sizeof f);
+        return Value::fromDouble(f);
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double d;
+        std::memcpy(&d, data, sizeof d);
+        return Value::fromDouble(d);
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE d;
+        std::memcpy(&d, data, sizeof d);
+        unsigned y, m, dd;
+        master()->getUtilInterface()->decodeDate(d, &y, &m, &dd);
+        return Value::date(QDate(int(y), int(m), int(dd)));
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME t;
+        std::memcpy(&t, data, sizeof t);
+        unsigned h, mi, se, fr;
+        master()->getUtilInterface()->decodeTime(t, &h, &mi, &se, &fr);
+        return Value::time(QTime(int(h), int(mi), int(se), int(fr / 10)));
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, data, sizeof ts);
+        unsigned y, m, dd, h, mi, se, fr;
+        master()->getUtilInterface()->decodeDate(ts.timestamp_date, &y, &m, &dd);
+        master()->getUtilInterface()->decodeTime(ts.timestamp_time, &h, &mi, &se, &fr);
+        return Value::timestamp(QDateTime(QDate(int(y), int(m), int(dd)),
+                                          QTime(int(h), int(mi), int(se), int(fr / 10))));
+    }
+    case SQL_BOOLEAN:
+        return Value::integer(*data ? 1 : 0);
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        std::memcpy(&id, data, sizeof id);
+        const QByteArray bytes = readBlob(s, att, tra, id);
+        if (c.subType == 1)
+            return Value::longText(decodeWin1252(bytes));
+        return Value::bytes(bytes);
+    }
+    default:
+        return Value::null();
+    }
+}
+
+QVector<Column> describe(ThrowStatusWrapper &s, IMessageMetadata *meta)
+{
+    QVector<Column> cols;
+    const unsigned n = meta->getCount(&s);
+    cols.reserve(int(n));
+    for (unsigned i = 0; i < n; ++i) {
+        Column c;
+        c.name = decodeWin1252(QByteArray(meta->getField(&s, i)));
+        c.alias = decodeWin1252(QByteArray(meta->getAlias(&s, i)));
+        if (c.alias.isEmpty())
+            c.alias = c.name;
+        c.relation = decodeWin1252(QByteArray(meta->getRelation(&s, i)));
+        c.sqlType = meta->getType(&s, i) & ~1u;
+        c.subType = meta->getSubType(&s, i);
+        c.scale = meta->getScale(&s, i);
+        c.length = meta->getLength(&s, i);
+        c.charSet = meta->getCharSet(&s, i);
+        c.nullable = meta->isNullable(&s, i);
+        cols.append(c);
+    }
+    return cols;
+}
+
+// ---------------------------------------------------------------- values in
+
+struct InputMessage
+{
+    Ref<IMessageMetadata> meta;
+    QByteArray buffer;
+};
+
+// Describes every parameter with the type of the value given, so that the
+// server converts it to the column's type; text goes as Windows-1252.
+void bindParams(ThrowStatusWrapper &s, IAttachment *att, ITransaction *tra, IStatement *stmt,
+                const Params &params, InputMessage &msg)
+{
+    Ref<IMessageMetadata> declared(stmt->getInputMetadata(&s));
+    const unsigned n = declared->getCount(&s);
+    if (unsigned(params.size()) != n)
+        throw Error(QStringLiteral("O comando espera %1 parâmetro(s), mas recebeu %2.")
+                        .arg(n)
+                        .arg(params.size()));
+    if (n == 0)
+        return;
+
+    QVector<QByteArray> payload(static_cast<qsizetype>(n));
+    Ref<IMetadataBuilder> builder(declared->getBuilder(&s));
+    for (unsigned i = 0; i < n; ++i) {
+        const Value &v = params.at(int(i));
+        const unsigned declaredType = declared->getType(&s, i) & ~1u;
+        switch (v.type()) {
+        case Type::Null:
+            builder->setType(&s, i, declaredType | 1u);
+            break;
+        case Type::Text:
+            if (declaredType == SQL_BLOB) {
+                payload[int(i)] = encodeWin1252OrThrow(v.toString());
+                builder->setType(&s, i, SQL_BLOB | 1u);
+                builder->setSubType(&s, i, declared->getSubType(&s, i));
+            } else {
+                payload[int(i)] = encodeWin1252OrThrow(v.toString());
+                builder->setType(&s, i, SQL_VARYING | 1u);
+                builder->setLength(&s, i, unsigned(std::max<qsizetype>(1, payload[int(i)].size())));
+                builder->setCharSet(&s, i, kCharsetWin1252);
+            }
+            break;
+        case Type::Integer:
+            builder->setType(&s, i, SQL_INT64 | 1u);
+            builder->setScale(&s, i, 0);
+            builder->setLength(&s, i, sizeof(ISC_INT64));
+            break;
+        case Type::Decimal:
+            builder->setType(&s, i, SQL_INT64 | 1u);
+            builder->setScale(&s, i, -2);
+            builder->setLength(&s, i, sizeof(ISC_INT64));
+            break;
+        case Type::Double:
+            builder->setType(&s, i, SQL_DOUBLE | 1u);
+            builder->setLength(&s, i, sizeof(double));
+            break;
+        case Type::Date:
+            builder->setType(&s, i, SQL_TYPE_DATE | 1u);
+            builder->setLength(&s, i, sizeof(ISC_DATE));
+            break;
+        case Type::Time:
+            builder->setType(&s, i, SQL_TYPE_TIME | 1u);
+            builder->setLength(&s, i, sizeof(ISC_TIME));
+            break;
+        case Type::Timestamp:
+            builder->setType(&s, i, SQL_TIMESTAMP | 1u);
+            builder->setLength(&s, i, sizeof(ISC_TIMESTAMP));
+            break;
+        case Type::Bytes:
+        case Type::LongText:
+            payload[int(i)] = v.type() == Type::Bytes ? v.toBytes() : encodeWin1252OrThrow(v.toString());
+            if (declaredType == SQL_BLOB) {
+                builder->setType(&s, i, SQL_BLOB | 1u);
+                builder->setSubType(&s, i, declared->getSubType(&s, i));
+            } else {
+                builder->setType(&s, i, SQL_VARYING | 1u);
+                builder->setLength(&s, i, unsigned(std::max<qsizetype>(1, payload[int(i)].size())));
+                builder->setCharSet(&s, i, v.type() == Type::Bytes ? kCharsetOctets : kCharsetWin1252);
+            }
+            break;
+        }
+    }
+    msg.meta.p = builder->getMetadata(&s);
+    IMessageMetadata *meta = msg.meta.get();
+    msg.buffer = QByteArray(int(meta->getMessageLength(&s)), '\0');
+    unsigned char *buf = reinterpret_cast<unsigned char *>(msg.buffer.data());
+    IUtil *util = master()->getUtilInterface();
+
+    for (unsigned i = 0; i < n; ++i) {
+        const Value &v = params.at(int(i));
+        ISC_SHORT *nullFlag = reinterpret_cast<ISC_SHORT *>(buf + meta->getNullOffset(&s, i));
+        unsigned char *p = buf + meta->getOffset(&s, i);
+        const unsigned type = meta->getType(&s, i) & ~1u;
+        if (v.isNull()) {
+            *nullFlag = -1;
+            continue;
+        }
+        *nullFlag = 0;
+        switch (type) {
+        case SQL_VARYING: {
+            const QByteArray &bytes = payload.at(int(i));
+            const ISC_USHORT len = ISC_USHORT(bytes.size());
+            std::memcpy(p, &len, sizeof len);
+            std::memcpy(p + sizeof len, bytes.constData(), size_t(bytes.size()));
+            break;
+        }
+        case SQL_INT64: {
+            const ISC_INT64 x = v.type() == Type::Decimal ? v.toCents() : v.toInt();
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case SQL_DOUBLE: {
+            const double d = v.toDouble();
+            std::memcpy(p, &d, sizeof d);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            const QDate d = v.toDate();
+            const ISC_DATE x = util->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            const QTime t = QTime::fromString(v.toString(), Qt::ISODateWithMs);
+            const ISC_TIME x = util->encodeTime(unsigned(t.hour()), unsigned(t.minute()),
+                                                unsigned(t.second()), unsigned(t.msec() * 10));
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+            ISC_TIMESTAMP x;
+            x.timestamp_date = util->encodeDate(unsigned(dt.date().year()), unsigned(dt.date().month()),
+                                                unsigned(dt.date().day()));
+            x.timestamp_time = util->encodeTime(unsigned(dt.time().hour()), unsigned(dt.time().minute()),
+                                                unsigned(dt.time().second()),
+                                                unsigned(dt.time().msec() * 10));
+            std::memcpy(p, &x, sizeof x);
+            break;
+        }
+        case SQL_BLOB: {
+            const ISC_QUAD id = writeBlob(s, att, tra, payload.at(int(i)));
+            std::memcpy(p, &id, sizeof id);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+std::unique_ptr<Prepared> prepare(ThrowStatusWrapper &s, IAttachment *att, ITransaction *tra,
+                                  const QString &sql, int dialect)
+{
+    const QByteArray text = sqlBytes(sql);
+    auto p = std::make_unique<Prepared>();
+    p->stmt = att->prepare(&s, tra, unsigned(text.size()), text.constData(), unsigned(dialect),
+                           IStatement::PREPARE_PREFETCH_METADATA);
+    p->outMeta = p->stmt->getOutputMetadata(&s);
+    p->columns = describe(s, p->outMeta);
+    return p;
+}
+
+void requireActive(const std::shared_ptr<TransactionState> &d)
+{
+    if (!d || !d->tra)
+        throw Error(QStringLiteral("A transação não está ativa."));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ResultSet
+
+int ResultSet::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).alias.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Value ResultSet::value(int row, const QString &column) const
+{
+    const int c = columnIndex(column);
+    if (c < 0)
+        throw Error(QStringLiteral("Campo \"%1\" não encontrado.").arg(column));
+    return rows.at(row).at(c);
+}
+
+// ---------------------------------------------------------------- Cursor
+
+Cursor::Cursor() = default;
+Cursor::Cursor(Cursor &&) noexcept = default;
+Cursor &Cursor::operator=(Cursor &&) noexcept = default;
+Cursor::~Cursor() = default;
+
+const QVector<Column> &Cursor::columns() const
+{
+    static const QVector<Column> none;
+    return d && d->prepared ? d->prepared->columns : none;
+}
+
+bool Cursor::next()
+{
+    if (!d || d->finished)
+        return false;
+    return guarded([&](ThrowStatusWrapper &s) {
+        unsigned char *buf = reinterpret_cast<unsigned char *>(d->buffer.data());
+        if (d->rs->fetchNext(&s, buf) != IStatus::RESULT_OK) {
+            d->finish(true);
+            return false;
+        }
+        IMessageMetadata *meta = d->prepared->outMeta;
+        const auto &cols = d->prepared->columns;
+        d->current.resize(cols.size());
+        for (int i = 0; i < cols.size(); ++i) {
+            const ISC_SHORT isNull = *reinterpret_cast<ISC_SHORT *>(buf + meta->getNullOffset(&s, unsigned(i)));
+            d->current[i] = isNull ? Value::null()
+                                   : readValue(s, d->tx->att->att, d->tx->tra, cols.at(i),
+                                               buf + meta->getOffset(&s, unsigned(i)));
+        }
+        return true;
+    });
+}
+
+const QVector<Value> &Cursor::values() const
+{
+    static const QVector<Value> none;
+    return d ? d->current : none;
+}
+
+void Cursor::close()
+{
+    if (d)
+        d->finish(true);
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction() = default;
+Transaction::Transaction(Transaction &&) noexcept = default;
+Transaction &Transaction::operator=(Transaction &&) noexcept = default;
+Transaction::~Transaction() = default;
+
+bool Transaction::isActive() const
+{
+    return d && d->tra;
+}
+
+qint64 Transaction::execute(const QString &sql, const Params &params)
+{
+    requireActive(d);
+    return guarded([&](ThrowStatusWrapper &s) {
+        IAttachment *att = d->att->att;
+        auto prepared = prepare(s, att, d->tra, sql, 3);
+        InputMessage in;
+        bindParams(s, att, d->tra, prepared->stmt, params, in);
+        const unsigned type = prepared->stmt->getType(&s);
+        if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
+            IResultSet *rs = prepared->stmt->openCursor(&s, d->tra, in.meta.get(),
+                                                        in.buffer.isEmpty() ? nullptr : in.buffer.data(),
+                                                        prepared->outMeta, 0);
+            QByteArray out(int(prepared->outMeta->getMessageLength(&s)), '\0');
+            qint64 count = 0;
+            while (rs->fetchNext(&s, out.data()) == IStatus::RESULT_OK)
+                ++count;
+            rs->close(&s);
+            return count;
+        }
+        QByteArray out;
+        IMessageMetadata *outMeta = nullptr;
+        if (prepared->columns.size() > 0) {  // EXECUTE PROCEDURE, RETURNING
+            outMeta = prepared->outMeta;
+            out = QByteArray(int(outMeta->getMessageLength(&s)), '\0');
+        }
+        prepared->stmt->execute(&s, d->tra, in.meta.get(), in.buffer.isEmpty() ? nullptr : in.buffer.data(),
+                                outMeta, outMeta ? out.data() : nullptr);
+        return qint64(prepared->stmt->getAffectedRecords(&s));
+    });
+}
+
+Cursor Transaction::open(const QString &sql, const Params &params)
+{
+    requireActive(d);
+    Cursor c;
+    c.d = std::make_unique<CursorState>();
+    c.d->tx = d;
+    guarded([&](ThrowStatusWrapper &s) {
+        IAttachment *att = d->att->att;
+        c.d->prepared = prepare(s, att, d->tra, sql, 3);
+        InputMessage in;
+        bindParams(s, att, d->tra, c.d->prepared->stmt, params, in);
+        c.d->rs = c.d->prepared->stmt->openCursor(&s, d->tra, in.meta.get(),
+                                                  in.buffer.isEmpty() ? nullptr : in.buffer.data(),
+                                                  c.d->prepared->outMeta, 0);
+        c.d->buffer = QByteArray(int(c.d->prepared->outMeta->getMessageLength(&s)), '\0');
+    });
+    return c;
+}
+
+ResultSet Transaction::select(const QString &sql, const Params &params)
+{
+    Cursor c = open(sql, params);
+    ResultSet r;
+    r.columns = c.columns();
+    while (c.next())
+        r.rows.append(c.values());
+    return r;
+}
+
+void Transaction::commit()
+{
+    requireActive(d);
+    ITransaction *t = d->tra;
+    guarded([&](ThrowStatusWrapper &s) { t->commit(&s); });
+    d->tra = nullptr;
+}
+
+void Transaction::rollback()
+{
+    if (!isActive())
+        return;
+    ITransaction *t = d->tra;
+    d->tra = nullptr;
+    guarded([&](ThrowStatusWrapper &s) { t->rollback(&s); });
+}
+
+// ---------------------------------------------------------------- Connection
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    close();
+}
+
+namespace {
+
+IXpbBuilder *buildDpb(ThrowStatusWrapper &s, const ConnectParams &p, bool forCreate, int pageSize)
+{
+    IXpbBuilder *dpb = master()->getUtilInterface()->getXpbBuilder(&s, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&s, isc_dpb_user_name, p.user.toUtf8().constData());
+    if (p.password)
+        dpb->insertString(&s, isc_dpb_password, p.password->toUtf8().constData());
+    if (!p.role.isEmpty() && !forCreate)
+        dpb->insertString(&s, isc_dpb_sql_role_name, p.role.toUtf8().constData());
+    dpb->insertString(&s, isc_dpb_lc_ctype, p.charset.toUtf8().constData());
+    dpb->insertInt(&s, isc_dpb_sql_dialect, p.dialect);
+    if (forCreate) {
+        dpb->insertInt(&s, isc_dpb_page_size, pageSize);
+        dpb->insertString(&s, isc_dpb_set_db_charset, p.charset.toUtf8().constData());
+        dpb->insertInt(&s, isc_dpb_set_db_sql_dialect, p.dialect);
+        dpb->insertInt(&s, isc_dpb_force_write, 1);
+    }
+    return dpb;
+}
+
+} // namespace
+
+void Connection::open(const ConnectParams &params)
+{
+    close();
+    m_params = params;
+    auto state = std::make_shared<AttachmentState>();
+    guarded([&](ThrowStatusWrapper &s) {
+        IXpbBuilder *dpb = buildDpb(s, params, false, 0);
+        IProvider *prov = master()->getDispatcher();
+        try {
+            const QByteArray path = params.database.toUtf8();
+            state->att = prov->attachDatabase(&s, path.constData(), dpb->getBufferLength(&s), dpb->getBuffer(&s));
+        } catch (...) {
+            dpb->dispose();
+            prov->release();
+            throw;
+        }
+        dpb->dispose();
+        prov->release();
+    });
+    m_att = std::move(state);
+}
+
+void Connection::close()
+{
+    m_att.reset();
+}
+
+bool Connection::isOpen() const
+{
+    return m_att && m_att->att;
+}
+
+Transaction Connection::begin(bool readOnly)
+{
+    if (!isOpen())
+        throw Error(QStringLiteral("A conexão com o banco de dados não está aberta."));
+    Transaction t;
+    t.d = std::make_shared<TransactionState>();
+    t.d->att = m_att;
+    guarded([&](ThrowStatusWrapper &s) {
+        IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&s, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&s, readOnly ? isc_tpb_read : isc_tpb_write);
+        tpb->insertTag(&s, isc_tpb_read_committed);
+        tpb->insertTag(&s, isc_tpb_rec_version);
+        tpb->insertTag(&s, isc_tpb_wait);
+        try {
+            t.d->tra = m_att->att->startTransaction(&s, tpb->getBufferLength(&s), tpb->getBuffer(&s));
+        } catch (...) {
+            tpb->dispose();
+            throw;
+        }
+        tpb->dispose();
+    });
+    return t;
+}
+
+qint64 Connection::execute(const QString &sql, const Params &params)
+{
+    Transaction t = begin();
+    const qint64 n = t.execute(sql, params);
+    t.commit();
+    return n;
+}
+
+ResultSet Connection::select(const QString &sql, const Params &params)
+{
+    Transaction t = begin(true);
+    ResultSet r = t.select(sql, params);
+    t.commit();
+    return r;
+}
+
+Cursor Connection::open(const QString &sql, const Params &params)
+{
+    Transaction t = begin(true);
+    Cursor c = t.open(sql, params);
+    c.d->ownsTransaction = true;
+    return c;
+}
+
+void Connection::createDatabase(const ConnectParams &params, int pageSize)
+{
+    guarded([&](ThrowStatusWrapper &s) {
+        IXpbBuilder *dpb = buildDpb(s, params, true, pageSize);
+        IProvider *prov = master()->getDispatcher();
+        IAttachment *att = nullptr;
+        try {
+            const QByteArray path = params.database.toUtf8();
+            att = prov->createDatabase(&s, path.constData(), dpb->getBufferLength(&s), dpb->getBuffer(&s));
+        } catch (...) {
+            dpb->dispose();
+            prov->release();
+            throw;
+        }
+        dpb->dispose();
+        prov->release();
+        att->detach(&s);
+    });
+}
+
+void Connection::dropDatabase()
+{
+    if (!isOpen())
+        return;
+    guarded([&](ThrowStatusWrapper &s) { m_att->att->dropDatabase(&s); });
+    m_att->att = nullptr;
+    m_att.reset();
+}
+
+} // namespace fb

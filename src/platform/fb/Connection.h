@@ -1,0 +1,128 @@
+#pragma once
+
+#include "platform/fb/Error.h"
+#include "platform/fb/Value.h"
+
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <optional>
+
+namespace fb {
+
+struct ConnectParams
+{
+    QString database;                 // "path" (embedded) or "host:path" (server)
+    QString user = QStringLiteral("sysdba");
+    std::optional<QString> password;  // no password parameter at all when empty
+    QString role = QStringLiteral("RoleName");
+    QString charset = QStringLiteral("WIN1252");
+    int dialect = 3;
+};
+
+struct Column
+{
+    QString name;      // field name as described by the server
+    QString alias;     // alias given in the statement (the name the program uses)
+    QString relation;
+    unsigned sqlType = 0;
+    int subType = 0;
+    int scale = 0;
+    unsigned length = 0;
+    unsigned charSet = 0;
+    bool nullable = true;
+};
+
+// Rows read whole into memory.
+class ResultSet
+{
+public:
+    QVector<Column> columns;
+    QVector<QVector<Value>> rows;
+
+    int columnIndex(const QString &name) const;  // by alias, case-insensitive; -1 if none
+    int size() const { return int(rows.size()); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    const Value &at(int row, int column) const { return rows.at(row).at(column); }
+    Value value(int row, const QString &column) const;
+};
+
+struct TransactionState;
+struct CursorState;
+struct AttachmentState;
+
+// A result read row by row; keeps its statement and transaction alive.
+class Cursor
+{
+public:
+    Cursor();
+    Cursor(Cursor &&) noexcept;
+    Cursor &operator=(Cursor &&) noexcept;
+    ~Cursor();
+
+    const QVector<Column> &columns() const;
+    bool next();                                // false at the end
+    const QVector<Value> &values() const;       // the current row
+    void close();
+
+private:
+    friend class Transaction;
+    friend class Connection;
+    std::unique_ptr<CursorState> d;
+};
+
+// Read committed, record versions, waiting on lock conflicts; commit ends
+// the transaction. Rolled back when destroyed while still active.
+class Transaction
+{
+public:
+    Transaction();
+    Transaction(Transaction &&) noexcept;
+    Transaction &operator=(Transaction &&) noexcept;
+    ~Transaction();
+
+    bool isActive() const;
+    qint64 execute(const QString &sql, const Params &params = {});  // rows affected
+    ResultSet select(const QString &sql, const Params &params = {});
+    Cursor open(const QString &sql, const Params &params = {});
+    void commit();
+    void rollback();
+
+private:
+    friend class Connection;
+    std::shared_ptr<TransactionState> d;
+};
+
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void open(const ConnectParams &params);
+    void close();
+    bool isOpen() const;
+    const ConnectParams &params() const { return m_params; }
+
+    Transaction begin(bool readOnly = false);
+
+    // Each of these runs in a transaction of its own, committed at once.
+    qint64 execute(const QString &sql, const Params &params = {});
+    ResultSet select(const QString &sql, const Params &params = {});
+    Cursor open(const QString &sql, const Params &params = {});
+
+    // Creates an empty database (default character set WIN1252, dialect 3)
+    // and detaches from it.
+    static void createDatabase(const ConnectParams &params, int pageSize = 8192);
+    // Drops the open database and closes the connection.
+    void dropDatabase();
+
+private:
+    std::shared_ptr<AttachmentState> m_att;
+    ConnectParams m_params;
+};
+
+} // namespace fb

@@ -1,0 +1,77 @@
+#include "platform/widgets/Mensagens.h"
+
+#include "app/uTotal.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace mensagens {
+namespace {
+
+Responder &responder()
+{
+    static Responder r;
+    return r;
+}
+
+QWidget *parentWindow()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    return w ? w : QApplication::activeWindow();
+}
+
+} // namespace
+
+void instalaResponder(Responder r)
+{
+    responder() = std::move(r);
+}
+
+void removeResponder()
+{
+    responder() = nullptr;
+}
+
+bool temResponder()
+{
+    return bool(responder());
+}
+
+void informacao(const QString &texto)
+{
+    const Caixa c{Tipo::Informacao, uTotal::NomeSistema, texto, true};
+    if (responder()) {
+        responder()(c);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, c.titulo, texto, QMessageBox::Ok, parentWindow());
+    box.exec();
+}
+
+bool pergunta(const QString &texto, const QString &titulo, bool padraoSim)
+{
+    const Caixa c{Tipo::Pergunta, titulo, texto, padraoSim};
+    if (responder())
+        return responder()(c);
+    QMessageBox box(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, parentWindow());
+    QPushButton *sim = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+    QPushButton *nao = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+    box.setDefaultButton(padraoSim ? sim : nao);
+    box.setEscapeButton(nao);
+    box.exec();
+    return box.clickedButton() == sim;
+}
+
+void erro(const QString &texto)
+{
+    const Caixa c{Tipo::Erro, uTotal::NomeSistema, texto, true};
+    if (responder()) {
+        responder()(c);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, c.titulo, texto, QMessageBox::Ok, parentWindow());
+    box.exec();
+}
+
+} // namespace mensagens

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The one message service: every information box, question and error box of
+// the program goes through here, so tests can answer them without a display.
+namespace mensagens {
+
+enum class Tipo { Informacao, Pergunta, Erro };
+
+struct Caixa
+{
+    Tipo tipo;
+    QString titulo;
+    QString texto;
+    bool padraoSim = true;  // questions: which button is the default
+};
+
+// Information box with an OK button, titled with the system's name.
+void informacao(const QString &texto);
+// Yes/No question; true for Yes.
+bool pergunta(const QString &texto, const QString &titulo, bool padraoSim = true);
+// The application's general error box: shows the error's text, the program goes on.
+void erro(const QString &texto);
+
+// Tests install a responder: it sees every box and answers questions
+// (its return value is ignored for the other kinds).
+using Responder = std::function<bool(const Caixa &)>;
+void instalaResponder(Responder responder);
+void removeResponder();
+bool temResponder();
+
+} // namespace mensagens

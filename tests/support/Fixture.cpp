@@ -1,0 +1,127 @@
+#include "support/Fixture.h"
+
+#include "app/Aplicacao.h"
+#include "app/dmPrincipal.h"
+#include "app/uTotal.h"
+#include "db/Schema.h"
+#include "platform/widgets/Mensagens.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QUuid>
+
+namespace testing {
+
+void resetSharedState()
+{
+    uTotal::inicializa();
+    uTotal::CodigoUsuario = QStringLiteral("0001");
+    uTotal::NomeUsuario = QStringLiteral("USUARIO DE TESTE");
+    uTotal::CpfUsuario = QStringLiteral("529.982.247-25");
+    aplicacao::reset();
+}
+
+TestDatabase::TestDatabase(Options options)
+{
+    resetSharedState();
+    schema::createDatabaseFile(path(), options == Options::Older ? schema::Generation::Older
+                                                                  : schema::Generation::Current);
+    if (options != Options::CurrentNoDm) {
+        m_dm = new TdmPrincipal();
+        m_dm->Params[QStringLiteral("Database")] = path();
+        m_dm->Params[QStringLiteral("ServerCharSet")] = QStringLiteral("WIN1252");
+        m_dm->Open();
+    }
+}
+
+TestDatabase::~TestDatabase()
+{
+    delete m_dm;
+}
+
+QString TestDatabase::path() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("QUORVANE.FDB"));
+}
+
+fb::ConnectParams TestDatabase::params() const
+{
+    fb::ConnectParams p;
+    p.database = path();
+    return p;
+}
+
+fb::Connection &TestDatabase::connection()
+{
+    return m_dm->VexoConnection;
+}
+
+std::unique_ptr<fb::Connection> TestDatabase::secondStation() const
+{
+    auto c = std::make_unique<fb::Connection>();
+    c->open(params());
+    return c;
+}
+
+bool serverAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("QUORVANE_TEST_FB_HOST");
+}
+
+fb::ConnectParams serverParams(const QString &filePath)
+{
+    fb::ConnectParams p;
+    p.database = qEnvironmentVariable("QUORVANE_TEST_FB_HOST") + QStringLiteral(":") + filePath;
+    p.user = QStringLiteral("SYSDBA");
+    p.password = qEnvironmentVariable("QUORVANE_TEST_FB_PASSWORD");
+    return p;
+}
+
+ServerDatabase::ServerDatabase()
+{
+    // The server runs as its own user: the folder must be open to it.
+    m_folder = QDir::tempPath() + QStringLiteral("/quorvane-srv-") + QUuid::createUuid().toString(QUuid::Id128);
+    QDir().mkpath(m_folder);
+    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    const fb::ConnectParams p = params();
+    fb::Connection::createDatabase(p);
+    fb::Connection c;
+    c.open(p);
+    schema::build(c, schema::Generation::Current);
+}
+
+ServerDatabase::~ServerDatabase()
+{
+    try {
+        fb::Connection c;
+        c.open(params());
+        c.dropDatabase();
+    } catch (...) {
+    }
+    QDir(m_folder).removeRecursively();
+}
+
+int runProcess(const QString &program, const QStringList &args, const QByteArray &input, QByteArray *out,
+               QByteArray *err, const QString &workDir)
+{
+    QProcess p;
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return -1;
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace testing
