@@ -1,4 +1,5 @@
 // Quorvane: the stores program.
+#include "app/Abertura.h"
 #include "app/Aplicacao.h"
 #include "app/Frm_Principal.h"
 #include "app/dmPrincipal.h"
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     if (!uTotal::carregaConfiguracao(QDir::currentPath(), &erro))
         mensagens::erro(erro);
 
+    abertura::registraTudo();
     auto *dm = new TdmPrincipal(&app);
     Q_UNUSED(dm);
     auto *principal = new TFrm_Principal();
