@@ -78,10 +78,22 @@ QString inteiro(const QString &mascara, qint64 valor)
 
 QString numero(const QString &mascara, double valor)
 {
+    // Like the usual desktop formatters, round to 15 significant digits
+    // first, so 1234567.005 (stored as ...004999...) still shows ",01".
     const Mascara m = analisa(mascara);
-    const double escala = std::pow(10.0, m.casas);
-    const double arredondado = std::round(std::fabs(valor) * escala);
-    return monta(m, valor < 0, quint64(arredondado));
+    const double abs = std::fabs(valor);
+    const int antes = abs >= 1.0 ? int(std::floor(std::log10(abs))) + 1 : 1;
+    const QString exato = QString::number(abs, 'f', std::max(0, 15 - antes));
+    const qsizetype ponto = exato.indexOf(QLatin1Char('.'));
+    const QString inteira = ponto < 0 ? exato : exato.left(ponto);
+    QString fracao = ponto < 0 ? QString() : exato.mid(ponto + 1);
+    fracao = fracao.leftJustified(m.casas + 1, QLatin1Char('0'));
+    quint64 magnitude = inteira.toULongLong();
+    for (int i = 0; i < m.casas; ++i)
+        magnitude = magnitude * 10 + quint64(fracao.at(i).unicode() - u'0');
+    if (fracao.at(m.casas).unicode() >= u'5')
+        ++magnitude;
+    return monta(m, valor < 0, magnitude);
 }
 
 QString data(const QDate &d)

@@ -1,0 +1,192 @@
+#include "platform/fb/Connection.h"
+#include "platform/fb/Win1252.h"
+#include "support/Fixture.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+// The Firebird client layer against a real embedded database.
+class TestFb : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::TestDatabase> db;
+    fb::Connection &c() { return db->connection(); }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testing::TestDatabase>();
+        c().execute(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, TXT VARCHAR(300), "
+                                   "FIXO CHAR(5), N NUMERIC(15,2), D DATE, BIN BLOB SUB_TYPE 0, "
+                                   "MEMO BLOB SUB_TYPE 1 SEGMENT SIZE 80)"));
+    }
+    void cleanup() { db.reset(); }
+
+    void everyWin1252CharacterRoundTrips()
+    {
+        QString all;
+        for (int b = 1; b < 256; ++b)
+            all += fb::decodeWin1252(QByteArray(1, char(b)));
+        QCOMPARE(all.size(), 255);
+        QVERIFY(all.contains(QChar(0x20AC)));  // euro sign at 0x80
+        for (QChar ch : QStringLiteral("ÇÃÉÕçãéõ“™Ÿ"))
+            QVERIFY(all.contains(ch));
+        c().execute(QStringLiteral("INSERT INTO T (ID, TXT, MEMO) VALUES (?, ?, ?)"),
+                    {1, all, fb::Value::longText(all)});
+        const fb::ResultSet r = c().select(QStringLiteral("SELECT TXT, MEMO, CHAR_LENGTH(TXT) FROM T WHERE ID=?"), {1});
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.at(0, 0).toString(), all);
+        QCOMPARE(r.at(0, 1).type(), fb::Type::LongText);
+        QCOMPARE(r.at(0, 1).toString(), all);
+        QCOMPARE(r.at(0, 2).toInt(), 255);  // one character per byte on the server too
+    }
+
+    void unencodableCharacterIsRefused()
+    {
+        try {
+            c().execute(QStringLiteral("INSERT INTO T (ID, TXT) VALUES (?, ?)"), {2, QStringLiteral("Ab\u4E2D")});
+            QFAIL("a character outside Windows-1252 was accepted");
+        } catch (const fb::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("Windows-1252")), qPrintable(e.message()));
+            QVERIFY(e.message().contains(QStringLiteral("U+4E2D")));
+        }
+        QVERIFY(c().select(QStringLiteral("SELECT ID FROM T")).isEmpty());
+    }
+
+    void exactDecimals()
+    {
+        const qint64 values[] = {999999999999999LL, -1, -999999999999999LL, 0, 1, 12345};
+        int id = 10;
+        for (qint64 cents : values)
+            c().execute(QStringLiteral("INSERT INTO T (ID, N) VALUES (?, ?)"), {id++, fb::Value::decimal(cents)});
+        const fb::ResultSet r = c().select(QStringLiteral("SELECT N FROM T ORDER BY ID"));
+        QCOMPARE(r.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(r.at(i, 0).type(), fb::Type::Decimal);
+            QCOMPARE(r.at(i, 0).toCents(), values[i]);
+        }
+        QCOMPARE(r.at(0, 0).toString(), QStringLiteral("9999999999999.99"));
+        QCOMPARE(r.at(1, 0).toString(), QStringLiteral("-0.01"));
+        // Sums come back at the same scale, exactly.
+        const fb::ResultSet s = c().select(QStringLiteral("SELECT SUM(N) FROM T WHERE ID IN (10, 11)"));
+        QCOMPARE(s.at(0, 0).toCents(), 999999999999998LL);
+        // Products at a finer scale are rounded half away from zero to cents.
+        const fb::ResultSet p = c().select(QStringLiteral("SELECT CAST(2.345 AS NUMERIC(9,3)), "
+                                                          "CAST(-2.345 AS NUMERIC(9,3)) FROM RDB$DATABASE"));
+        QCOMPARE(p.at(0, 0).toCents(), 235);
+        QCOMPARE(p.at(0, 1).toCents(), -235);
+    }
+
+    void bigPictureBlobWhole()
+    {
+        QByteArray picture(5 * 1024 * 1024 + 17, Qt::Uninitialized);
+        QRandomGenerator gen(42);
+        for (char &b : picture)
+            b = char(gen.bounded(256));
+        c().execute(QStringLiteral("INSERT INTO T (ID, BIN) VALUES (?, ?)"), {3, fb::Value::bytes(picture)});
+        const fb::ResultSet r = c().select(QStringLiteral("SELECT BIN FROM T WHERE ID=?"), {3});
+        QCOMPARE(r.at(0, 0).type(), fb::Type::Bytes);
+        QCOMPARE(r.at(0, 0).toBytes().size(), picture.size());
+        QVERIFY(r.at(0, 0).toBytes() == picture);
+    }
+
+    void nullsQuotesDatesAndFixedText()
+    {
+        const QString tricky = QStringLiteral("O'Brien \"aspas\" '); DROP TABLE T; --");
+        c().execute(QStringLiteral("INSERT INTO T (ID, TXT, FIXO, N, D, BIN, MEMO) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {4, tricky, QStringLiteral("ab"), fb::Value(), QDate(2019, 12, 31), fb::Value(), fb::Value()});
+        c().execute(QStringLiteral("INSERT INTO T (ID) VALUES (?)"), {5});
+        const fb::ResultSet r =
+            c().select(QStringLiteral("SELECT TXT, FIXO, N, D, BIN, MEMO FROM T WHERE ID=? OR ID=? ORDER BY ID"),
+                       {4, 5});
+        QCOMPARE(r.size(), 2);
+        QCOMPARE(r.value(0, QStringLiteral("TXT")).toString(), tricky);
+        QCOMPARE(r.value(0, QStringLiteral("FIXO")).toString(), QStringLiteral("ab   "));  // untrimmed
+        QVERIFY(r.value(0, QStringLiteral("N")).isNull());
+        QCOMPARE(r.value(0, QStringLiteral("D")).toDate(), QDate(2019, 12, 31));
+        QVERIFY(r.value(0, QStringLiteral("BIN")).isNull());
+        for (int col = 0; col < 6; ++col)
+            QVERIFY(r.at(1, col).isNull());
+        // The text matched as a value, never as SQL.
+        QCOMPARE(c().select(QStringLiteral("SELECT COUNT(*) FROM T WHERE TXT=?"), {tricky}).at(0, 0).toInt(), 1);
+    }
+
+    void serverMessageReachesCaller()
+    {
+        c().execute(QStringLiteral("INSERT INTO T (ID) VALUES (?)"), {6});
+        try {
+            c().execute(QStringLiteral("INSERT INTO T (ID) VALUES (?)"), {6});
+            QFAIL("duplicate key accepted");
+        } catch (const fb::Error &e) {
+            QVERIFY(e.isDuplicateKey());
+            QVERIFY2(e.message().contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint")),
+                     qPrintable(e.message()));
+        }
+        try {
+            c().select(QStringLiteral("SELECT NADA FROM T"));
+            QFAIL("bad column accepted");
+        } catch (const fb::Error &e) {
+            QVERIFY(!e.isDuplicateKey());
+            QVERIFY2(e.message().contains(QStringLiteral("NADA")), qPrintable(e.message()));
+        }
+    }
+
+    void transactionsAndAffectedRows()
+    {
+        fb::Transaction t = c().begin();
+        QCOMPARE(t.execute(QStringLiteral("INSERT INTO T (ID, TXT) VALUES (?, ?)"), {7, QStringLiteral("x")}), 1);
+        QCOMPARE(t.execute(QStringLiteral("INSERT INTO T (ID, TXT) VALUES (?, ?)"), {8, QStringLiteral("x")}), 1);
+        // Read committed: another station does not see it before the commit.
+        auto other = db->secondStation();
+        QCOMPARE(other->select(QStringLiteral("SELECT COUNT(*) FROM T")).at(0, 0).toInt(), 0);
+        t.commit();
+        QCOMPARE(other->select(QStringLiteral("SELECT COUNT(*) FROM T")).at(0, 0).toInt(), 2);
+        QCOMPARE(c().execute(QStringLiteral("UPDATE T SET TXT=? WHERE TXT=?"), {QStringLiteral("y"), QStringLiteral("x")}), 2);
+        {
+            fb::Transaction dropped = c().begin();
+            dropped.execute(QStringLiteral("DELETE FROM T"));
+        }  // rolled back when not committed
+        QCOMPARE(c().select(QStringLiteral("SELECT COUNT(*) FROM T")).at(0, 0).toInt(), 2);
+        // Parameter count is checked before anything runs.
+        QVERIFY_THROWS_EXCEPTION(fb::Error, c().execute(QStringLiteral("DELETE FROM T WHERE ID=?"), {}));
+    }
+
+    void cursorStreamsRows()
+    {
+        fb::Transaction t = c().begin();
+        for (int i = 0; i < 500; ++i)
+            t.execute(QStringLiteral("INSERT INTO T (ID, N) VALUES (?, ?)"), {100 + i, fb::Value::decimal(i)});
+        t.commit();
+        fb::Cursor cur = c().open(QStringLiteral("SELECT ID, N FROM T ORDER BY ID"));
+        QCOMPARE(cur.columns().size(), 2);
+        QCOMPARE(cur.columns().at(1).alias, QStringLiteral("N"));
+        qint64 sum = 0;
+        int rows = 0;
+        while (cur.next()) {
+            sum += cur.values().at(1).toCents();
+            ++rows;
+        }
+        QCOMPARE(rows, 500);
+        QCOMPARE(sum, qint64(499 * 500 / 2));
+        QVERIFY(!cur.next());
+    }
+
+    void closedConnectionReportsError()
+    {
+        fb::Connection none;
+        QVERIFY(!none.isOpen());
+        QVERIFY_THROWS_EXCEPTION(fb::Error, none.select(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
+        fb::ConnectParams p;
+        p.database = db->folder() + QStringLiteral("/MISSING.FDB");
+        try {
+            none.open(p);
+            QFAIL("opened a missing file");
+        } catch (const fb::Error &e) {
+            QVERIFY2(!e.message().isEmpty(), "no driver text");
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFb)
+#include "test_fb.moc"
