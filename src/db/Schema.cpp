@@ -70,6 +70,11 @@ QString requisicoesTable()
         .join(CR);
 }
 
+QString pkRequisicoes()
+{
+    return QStringLiteral("ALTER TABLE REQUISICOES ADD CONSTRAINT PK_REQUISICOES PRIMARY KEY (I_REGISTRO)");
+}
+
 QString triggerT3()
 {
     return QStringList{QStringLiteral("CREATE TRIGGER ENTRADAS_ITENS_T3 FOR ENTRADAS_ITENS"),
@@ -109,7 +114,10 @@ QStringList upgradeStatements()
             fkSaidasCascade(),
             QStringLiteral("ALTER TABLE PRODUTOS ADD CBARRAS VARCHAR(50)"),
             requisicoesTable(),
-            QStringLiteral("ALTER TABLE REQUISICOES ADD CONSTRAINT PK_REQUISICOES PRIMARY KEY (I_REGISTRO)")};
+            pkRequisicoes(),
+            // Room for the password hashes that replace the scrambled passwords.
+            QStringLiteral("ALTER TABLE USUARIOS ALTER SENHA TYPE VARCHAR(128)"),
+            QStringLiteral("ALTER TABLE USUARIOS ALTER CONFIRMA TYPE VARCHAR(128)")};
 }
 
 QStringList refactorStatements()
@@ -247,7 +255,7 @@ void build(fb::Connection &connection, Generation generation)
     connection.execute(fkEntradasCascade());
     connection.execute(fkSaidasCascade());
     connection.execute(requisicoesTable());
-    connection.execute(upgradeStatements().last());
+    connection.execute(pkRequisicoes());
     const QStringList triggers = refactorStatements();
     for (int i = 1; i < triggers.size(); i += 2)
         connection.execute(triggers.at(i));

@@ -13,7 +13,7 @@ enum class Generation { Older, Current };
 
 // The statements that bring an older database to the current structure, as
 // the two maintenance procedures run them (each may fail on its own).
-QStringList upgradeStatements();   // keys with cascades, CBARRAS, REQUISICOES
+QStringList upgradeStatements();   // keys with cascades, CBARRAS, REQUISICOES, wider passwords
 QStringList refactorStatements();  // the three totals triggers of entry items
 
 // Table creation statements of a generation, in creation order.

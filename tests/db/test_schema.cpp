@@ -317,8 +317,6 @@ private slots:
         auto expected = expectedCurrent();
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
             QStringList cols = columnsOf(c, it.key());
-            if (it.key() == QLatin1String("USUARIOS"))
-                cols.replaceInStrings(QStringLiteral("VARCHAR(20)"), QStringLiteral("VARCHAR(128)"));
             if (it.key() == QLatin1String("PRODUTOS"))  // added at the end by the upgrade
                 cols.move(cols.indexOf(QStringLiteral("CBARRAS VARCHAR(50)")), 7);
             QCOMPARE(cols, it.value());
