@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <csignal>
+
 int main(int argc, char **argv)
 {
     uTotal::inicializa();
@@ -20,6 +22,10 @@ int main(int argc, char **argv)
     auto *dm = new TdmPrincipal(&app);
     Q_UNUSED(dm);
     auto *principal = new TFrm_Principal();
+    // The embedded engine takes over SIGINT/SIGTERM to shut itself down and
+    // would leave the window running; a desktop program ends on them.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     int rc = 0;
     if (!aplicacao::Terminated()) {
         principal->showMaximized();
