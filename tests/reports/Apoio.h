@@ -31,12 +31,13 @@ inline void insereVarios(const QString &sql, int n, const std::function<fb::Para
     t.commit();
 }
 
-// The text of a PDF as pdftotext lays it out.
+// The text of a PDF in the order it was drawn (a line of the page, left to
+// right).
 inline QString textoPdf(const QString &arquivo)
 {
     QByteArray out, err;
     const int rc = testing::runProcess(QStringLiteral("pdftotext"),
-                                       {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                       {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
                                         arquivo, QStringLiteral("-")},
                                        {}, &out, &err);
     if (rc != 0)
