@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace relatorio;
 
@@ -353,6 +355,45 @@ private slots:
         QCOMPARE(mensagens.boxes.size(), 1);
         QCOMPARE(mensagens.boxes.first().tipo, mensagens::Tipo::Erro);
         QVERIFY(!mensagens.last().isEmpty());
+    }
+
+    // Without the hook: the real preview, modal and maximised, shown by the
+    // launcher and gone when it closes.
+    void previewModal()
+    {
+        testing::TestDatabase db;
+        insereTiposOperacao(3);
+        QPointer<TPreview> visto;
+        bool modal = false;
+        bool maximizada = false;
+        QString titulo;
+        int tentativas = 0;
+        QTimer relogio;
+        relogio.setInterval(20);
+        connect(&relogio, &QTimer::timeout, [&] {
+            auto *w = qobject_cast<TPreview *>(QApplication::activeModalWidget());
+            if (!w && ++tentativas < 250)
+                return;
+            relogio.stop();
+            if (w) {
+                visto = w;
+                modal = w->isModal();
+                maximizada = w->windowState() & Qt::WindowMaximized;
+                titulo = w->windowTitle();
+                w->findChild<QToolButton *>(QStringLiteral("Botao_Fechar"))->click();
+            } else {
+                for (QWidget *t : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QDialog *>(t))
+                        d->reject();
+            }
+        });
+        relogio.start();
+        abertura::abreRelatorio(QStringLiteral("Relatório dos Tipos de Operação"));
+        QVERIFY2(tentativas < 250, "the preview was not shown modally");
+        QVERIFY(modal);
+        QVERIFY(maximizada);
+        QCOMPARE(titulo, QStringLiteral("Relatório dos Tipos de Operação"));
+        QVERIFY(visto.isNull());  // destroyed after closing
     }
 
     void tituloDaLegenda()
