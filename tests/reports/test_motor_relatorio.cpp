@@ -370,6 +370,13 @@ private slots:
         QVERIFY(apoio::corPerto(tela.pixel(apoio::pontoDetalhe(0, dpi)), Branco));
         QVERIFY(apoio::corPerto(tela.pixel(apoio::pontoDetalhe(1, dpi)), Verde));
 
+        janela.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        QTest::keyClick(janela.windowHandle(), Qt::Key_PageUp);
+        QTRY_COMPARE(janela.pagina(), 0);  // a shortcut clicks its button a moment later
+        QTest::keyClick(janela.windowHandle(), Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(janela.pagina(), 2);
+
         QCOMPARE(TPreview::filtrosSalvar().first(), QStringLiteral("Arquivo PDF (*.pdf)"));
         QCOMPARE(TPreview::formatoDoFiltro(TPreview::filtrosSalvar().at(1)), FormatoExportacao::Csv);
         QTest::mouseClick(botao("Botao_Fechar"), Qt::LeftButton);

@@ -119,7 +119,7 @@ private slots:
             QCOMPARE(r.Titulo, caption);
             QCOMPARE(r.Estado, uTotal::EstadoOrgao);
             QCOMPARE(r.EMPRESA, uTotal::NomeOrgao);
-            QCOMPARE(r.Exercicio, QStringLiteral("Exercício : 2023"));
+            QCOMPARE(r.legenda(QStringLiteral("Exercicio")), QStringLiteral("Exercício : 2023"));
             QVERIFY(!r.Imagem.isNull());
             QCOMPARE(r.definicao().fonte, r.definicao().classe == QLatin1String("TFrm_Relatorio28") ? 6.0 : 7.0);
             pdf = db.folder() + QStringLiteral("/vazio.pdf");
@@ -167,7 +167,9 @@ private slots:
             csv = db.folder() + QStringLiteral("/produtos.csv");
             exportaPdf(r, pdf);
             exportaCsv(r, csv);
-            QCOMPARE(r.contadores.textosTotais, QStringList({"3,75", "1.234,56"}));
+            QCOMPARE(r.legenda(QStringLiteral("T1")), QStringLiteral("3,75"));
+            QCOMPARE(r.legenda(QStringLiteral("T2")), QStringLiteral("1.234,56"));
+            QCOMPARE(r.legenda(QStringLiteral("Registros")), QStringLiteral("Total de Registros : 002"));
         });
         abertura::abreRelatorio(QStringLiteral("Relatório dos Produtos"));
         QCOMPARE(g.chamadas, 1);

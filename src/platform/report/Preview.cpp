@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
@@ -67,6 +68,12 @@ TPreview::TPreview(Relatorio &relatorio, QWidget *parent)
     auto *imprimir = botao(QStringLiteral("Botao_Imprimir"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir o relatório"));
     auto *salvar = botao(QStringLiteral("Botao_Salvar"), QStringLiteral("Salvar"), QStringLiteral("Salvar o relatório em arquivo"));
     auto *fechar = botao(QStringLiteral("Botao_Fechar"), QStringLiteral("Fechar"), QStringLiteral("Fechar a visualização"));
+    m_primeira->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+    m_anterior->setShortcut(QKeySequence(Qt::Key_PageUp));
+    m_proxima->setShortcut(QKeySequence(Qt::Key_PageDown));
+    m_ultima->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+    imprimir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    salvar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_rotuloPagina = new QLabel(this);
     m_rotuloPagina->setObjectName(QStringLiteral("LabelPagina"));
 

@@ -129,6 +129,24 @@ QString Relatorio::texto(int linha, int coluna) const
     return textoExibicao(m_dados.at(linha, m_indiceColunas.at(coluna)), m_def.colunas.at(coluna).formato);
 }
 
+QString Relatorio::legenda(const QString &nome) const
+{
+    if (nome == QLatin1String("Estado"))
+        return Estado;
+    if (nome == QLatin1String("EMPRESA"))
+        return EMPRESA;
+    if (nome == QLatin1String("Titulo"))
+        return Titulo;
+    if (nome == QLatin1String("Exercicio"))
+        return Exercicio;
+    if (nome == QLatin1String("Registros"))
+        return contadores.textoRegistros;
+    for (qsizetype i = 0; i < m_def.totais.size(); ++i)
+        if (m_def.totais.at(i).nome == nome)
+            return contadores.textosTotais.value(int(i));
+    return {};
+}
+
 void Relatorio::QR_RelatorioBeforePrint()
 {
     corCabecalhoColunas = corPorNome(uTotal::CorCabecalhoColunas);

@@ -112,6 +112,10 @@ public:
     QString Exercicio;
     QImage Imagem;
 
+    // The text a label shows now, by its name: Estado, EMPRESA, Titulo,
+    // Exercicio, Registros or a total's name (T1, T2).
+    QString legenda(const QString &nome) const;
+
     // Colour of the column header band.
     QColor corCabecalhoColunas;
     Contadores contadores;
