@@ -311,8 +311,9 @@ private slots:
         QCOMPARE(html.count(QStringLiteral("<tr style=\"background: #ffffff\">")), 1);
         QVERIFY(html.contains(QStringLiteral("<tr style=\"background: #c0c0c0\">")));
         QVERIFY(html.contains(QStringLiteral(">PRODUTO 3</td>")));
-        QVERIFY(html.contains(QStringLiteral(">Total de Registros : 003</td>")));
-        QVERIFY(html.contains(QStringLiteral(">6,03</td>")));
+        QVERIFY(html.contains(QStringLiteral("<td colspan=\"2\" style=\"text-align: left\">Total de Registros : 003</td>"
+                                             "<td style=\"text-align: right\">6,03</td>"
+                                             "<td style=\"text-align: right\">20,00</td></tr>")));
         QCOMPARE(QDir(db.folder()).entryList({QStringLiteral("*.htm*")}).size(), 1);
     }
 

@@ -294,12 +294,14 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
         if (c > 0)
             sumario[c] = relatorio.contadores.textosTotais.value(int(t));
     }
-    for (qsizetype c = 0; c < def.colunas.size(); ++c) {
-        if (c == 0)
-            h += "<td style=\"text-align: left\">" + html1252(relatorio.contadores.textoRegistros) + "</td>";
-        else
-            h += "<td style=\"text-align: right\">" + html1252(sumario.at(c)) + "</td>";
-    }
+    // The count spans the columns up to the first total.
+    qsizetype vao = 1;
+    while (vao < def.colunas.size() && sumario.at(vao).isEmpty())
+        ++vao;
+    h += "<td colspan=\"" + QByteArray::number(vao) + "\" style=\"text-align: left\">"
+         + html1252(relatorio.contadores.textoRegistros) + "</td>";
+    for (qsizetype c = vao; c < def.colunas.size(); ++c)
+        h += "<td style=\"text-align: right\">" + html1252(sumario.at(c)) + "</td>";
     h += "</tr>\n</tfoot>\n</table>\n</body>\n</html>\n";
     grava(true);
     out.close();
