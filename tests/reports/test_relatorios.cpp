@@ -178,6 +178,12 @@ private slots:
         QVERIFY2(texto.contains(QRegularExpression(QStringLiteral("Total de Registros : 002\\s+3,75\\s+1\\.234,56"))),
                  qPrintable(texto));
         QVERIFY(texto.contains(QStringLiteral("SABÃO EM PÓ")));
+        // The emblem of the page header: one picture on the page.
+        const QStringList imagens = apoio::saidaDe(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(imagens.size(), 3);  // two heading lines and one picture
+        QVERIFY2(imagens.at(2).contains(QRegularExpression(QStringLiteral("^\\s*1\\s+0\\s+image\\s"))),
+                 qPrintable(imagens.at(2)));
         QVERIFY(texto.contains(QStringLiteral("Estoque Mínimo")));
         const QList<QStringList> linhas = apoio::leCsv(QString::fromLocal8Bit(apoio::leArquivo(csv)));
         QCOMPARE(linhas.size(), 4);
