@@ -1,10 +1,16 @@
 #include "app/Abertura.h"
+#include "reports/Catalogo.h"
+#include "reports/Lancador.h"
 
 // Windows and reports of this folder, registered with the main window.
 namespace reports {
 
 void registraRelatorios()
 {
+    for (const ItemRelatorio &item : catalogo()) {
+        const relatorio::Definicao definicao = item.definicao;
+        abertura::registraRelatorio(item.menu, [definicao](const QString &caption) { lanca(definicao, caption); });
+    }
 }
 
 } // namespace reports

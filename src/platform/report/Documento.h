@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/report/Relatorio.h"
+
+#include <QImage>
+#include <QVector>
+
+class QPainter;
+
+namespace relatorio {
+
+// One generation of a report (the preview, a print, an export): it starts the
+// report's counters again and lays pages out only when they are asked for.
+// Every detail band has the same height, so which rows a page holds follows
+// from its number; the counters at the start of each page reached so far are
+// kept, so a page can be drawn again (or out of order) without going through
+// the pages before it once more.
+class Documento
+{
+public:
+    explicit Documento(Relatorio &relatorio);
+
+    Relatorio &relatorio() { return m_rel; }
+    int paginas() const;
+    static int linhasPorPagina();
+    // First row of a page and how many rows it holds.
+    int primeiraLinha(int pagina) const;
+    int linhasNaPagina(int pagina) const;
+    bool temSumario(int pagina) const { return pagina == paginas() - 1; }
+
+    // Draws the whole sheet of a page (0-based) onto the painter's device,
+    // whose top-left corner is the paper's corner; the device's resolution
+    // gives the scale.
+    void desenhaFolha(QPainter &painter, int pagina);
+    // The sheet as an image at the given resolution.
+    QImage imagem(int pagina, double dpi);
+
+    // Text of the page number field.
+    static QString textoPagina(int numero);
+
+    // Runs the row handler over every row without drawing (text exports).
+    // Calls porLinha(row) after each handler call.
+    template<typename F>
+    void percorre(F porLinha)
+    {
+        m_rel.contadores = m_inicioPagina.first();
+        for (int i = 0; i < m_rel.linhas(); ++i) {
+            m_rel.DetailBand1BeforePrint(i);
+            porLinha(i);
+        }
+    }
+
+private:
+    void alcanca(int pagina);
+    void executaLinhas(int pagina);
+
+    Relatorio &m_rel;
+    QVector<Contadores> m_inicioPagina;  // counters at the start of pages 0..n
+};
+
+} // namespace relatorio

@@ -1,0 +1,398 @@
+#include "platform/report/Exportacao.h"
+
+#include "app/uTotal.h"
+#include "platform/fb/Win1252.h"
+#include "platform/report/Documento.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QStringConverter>
+#include <QStringEncoder>
+
+#include <stdexcept>
+
+namespace relatorio {
+namespace {
+
+QPageLayout folhaA4Paisagem()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+[[noreturn]] void falhaArquivo(const QString &arquivo, const QString &motivo)
+{
+    throw std::runtime_error(
+        QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, motivo).toStdString());
+}
+
+// Pages de..ate (1-based; 0 for the whole report).
+void desenhaPaginas(Relatorio &r, QPagedPaintDevice &dispositivo, const QString &arquivo, int de = 0,
+                    int ate = 0)
+{
+    Documento doc(r);
+    QPainter p;
+    if (!p.begin(&dispositivo))
+        falhaArquivo(arquivo, QStringLiteral("o dispositivo não pôde ser aberto"));
+    p.setRenderHint(QPainter::Antialiasing);
+    const int n = doc.paginas();
+    const int primeira = de > 0 ? std::min(de, n) - 1 : 0;
+    const int ultima = ate > 0 ? std::min(ate, n) - 1 : n - 1;
+    for (int i = primeira; i <= ultima; ++i) {
+        if (i > primeira)
+            dispositivo.newPage();
+        doc.desenhaFolha(p, i);
+    }
+    if (!p.end())
+        falhaArquivo(arquivo, QStringLiteral("a gravação não terminou"));
+}
+
+// Text in the platform's default encoding.
+class ArquivoTexto
+{
+public:
+    explicit ArquivoTexto(const QString &nome) : m_arquivo(nome), m_nome(nome)
+    {
+        if (!m_arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            falhaArquivo(nome, m_arquivo.errorString());
+    }
+    void escreve(const QString &t)
+    {
+        const QByteArray b = m_codificador.encode(t);
+        if (m_arquivo.write(b) != b.size())
+            falhaArquivo(m_nome, m_arquivo.errorString());
+    }
+    void escreve(const QByteArray &b)
+    {
+        if (m_arquivo.write(b) != b.size())
+            falhaArquivo(m_nome, m_arquivo.errorString());
+    }
+    void fecha()
+    {
+        if (!m_arquivo.flush())
+            falhaArquivo(m_nome, m_arquivo.errorString());
+        m_arquivo.close();
+    }
+
+private:
+    QFile m_arquivo;
+    QString m_nome;
+    QStringEncoder m_codificador{QStringConverter::System};
+};
+
+// The column a total stands under.
+int colunaDoTotal(const Definicao &def, const Total &t)
+{
+    for (qsizetype c = 0; c < def.colunas.size(); ++c)
+        if (def.colunas.at(c).campo == t.campo)
+            return int(c);
+    return -1;
+}
+
+// Single-byte HTML: Windows-1252 bytes, a character reference for anything else.
+QByteArray html1252(const QString &texto)
+{
+    const QString escapado = texto.toHtmlEscaped();
+    QByteArray out;
+    out.reserve(escapado.size());
+    for (char32_t u : escapado.toUcs4()) {
+        if (u < 0x80) {
+            out.append(char(u));
+            continue;
+        }
+        const QString c = QString::fromUcs4(&u, 1);
+        QByteArray b;
+        if (fb::encodeWin1252(c, b))
+            out.append(b);
+        else
+            out.append("&#" + QByteArray::number(quint32(u)) + ';');
+    }
+    return out;
+}
+
+QByteArray corHtml(const QColor &c)
+{
+    return c.name(QColor::HexRgb).toLatin1();
+}
+
+const char *alinhamentoHtml(Alinhamento a)
+{
+    switch (a) {
+    case Alinhamento::Centro:
+        return "center";
+    case Alinhamento::Direita:
+        return "right";
+    case Alinhamento::Esquerda:
+        break;
+    }
+    return "left";
+}
+
+QString ajusta(const QString &t, int largura, Alinhamento a)
+{
+    if (t.size() >= largura)
+        return t;
+    switch (a) {
+    case Alinhamento::Direita:
+        return t.rightJustified(largura);
+    case Alinhamento::Centro: {
+        const int esquerda = int(largura - t.size()) / 2;
+        return QString(esquerda, QLatin1Char(' ')) + t.leftJustified(largura - esquerda);
+    }
+    case Alinhamento::Esquerda:
+        break;
+    }
+    return t.leftJustified(largura);
+}
+
+} // namespace
+
+QString campoCsv(const QString &texto)
+{
+    const bool aspas = texto.contains(QLatin1Char(';')) || texto.contains(QLatin1Char('"'))
+                       || texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r'))
+                       || texto.startsWith(QLatin1Char(' ')) || texto.endsWith(QLatin1Char(' '));
+    if (!aspas)
+        return texto;
+    QString t = texto;
+    t.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+void preparaImpressora(QPrinter &impressora)
+{
+    impressora.setFullPage(true);
+    impressora.setPageSize(QPageSize(QPageSize::A4));
+    impressora.setPageOrientation(QPageLayout::Landscape);
+}
+
+void imprime(Relatorio &relatorio, QPrinter &impressora)
+{
+    preparaImpressora(impressora);
+    if (impressora.docName().isEmpty())
+        impressora.setDocName(relatorio.Titulo);
+    const bool intervalo = impressora.printRange() == QPrinter::PageRange;
+    desenhaPaginas(relatorio, impressora, impressora.outputFileName(), intervalo ? impressora.fromPage() : 0,
+                   intervalo ? impressora.toPage() : 0);
+}
+
+void exportaPdf(Relatorio &relatorio, const QString &arquivo)
+{
+    QFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        falhaArquivo(arquivo, saida.errorString());
+    {
+        // Qt writes /CreationDate into the information dictionary itself.
+        QPdfWriter pdf(&saida);
+        pdf.setPageLayout(folhaA4Paisagem());
+        pdf.setResolution(600);
+        pdf.setTitle(relatorio.Titulo);
+        pdf.setCreator(uTotal::NomeSistema);
+        desenhaPaginas(relatorio, pdf, arquivo);
+    }
+    if (!saida.flush())
+        falhaArquivo(arquivo, saida.errorString());
+    saida.close();
+}
+
+void exportaCsv(Relatorio &relatorio, const QString &arquivo)
+{
+    const Definicao &def = relatorio.definicao();
+    ArquivoTexto out(arquivo);
+    const QString sep = QStringLiteral(";");
+    QStringList campos;
+    for (const Coluna &c : def.colunas)
+        campos << campoCsv(c.titulo);
+    out.escreve(campos.join(sep) + QLatin1Char('\n'));
+
+    Documento doc(relatorio);
+    doc.percorre([&](int linha) {
+        QStringList l;
+        for (qsizetype c = 0; c < def.colunas.size(); ++c)
+            l << campoCsv(relatorio.texto(linha, int(c)));
+        out.escreve(l.join(sep) + QLatin1Char('\n'));
+    });
+
+    QStringList sumario(def.colunas.size());
+    if (!sumario.isEmpty())
+        sumario[0] = relatorio.contadores.textoRegistros;
+    for (qsizetype t = 0; t < def.totais.size(); ++t) {
+        const int c = colunaDoTotal(def, def.totais.at(t));
+        if (c > 0)
+            sumario[c] = relatorio.contadores.textosTotais.value(int(t));
+    }
+    for (QString &s : sumario)
+        s = campoCsv(s);
+    out.escreve(sumario.join(sep) + QLatin1Char('\n'));
+    out.fecha();
+}
+
+void exportaHtml(Relatorio &relatorio, const QString &arquivo)
+{
+    const Definicao &def = relatorio.definicao();
+    const QByteArray tamanho = QByteArray::number(def.fonte) + "pt";
+    QFile out(arquivo);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        falhaArquivo(arquivo, out.errorString());
+    QByteArray h;
+    auto grava = [&](bool final = false) {
+        if (h.size() < 1 << 16 && !final)
+            return;
+        if (out.write(h) != h.size())
+            falhaArquivo(arquivo, out.errorString());
+        h.clear();
+    };
+
+    h += "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n"
+         "<meta charset=\"windows-1252\">\n<title>" + html1252(relatorio.Titulo) + "</title>\n"
+         "<style>\n"
+         "body { font-family: Arial, 'Liberation Sans', sans-serif; background: #ffffff; }\n"
+         ".cabecalho { display: flex; align-items: flex-start; gap: 1em; margin-bottom: 1em; }\n"
+         ".cabecalho img { width: 25.1mm; height: 25.4mm; }\n"
+         ".forte { font-size: 10pt; font-weight: bold; }\n"
+         ".fraco { font-size: 8pt; }\n"
+         "table { border-collapse: collapse; }\n"
+         "th { font-size: " + tamanho + "; font-weight: bold; border-top: 1px solid #000000;"
+         " border-bottom: 1px solid #000000; padding: 2px 4px; }\n"
+         "td { font-size: " + tamanho + "; padding: 0 4px; white-space: nowrap; }\n"
+         "tfoot td { font-weight: bold; border-top: 1px solid #000000; }\n"
+         "</style>\n</head>\n<body>\n<div class=\"cabecalho\">\n";
+    if (!relatorio.Imagem.isNull()) {
+        QByteArray jpeg;
+        QBuffer buf(&jpeg);
+        buf.open(QIODevice::WriteOnly);
+        relatorio.Imagem.save(&buf, "JPG", 90);
+        h += "<img alt=\"\" src=\"data:image/jpeg;base64," + jpeg.toBase64() + "\">\n";
+    }
+    h += "<div>\n<div class=\"forte\">" + html1252(relatorio.Estado) + "</div>\n"
+         "<div class=\"forte\">" + html1252(relatorio.EMPRESA) + "</div>\n"
+         "<div class=\"fraco\">" + html1252(relatorio.Titulo) + "</div>\n"
+         "<div class=\"fraco\">" + html1252(relatorio.Exercicio) + "</div>\n</div>\n</div>\n";
+
+    Documento doc(relatorio);
+    h += "<table>\n<thead>\n<tr style=\"background: " + corHtml(relatorio.corCabecalhoColunas) + "\">";
+    for (const Coluna &c : def.colunas)
+        h += QByteArray("<th style=\"text-align: ") + alinhamentoHtml(c.alinhamento) + "\">"
+             + html1252(c.titulo) + "</th>";
+    h += "</tr>\n</thead>\n<tbody>\n";
+    doc.percorre([&](int linha) {
+        h += "<tr style=\"background: " + corHtml(relatorio.contadores.corDetalhe) + "\">";
+        for (qsizetype c = 0; c < def.colunas.size(); ++c)
+            h += QByteArray("<td style=\"text-align: ") + alinhamentoHtml(def.colunas.at(c).alinhamento)
+                 + "\">" + html1252(relatorio.texto(linha, int(c))) + "</td>";
+        h += "</tr>\n";
+        grava();
+    });
+    h += "</tbody>\n<tfoot>\n<tr>";
+    QVector<QString> sumario(def.colunas.size());
+    for (qsizetype t = 0; t < def.totais.size(); ++t) {
+        const int c = colunaDoTotal(def, def.totais.at(t));
+        if (c > 0)
+            sumario[c] = relatorio.contadores.textosTotais.value(int(t));
+    }
+    // The count spans the columns up to the first total.
+    qsizetype vao = 1;
+    while (vao < def.colunas.size() && sumario.at(vao).isEmpty())
+        ++vao;
+    h += "<td colspan=\"" + QByteArray::number(vao) + "\" style=\"text-align: left\">"
+         + html1252(relatorio.contadores.textoRegistros) + "</td>";
+    for (qsizetype c = vao; c < def.colunas.size(); ++c)
+        h += "<td style=\"text-align: right\">" + html1252(sumario.at(c)) + "</td>";
+    h += "</tr>\n</tfoot>\n</table>\n</body>\n</html>\n";
+    grava(true);
+    out.close();
+}
+
+void exportaTexto(Relatorio &relatorio, const QString &arquivo)
+{
+    const Definicao &def = relatorio.definicao();
+    QVector<int> larguras;
+    for (const Coluna &c : def.colunas)
+        larguras << int(c.titulo.size());
+
+    Documento doc(relatorio);
+    doc.percorre([&](int linha) {
+        for (qsizetype c = 0; c < def.colunas.size(); ++c)
+            larguras[c] = std::max(larguras.at(c), int(relatorio.texto(linha, int(c)).size()));
+    });
+    QVector<QString> totais(def.colunas.size());
+    for (qsizetype t = 0; t < def.totais.size(); ++t) {
+        const int c = colunaDoTotal(def, def.totais.at(t));
+        if (c >= 0) {
+            totais[c] = relatorio.contadores.textosTotais.value(int(t));
+            larguras[c] = std::max(larguras.at(c), int(totais.at(c).size()));
+        }
+    }
+    int larguraTotal = 0;
+    for (int l : larguras)
+        larguraTotal += l + 1;
+
+    ArquivoTexto out(arquivo);
+    out.escreve(relatorio.Estado + QLatin1Char('\n') + relatorio.EMPRESA + QLatin1Char('\n')
+                + relatorio.Titulo + QLatin1Char('\n') + relatorio.Exercicio + QStringLiteral("\n\n"));
+    const QString traco = QString(std::max(larguraTotal - 1, 1), QLatin1Char('-')) + QLatin1Char('\n');
+    auto linhaDeCampos = [&](auto texto) {
+        QString l;
+        for (qsizetype c = 0; c < def.colunas.size(); ++c) {
+            if (c > 0)
+                l += QLatin1Char(' ');
+            l += ajusta(texto(int(c)), larguras.at(c), def.colunas.at(c).alinhamento);
+        }
+        while (l.endsWith(QLatin1Char(' ')))
+            l.chop(1);
+        return l + QLatin1Char('\n');
+    };
+    out.escreve(traco);
+    out.escreve(linhaDeCampos([&](int c) { return def.colunas.at(c).titulo; }));
+    out.escreve(traco);
+    for (int i = 0; i < relatorio.linhas(); ++i)
+        out.escreve(linhaDeCampos([&](int c) { return relatorio.texto(i, c); }));
+    out.escreve(traco);
+
+    // The count at the left, the totals under their columns (on a line of
+    // their own when the count reaches into them).
+    QString linhaTotais;
+    int posicao = 0;
+    int primeiroTotal = -1;
+    for (qsizetype c = 0; c < def.colunas.size(); ++c) {
+        if (!totais.at(c).isEmpty()) {
+            if (primeiroTotal < 0)
+                primeiroTotal = posicao;
+            linhaTotais = linhaTotais.leftJustified(posicao);
+            linhaTotais += ajusta(totais.at(c), larguras.at(c), Alinhamento::Direita);
+        }
+        posicao += larguras.at(c) + 1;
+    }
+    const QString registros = relatorio.contadores.textoRegistros;
+    if (primeiroTotal < 0)
+        out.escreve(registros + QLatin1Char('\n'));
+    else if (registros.size() < primeiroTotal)
+        out.escreve(registros + linhaTotais.mid(registros.size()) + QLatin1Char('\n'));
+    else
+        out.escreve(registros + QLatin1Char('\n') + linhaTotais + QLatin1Char('\n'));
+    out.fecha();
+}
+
+void exporta(Relatorio &relatorio, FormatoExportacao formato, const QString &arquivo)
+{
+    switch (formato) {
+    case FormatoExportacao::Pdf:
+        exportaPdf(relatorio, arquivo);
+        return;
+    case FormatoExportacao::Csv:
+        exportaCsv(relatorio, arquivo);
+        return;
+    case FormatoExportacao::Html:
+        exportaHtml(relatorio, arquivo);
+        return;
+    case FormatoExportacao::Texto:
+        exportaTexto(relatorio, arquivo);
+        return;
+    }
+}
+
+} // namespace relatorio

@@ -1,0 +1,61 @@
+#include "reports/Lancador.h"
+
+#include "app/Frm_Principal.h"
+#include "app/dmPrincipal.h"
+#include "app/uTotal.h"
+
+#include <memory>
+
+static void iniciaRecursos()
+{
+    // The resources of a static library must be registered by hand.
+    Q_INIT_RESOURCE(Emblema);
+}
+
+namespace reports {
+
+QString tituloDoMenu(const QString &caption)
+{
+    QString t = caption;
+    const qsizetype i = t.indexOf(QLatin1Char('&'));
+    if (i >= 0)
+        t.remove(i, 1);
+    return t;
+}
+
+QImage emblema()
+{
+    static const QImage imagem = [] {
+        iniciaRecursos();
+        return QImage(QStringLiteral(":/relatorios/Emblema.jpg"));
+    }();
+    return imagem;
+}
+
+void lanca(const relatorio::Definicao &definicao, const QString &caption)
+{
+    uTotal::TituloRelatorio = tituloDoMenu(caption);
+    std::unique_ptr<relatorio::Relatorio> form;
+    auto encerra = [&form] {
+        if (form) {
+            form->fechaConsulta();
+            form.reset();
+        }
+    };
+    try {
+        form = std::make_unique<relatorio::Relatorio>(definicao, Frm_Principal);
+        form->abreConsulta(conexao());
+        form->Imagem = emblema();
+        form->Estado = uTotal::EstadoOrgao;
+        form->EMPRESA = uTotal::NomeOrgao;
+        form->Exercicio = QStringLiteral("Exercício : ") + uTotal::AnoExercicio;
+        form->Titulo = uTotal::TituloRelatorio;
+        form->visualiza(Frm_Principal);
+    } catch (...) {
+        encerra();
+        throw;
+    }
+    encerra();
+}
+
+} // namespace reports
