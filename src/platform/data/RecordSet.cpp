@@ -550,6 +550,27 @@ void RecordSet::setValor(const QString &campo, const Value &valor)
     emit campoMudou(nome);
 }
 
+int RecordSet::registraEntrega(std::function<void()> entrega)
+{
+    const int id = m_proximaEntrega++;
+    m_entregas.insert(id, std::move(entrega));
+    return id;
+}
+
+void RecordSet::removeEntrega(int id)
+{
+    m_entregas.remove(id);
+}
+
+void RecordSet::atualizaRegistro()
+{
+    if (!editandoOuInserindo())
+        return;
+    const auto entregas = m_entregas;
+    for (const auto &e : entregas)
+        e();
+}
+
 void RecordSet::dispara(std::vector<Evento> &eventos)
 {
     std::vector<Evento> copia = eventos;
@@ -602,7 +623,7 @@ void RecordSet::edita()
 void RecordSet::grava()
 {
     exigeEstado(editandoOuInserindo(), "gravar");
-    emit atualizaRegistro();
+    atualizaRegistro();
     dispara(m_antesGravar);
     Linha &l = linhaAtual();
     for (int f = 0; f < m_campos.size(); ++f)

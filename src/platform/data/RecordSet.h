@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -166,13 +167,16 @@ public:
     void antesGravar(Evento e) { m_antesGravar.push_back(std::move(e)); }
     void aoAlterar(const QString &campo, Evento e) { m_aoAlterar[campo.toUpper()].push_back(std::move(e)); }
 
+    // Bound controls hand their pending text over before a post (and when asked).
+    int registraEntrega(std::function<void()> entrega);
+    void removeEntrega(int id);
+    void atualizaRegistro();
+
 signals:
     void estadoMudou();                 // state changed (also open/close)
     void linhaMudou();                  // current row changed
     void dadosMudaram();                // rows or their order changed
     void campoMudou(const QString &campo);
-    // Emitted before posting: bound controls hand their pending text over.
-    void atualizaRegistro();
 
 private:
     enum class Situacao { Inalterada, Inserida, Modificada };
@@ -225,6 +229,8 @@ private:
     std::vector<Evento> m_depoisInserir, m_depoisEditar, m_antesGravar;
     QHash<QString, std::vector<Evento>> m_aoAlterar;
     int m_profundidadeAlteracao = 0;
+    QMap<int, std::function<void()>> m_entregas;
+    int m_proximaEntrega = 1;
 };
 
 const char *nomeEstado(Estado e);
