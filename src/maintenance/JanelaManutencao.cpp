@@ -156,6 +156,7 @@ void JanelaManutencao::criaControles()
         case TipoControle::Edit: {
             auto *e = new controles::CampoEdit(c.nome, rs, c.campo, pai);
             e->setMaiusculas(c.maiusculas);
+            e->setFiltroNumerico(c.somenteDigitos);
             if (c.semBorda)
                 e->setFrame(false);
             w = e;
@@ -591,7 +592,8 @@ bool JanelaManutencao::eventFilter(QObject *o, QEvent *e)
     if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (enter && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Only the control the key was sent to: not again while it travels up to the parents.
+        if (enter && o == focusWidget() && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             // FormKeyDown: Enter moves to the next control; the control then
             // sees the key too.
             focusNextChild();

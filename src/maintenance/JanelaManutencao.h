@@ -46,6 +46,7 @@ struct Controle
     bool pulaTab = false;    // skipped by Tab
     bool sempreSomenteLeitura = false;  // silver and read-only whatever the state ("ddd")
     bool semBorda = false;
+    bool somenteDigitos = false;  // key filter: digits, Backspace and Enter only
     QPoint lugarRotulo{-1, -1};  // explicit label position
     QStringList itens;       // Lista
     QString lista;           // Lookup: the data module's list ("cdsTipoUnidade")

@@ -1,5 +1,6 @@
 #include "platform/widgets/ControlesDados.h"
 
+#include "app/uTotal.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QFile>
@@ -174,6 +175,18 @@ void CampoEdit::entrega()
     m_modificado = false;
     m_rs->setTexto(m_campo, t);
     mostra();
+}
+
+void CampoEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (m_filtroNumerico && !e->text().isEmpty()) {
+        const QChar c = e->text().at(0);
+        if (c.isPrint() && uTotal::FiltraTeclaNumerica(c.unicode()) == 0) {
+            e->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
 }
 
 void CampoEdit::focusOutEvent(QFocusEvent *e)

@@ -72,13 +72,18 @@ public:
     void mostra() override;
     void setMaiusculas(bool m) { m_maiusculas = m; }
     bool maiusculas() const { return m_maiusculas; }
+    // Key filter of the taxpayer numbers: only digits, Backspace and Enter.
+    void setFiltroNumerico(bool f) { m_filtroNumerico = f; }
+    bool filtroNumerico() const { return m_filtroNumerico; }
 
 protected:
     void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void aoEditar(const QString &texto);
     bool m_maiusculas = false;
+    bool m_filtroNumerico = false;
     bool m_modificado = false;
     bool m_mostrando = false;
 };
