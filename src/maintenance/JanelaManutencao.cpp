@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -192,6 +193,9 @@ void JanelaManutencao::criaControles()
         }
         case TipoControle::Foto:
             w = new controles::QuadroFoto(c.nome, pai);
+            break;
+        case TipoControle::Grade:
+            w = new controles::Grade(c.nome, rs, c.colunas, pai);
             break;
         case TipoControle::Botao: {
             auto *b = new QPushButton(c.rotulo, pai);
@@ -378,8 +382,11 @@ void JanelaManutencao::FormCreate()
 void JanelaManutencao::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
+    if (e->spontaneous())
+        return;
+    if (QScreen *s = screen())  // centred on the screen, whoever opened it
+        move(s->availableGeometry().center() - rect().center());
+    FormShow();
 }
 
 void JanelaManutencao::FormShow()

@@ -19,6 +19,17 @@ class QToolButton;
 
 // The maintenance window that every register uses: built from a declaration
 // of its controls, driven through the states of its record chain.
+//
+// A register is two declarations and, only when it has rules of its own, a
+// subclass:
+//   DeclaracaoModulo m;  m.tabela, m.campos (key flagged), m.sqlDados (":UM"),
+//                        m.sqlPesquisa, m.campoCodigo + m.sqlProximoCodigo,
+//                        m.camposCompletados, m.valoresIniciais, m.listas
+//   DeclaracaoJanela j;  j.classe, j.titulo, j.area, j.controles (name, kind,
+//                        field, label, place), j.colunasPesquisa, j.contagens,
+//                        j.primeiraChave, j.criaModulo
+//   class TFrm_X : public JanelaManutencao { bool regrasSalvar() override; };
+// and is registered with abertura::registraJanela("TFrm_X", factory).
 namespace manutencao {
 
 enum class TipoControle {
@@ -29,7 +40,8 @@ enum class TipoControle {
     Lookup,        // lookup combo box over the list `lista`
     BotaoLookup,   // pick-or-include button: opens `janela`, may take its `campo` back
     Foto,          // picture frame (shown by the register's own code)
-    Botao          // a plain button of the register (its click is the register's)
+    Botao,         // a plain button of the register (its click is the register's)
+    Grade          // a grid over cdsDados (the item windows' lines), columns in `colunas`
 };
 
 // One control of a register window. Labels of data controls stand above the
@@ -53,6 +65,7 @@ struct Controle
     QString janela;          // BotaoLookup: window class ("TFrm_TipoUnidade")
     QString listaAtualizada; // BotaoLookup: list refreshed afterwards
     bool visivel = true;
+    QVector<controles::Coluna> colunas;  // Grade
 };
 
 struct DeclaracaoJanela
@@ -113,23 +126,23 @@ public:
     // last closed (what a pick-or-include button takes over).
     static fb::Value valorAoFechar(const QString &classe, const QString &campo);
 
-    // Handlers.
+    // Handlers; a register (or the item windows) may extend them.
     void FormCreate();
-    void FormShow();
-    void Botao_AtivaDesativaClick();
-    void Botao_ObrigatoriosClick();
-    void Botao_NovoClick();
-    void Botao_AlterarClick();
-    void Botao_CancelarClick();
-    void Botao_SalvarClick();
-    void Botao_ExcluirClick();
-    void Botao_FecharClick();
-    void TabPesquisaSShow();
-    void DBGrid1TitleClick(int coluna);
-    void ProcuraChange();
-    void DBGrid1DblClick();
-    void Clique1Click();
-    void SpeedButtonClick(const Controle &botao);
+    virtual void FormShow();
+    virtual void Botao_AtivaDesativaClick();
+    virtual void Botao_ObrigatoriosClick();
+    virtual void Botao_NovoClick();
+    virtual void Botao_AlterarClick();
+    virtual void Botao_CancelarClick();
+    virtual void Botao_SalvarClick();
+    virtual void Botao_ExcluirClick();
+    virtual void Botao_FecharClick();
+    virtual void TabPesquisaSShow();
+    virtual void DBGrid1TitleClick(int coluna);
+    virtual void ProcuraChange();
+    virtual void DBGrid1DblClick();
+    virtual void Clique1Click();
+    virtual void SpeedButtonClick(const Controle &botao);
 
     // The value searched for when the list is ordered by the field.
     static QString valorBusca(const QString &campoOrdem, const QString &texto);
