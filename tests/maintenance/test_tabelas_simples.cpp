@@ -452,8 +452,11 @@ private slots:
         QCOMPARE(w->DBGrid1()->currentIndex().row(), w->cdsPesquisa()->linha());
         QVERIFY(msgs->boxes.isEmpty());
 
-        // Enter opens the row on "Cadastro".
-        QTest::keyClick(procura, Qt::Key_Return);
+        // Down goes to the grid; Enter there opens the row on "Cadastro".
+        QTest::keyClick(procura, Qt::Key_Down);
+        QCOMPARE(w->focusWidget(), w->DBGrid1());
+        QCOMPARE(w->cdsPesquisa()->texto(w->cdsPesquisa()->campos()[0].nome), esperado);
+        QTest::keyClick(w->DBGrid1(), Qt::Key_Return);
         QCOMPARE(uTotal::RegistroSelecionado[0], esperado);
         QCOMPARE(w->PageControl1()->currentWidget(), w->aba("Cadastro"));
         QCOMPARE(w->cdsDados()->texto(w->cdsDados()->campos()[0].nome), esperado);

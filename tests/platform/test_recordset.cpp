@@ -23,6 +23,18 @@ class TestRecordSet : public QObject
                          Campo::texto("DIGITADO", 100), Campo::texto("ALTERADO", 100)});
     }
 
+    void exec3()
+    {
+        auto &c = db->connection();
+        c.execute("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (1, 'SAIDA')");
+        c.execute("INSERT INTO SAIDAS (I_REGISTRO, I_TIPO) VALUES (1, 1)");
+        c.execute("INSERT INTO SAIDAS (I_REGISTRO, I_TIPO) VALUES (2, 1)");
+        for (int reg = 1; reg <= 2; ++reg)
+            for (int item = 1; item <= 2; ++item)
+                c.execute("INSERT INTO SAIDAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (?, ?, 1, 1)",
+                          {Value(reg), Value(item)});
+    }
+
     int contaLinhas(const QString &sql, const fb::Params &p = {})
     {
         return int(db->connection().select(sql, p).at(0, 0).toInt());
@@ -260,6 +272,51 @@ private slots:
         rs.abre();
         rs.ordenaPor("I_GRUPO");
         QVERIFY_THROWS_EXCEPTION(dados::Erro, rs.localizaProximo("A"));
+    }
+
+    void linhasDeUmDocumentoComChaveDupla()
+    {
+        exec3();
+        RecordSet rs("cdsDados");
+        rs.setComandoSQL(QStringList{"SELECT", " A.I_REGISTRO,", " A.I_ITEM,", " A.I_PRODUTO,", " A.N_QUANT,",
+                                     " B.D_DATA,", " C.TIPO", "FROM", " SAIDAS_ITENS A",
+                                     "LEFT JOIN SAIDAS B ON A.I_REGISTRO = B.I_REGISTRO",
+                                     "LEFT JOIN TIPOOPERACAO C ON B.I_TIPO = C.I_TIPO", "WHERE", " A.I_REGISTRO=:UM",
+                                     "ORDER BY", " A.I_ITEM"});
+        rs.setTabela("SAIDAS_ITENS");
+        rs.defineCampos({Campo::inteiro("I_REGISTRO", "000000").comoChave(),
+                         Campo::inteiro("I_ITEM", "000000").comoChave(), Campo::inteiro("I_PRODUTO", "000000"),
+                         Campo::decimal("N_QUANT"), Campo::data("D_DATA").naoGravado(),
+                         Campo::texto("TIPO", 100).naoGravado()});
+        rs.setParametro("UM", Value("1"));
+        rs.abre();
+        QCOMPARE(rs.quantidade(), 2);
+        QCOMPARE(rs.texto("TIPO"), QString("SAIDA"));
+        // Change line 2 of document 1 only; line 2 of document 2 stays.
+        rs.vaiPara(1);
+        rs.edita();
+        rs.setValor("N_QUANT", Value::decimal(750));
+        rs.setValor("TIPO", Value("NAO GRAVA"));
+        rs.grava();
+        rs.adiciona();
+        rs.setValor("I_REGISTRO", Value(1));
+        rs.setValor("I_ITEM", Value(3));
+        rs.setValor("D_DATA", Value(QDate(2000, 1, 1)));
+        rs.grava();
+        rs.vaiPara(0);
+        rs.exclui();
+        QCOMPARE(rs.aplica(0), 0);
+        auto r = db->connection().select("SELECT I_REGISTRO, I_ITEM, N_QUANT FROM SAIDAS_ITENS ORDER BY 1, 2");
+        QCOMPARE(r.size(), 4);
+        QCOMPARE(r.at(0, 1).toInt(), qint64(2));
+        QCOMPARE(r.at(0, 2).toCents(), qint64(750));
+        QCOMPARE(r.at(1, 1).toInt(), qint64(3));
+        QCOMPARE(r.at(2, 0).toInt(), qint64(2));  // document 2 untouched
+        QCOMPARE(r.at(3, 2).toCents(), qint64(100));
+        QCOMPARE(db->connection().select("SELECT TIPO FROM TIPOOPERACAO").at(0, 0).toString(), QString("SAIDA"));
+        // The grid of the item window sorts the lines.
+        rs.ordenaPor("N_QUANT");
+        QCOMPARE(rs.textoNaLinha(0, 1), QString("3"));
     }
 
     void ordenarNaoReleOBanco()

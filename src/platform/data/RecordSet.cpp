@@ -202,7 +202,7 @@ fb::Connection &RecordSet::conexao() const
     return m_conexao ? m_conexao() : ::conexao();
 }
 
-QString RecordSet::convertePararametros(const QString &sql, QStringList &nomes)
+QString RecordSet::converteParametros(const QString &sql, QStringList &nomes)
 {
     QString out;
     out.reserve(sql.size());
@@ -233,7 +233,7 @@ void RecordSet::setComandoSQL(const QString &sql)
 {
     m_sql = sql;
     m_nomesParametros.clear();
-    m_sqlPosicional = convertePararametros(sql, m_nomesParametros);
+    m_sqlPosicional = converteParametros(sql, m_nomesParametros);
 }
 
 void RecordSet::defineCampo(const Campo &campo)

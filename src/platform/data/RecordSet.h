@@ -15,10 +15,6 @@
 #include <stdexcept>
 #include <vector>
 
-namespace fb {
-class Connection;
-}
-
 // Client record sets: rows read through a statement, held in memory with
 // their fields, edited through the states browse/insert/edit, with changes
 // cached until they are applied to one table, located by its key columns.
@@ -192,7 +188,7 @@ private:
         int posicao;  // storage position it had
     };
 
-    static QString convertePararametros(const QString &sql, QStringList &nomes);
+    static QString converteParametros(const QString &sql, QStringList &nomes);
     void exigeEstado(bool condicao, const char *operacao) const;
     Linha &linhaAtual();
     const Linha &linhaAtual() const;
