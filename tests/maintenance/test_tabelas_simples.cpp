@@ -461,6 +461,14 @@ private slots:
         QCOMPARE(w->PageControl1()->currentWidget(), w->aba("Cadastro"));
         QCOMPARE(w->cdsDados()->texto(w->cdsDados()->campos()[0].nome), esperado);
         QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+
+        // Enter in the search box opens the row too.
+        w->modulo()->abreRegistro(Value("0"));
+        vaiParaPesquisa(w.get());
+        w->Procura()->setFocus();
+        QTest::keyClick(w->Procura(), Qt::Key_Return);
+        QCOMPARE(w->PageControl1()->currentWidget(), w->aba("Cadastro"));
+        QCOMPARE(w->cdsDados()->texto(w->cdsDados()->campos()[0].nome), esperado);
     }
 
     void letraEmCodigoInteiroEIncompativel()

@@ -319,6 +319,27 @@ private slots:
         QCOMPARE(rs.textoNaLinha(0, 1), QString("3"));
     }
 
+    void blobDeBytesETexto()
+    {
+        db->connection().execute("INSERT INTO PRODUTOS (I_PRODUTO) VALUES (1)");
+        RecordSet rs("cdsDados");
+        rs.setComandoSQL("SELECT A.I_PRODUTO, A.B_FOTO FROM PRODUTOS A WHERE A.I_PRODUTO=:UM");
+        rs.setTabela("PRODUTOS");
+        rs.defineCampos({Campo::inteiro("I_PRODUTO").comoChave(), Campo::bytes("B_FOTO")});
+        rs.setParametro("UM", Value(1));
+        rs.abre();
+        QVERIFY(rs.valor("B_FOTO").isNull());
+        QByteArray bytes(70000, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 31);
+        rs.edita();
+        rs.setValor("B_FOTO", Value::bytes(bytes));
+        rs.grava();
+        QCOMPARE(rs.aplica(), 0);
+        rs.abre();
+        QCOMPARE(rs.valor("B_FOTO").toBytes(), bytes);
+    }
+
     void ordenarNaoReleOBanco()
     {
         db->connection().execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'B')");

@@ -193,6 +193,7 @@ void CampoEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
     guardado([this] { entrega(); });
+    emit saiu();
 }
 
 // ------------------------------------------------------------ CampoMemo

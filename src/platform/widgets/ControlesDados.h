@@ -76,6 +76,11 @@ public:
     void setFiltroNumerico(bool f) { m_filtroNumerico = f; }
     bool filtroNumerico() const { return m_filtroNumerico; }
 
+signals:
+    // The control lost the focus, after its text was handed to the field
+    // (the "Exit" handlers of the registers attach here).
+    void saiu();
+
 protected:
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
