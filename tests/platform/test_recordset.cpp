@@ -340,6 +340,24 @@ private slots:
         QCOMPARE(rs.valor("B_FOTO").toBytes(), bytes);
     }
 
+    void acentosOrdenamComALetraBase()
+    {
+        int i = 1;
+        for (const char *nome : {"FARDAS", "ÉDEN", "ESCOLA", "ABC", "ÁGUA"})
+            db->connection().execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (?, ?)",
+                                     {Value(i++), Value(QString::fromUtf8(nome))});
+        RecordSet rs("cdsPesquisa");
+        rs.setComandoSQL("SELECT A.I_GRUPO, A.GRUPO FROM GRUPOSPRODUTOS A");
+        rs.abre();
+        rs.ordenaPor("GRUPO");
+        QStringList ordem;
+        for (int l = 0; l < rs.quantidade(); ++l)
+            ordem << rs.textoNaLinha(l, 1);
+        QCOMPARE(ordem, (QStringList{"ABC", "ÁGUA", "ÉDEN", "ESCOLA", "FARDAS"}));
+        rs.localizaProximo("EF");
+        QCOMPARE(rs.texto("GRUPO"), QString("ESCOLA"));
+    }
+
     void ordenarNaoReleOBanco()
     {
         db->connection().execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'B')");

@@ -502,9 +502,15 @@ Grade::Grade(const QString &nome, dados::RecordSet *rs, const QVector<Coluna> &c
     horizontalHeader()->setSectionsClickable(true);
     for (int i = 0; i < colunas.size(); ++i)
         setColumnWidth(i, colunas[i].largura);
+    // White cells; the selected row stays marked when the grid has no focus.
     QPalette p = palette();
     p.setColor(QPalette::Base, Branco);
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
+    QPalette ph = verticalHeader()->palette();
+    ph.setColor(QPalette::Button, Prata);
+    verticalHeader()->setPalette(ph);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &Grade::tituloClicado);
     connect(this, &QTableView::doubleClicked, this, [this] { emit linhaAberta(); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &atual) {
