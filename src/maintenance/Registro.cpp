@@ -1,10 +1,20 @@
 #include "app/Abertura.h"
+#include "maintenance/TabelasSimples.h"
 
 // Windows and reports of this folder, registered with the main window.
 namespace maintenance {
 
 void registraJanelas()
 {
+    abertura::registraJanela(QStringLiteral("TFrm_TipoUnidade"), [](QWidget *owner) -> QDialog * {
+        return new TFrm_TipoUnidade(owner);
+    });
+    abertura::registraJanela(QStringLiteral("TFrm_GruposProdutos"), [](QWidget *owner) -> QDialog * {
+        return new TFrm_GruposProdutos(owner);
+    });
+    abertura::registraJanela(QStringLiteral("TFrm_TipoOperacao"), [](QWidget *owner) -> QDialog * {
+        return new TFrm_TipoOperacao(owner);
+    });
 }
 
 } // namespace maintenance

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "maintenance/ModuloDados.h"
+#include "platform/widgets/ControlesDados.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QLabel>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+// The maintenance window that every register uses: built from a declaration
+// of its controls, driven through the states of its record chain.
+//
+// A register is two declarations and, only when it has rules of its own, a
+// subclass:
+//   DeclaracaoModulo m;  m.tabela, m.campos (key flagged), m.sqlDados (":UM"),
+//                        m.sqlPesquisa, m.campoCodigo + m.sqlProximoCodigo,
+//                        m.camposCompletados, m.valoresIniciais, m.listas
+//   DeclaracaoJanela j;  j.classe, j.titulo, j.area, j.controles (name, kind,
+//                        field, label, place), j.colunasPesquisa, j.contagens,
+//                        j.primeiraChave, j.criaModulo
+//   class TFrm_X : public JanelaManutencao { bool regrasSalvar() override; };
+// and is registered with abertura::registraJanela("TFrm_X", factory).
+namespace manutencao {
+
+enum class TipoControle {
+    Rotulo,        // a plain label (the text in `rotulo`)
+    Edit,          // TDBEdit
+    Memo,          // TDBMemo (text BLOB)
+    Lista,         // TDBComboBox as a drop-down list of `itens`
+    Lookup,        // lookup combo box over the list `lista`
+    BotaoLookup,   // pick-or-include button: opens `janela`, may take its `campo` back
+    Foto,          // picture frame (shown by the register's own code)
+    Botao,         // a plain button of the register (its click is the register's)
+    Grade          // a grid over cdsDados (the item windows' lines), columns in `colunas`
+};
+
+// One control of a register window. Labels of data controls stand above the
+// control unless placed otherwise.
+struct Controle
+{
+    QString nome;            // objectName: "C1J", "K1", "ddd", "SpeedButton1"...
+    TipoControle tipo = TipoControle::Edit;
+    QString campo;           // field of cdsDados
+    QString rotulo;          // caption of its label ("Tipo"), or of a button
+    QRect lugar;             // left, top, width, height
+    QString aba;             // tab caption; empty: "Cadastro"
+    bool maiusculas = true;  // edit boxes turn typed letters into capitals
+    bool pulaTab = false;    // skipped by Tab
+    bool sempreSomenteLeitura = false;  // silver and read-only whatever the state ("ddd")
+    bool semBorda = false;
+    bool somenteDigitos = false;  // key filter: digits, Backspace and Enter only
+    QPoint lugarRotulo{-1, -1};  // explicit label position
+    QStringList itens;       // Lista
+    QString lista;           // Lookup: the data module's list ("cdsTipoUnidade")
+    QString janela;          // BotaoLookup: window class ("TFrm_TipoUnidade")
+    QString listaAtualizada; // BotaoLookup: list refreshed afterwards
+    bool visivel = true;
+    QVector<controles::Coluna> colunas;  // Grade
+};
+
+struct DeclaracaoJanela
+{
+    QString classe;                  // "TFrm_TipoUnidade"
+    QString titulo;                  // "Tipos de Unidade"
+    QSize area{705, 285};
+    QVector<Controle> controles;     // in creation order
+    QVector<controles::Coluna> colunasPesquisa;
+    QStringList abasExtras;          // tabs between "Cadastro" and "Pesquisa"
+    bool temPesquisa = true;
+    int topoBotoes = 163;
+    QVector<int> esquerdaBotoes{63, 161, 257, 353, 449, 545};
+    QSize tamanhoBotao{89, 36};
+    QRect lugarDigitado{87, 210, 490, 20};
+    QRect lugarAlterado{181, 233, 396, 20};
+    QString primeiroNovo = QStringLiteral("C1J");     // focus after "&Novo"
+    QString primeiroAlterar = QStringLiteral("C1J");  // focus after "&Alterar"
+    // Deletion check: statements ending in "= ", summed; the key follows as a parameter.
+    QStringList contagens;
+    fb::Value primeiraChave;         // the record opened at creation
+    bool switchMemo = true;          // the switch also handles memo boxes
+    bool switchLookup = true;        // ... and lookup combo boxes
+    std::function<ModuloDados *(QObject *owner)> criaModulo;
+};
+
+// A label that acts as a link ("Clique aqui!").
+class RotuloLink : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicado();
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+};
+
+class JanelaManutencao : public QDialog
+{
+    Q_OBJECT
+public:
+    JanelaManutencao(const DeclaracaoJanela &declaracao, QWidget *owner = nullptr);
+    ~JanelaManutencao() override;
+
+    const DeclaracaoJanela &declaracao() const { return m_decl; }
+    ModuloDados *modulo() const { return m_modulo; }
+    dados::RecordSet *cdsDados() const { return m_modulo->cdsDados(); }
+    dados::RecordSet *cdsPesquisa() const { return m_modulo->cdsPesquisa(); }
+    QWidget *controle(const QString &nome) const;
+    controles::Grade *DBGrid1() const { return m_grade; }
+    QLineEdit *Procura() const { return m_procura; }
+    QTabWidget *PageControl1() const { return m_paginas; }
+    QWidget *aba(const QString &titulo) const;
+
+    // The values of the record current in a window of this class when it was
+    // last closed (what a pick-or-include button takes over).
+    static fb::Value valorAoFechar(const QString &classe, const QString &campo);
+
+    // Handlers; a register (or the item windows) may extend them.
+    void FormCreate();
+    virtual void FormShow();
+    virtual void Botao_AtivaDesativaClick();
+    virtual void Botao_ObrigatoriosClick();
+    virtual void Botao_NovoClick();
+    virtual void Botao_AlterarClick();
+    virtual void Botao_CancelarClick();
+    virtual void Botao_SalvarClick();
+    virtual void Botao_ExcluirClick();
+    virtual void Botao_FecharClick();
+    virtual void TabPesquisaSShow();
+    virtual void DBGrid1TitleClick(int coluna);
+    virtual void ProcuraChange();
+    virtual void DBGrid1DblClick();
+    virtual void Clique1Click();
+    virtual void SpeedButtonClick(const Controle &botao);
+
+    // The value searched for when the list is ordered by the field.
+    static QString valorBusca(const QString &campoOrdem, const QString &texto);
+
+protected:
+    // The register's own save rules, run after the required-fields check;
+    // false stops the save (the rule shows its message and focuses its control).
+    virtual bool regrasSalvar() { return true; }
+    // Called at the end of the field-state switch (photo buttons, extra tabs).
+    virtual void depoisDoSwitch() {}
+    void focaSePuder(QWidget *w);
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void reject() override;  // no closing by Escape or the title bar
+    // Runs a handler; an error reaches the general error box.
+    void guardado(const std::function<void()> &f);
+
+    QList<QWidget *> m_ordemCriacao;  // every control of the window, in creation order
+
+private:
+    void criaControles();
+    void criaPesquisa();
+    QPushButton *criaBotao(const QString &nome, const QString &texto, int indice);
+    QString chaveComoTexto() const;
+    void guardaAoFechar();
+
+    DeclaracaoJanela m_decl;
+    ModuloDados *m_modulo = nullptr;
+    QTabWidget *m_paginas = nullptr;
+    QWidget *m_tabCadastro = nullptr;
+    QWidget *m_tabPesquisa = nullptr;
+    QLabel *m_titulo = nullptr;
+    QLabel *m_lProcura = nullptr;
+    QLineEdit *m_procura = nullptr;
+    controles::Grade *m_grade = nullptr;
+    QPushButton *m_novo = nullptr, *m_salvar = nullptr, *m_alterar = nullptr, *m_cancelar = nullptr,
+                *m_excluir = nullptr, *m_fechar = nullptr, *m_ativaDesativa = nullptr, *m_obrigatorios = nullptr;
+    QHash<QString, QWidget *> m_porNome;
+    QHash<QString, QWidget *> m_abas;
+    bool m_procurando = false;
+    bool m_fechando = false;
+};
+
+} // namespace manutencao

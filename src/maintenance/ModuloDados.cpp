@@ -1,0 +1,138 @@
+#include "maintenance/ModuloDados.h"
+
+#include "app/uTotal.h"
+
+namespace manutencao {
+
+using dados::RecordSet;
+using fb::Value;
+
+void completaCodigo(RecordSet &rs, const QString &campo)
+{
+    const dados::Campo &c = rs.campo(campo);
+    const QString t = rs.texto(campo);
+    if (c.tamanho > 0 && t.size() < c.tamanho)
+        rs.setValor(campo, Value(t.rightJustified(c.tamanho, QLatin1Char('0'))));
+}
+
+ModuloDados::ModuloDados(const DeclaracaoModulo &declaracao, QObject *owner)
+    : QObject(owner), m_decl(declaracao)
+{
+    setObjectName(m_decl.nome);
+    m_dados = new RecordSet(m_decl.nomeRecordSet, this);
+    m_dados->setComandoSQL(m_decl.sqlDados);
+    m_dados->setTabela(m_decl.tabela);
+    m_dados->defineCampos(m_decl.campos);
+    m_dados->depoisInserir([this](RecordSet &rs) { cdsDadosAfterInsert(rs); });
+    m_dados->depoisEditar([this](RecordSet &rs) { cdsDadosAfterEdit(rs); });
+    m_dados->antesGravar([this](RecordSet &rs) { cdsDadosBeforePost(rs); });
+    for (const QString &campo : m_decl.camposCompletados)
+        m_dados->aoAlterar(campo, [campo](RecordSet &rs) { completaCodigo(rs, campo); });
+
+    m_pesquisa = new RecordSet(QStringLiteral("cdsPesquisa"), this);
+    m_pesquisa->setComandoSQL(m_decl.sqlPesquisa);
+    for (const dados::Campo &c : m_decl.camposPesquisa)
+        m_pesquisa->ajustaCampo(c.nome, [c](dados::Campo &f) {
+            f.formatoExibicao = c.formatoExibicao;
+            f.formatoEdicao = c.formatoEdicao;
+            if (!c.mascara.isEmpty())
+                f.mascara = c.mascara;
+            if (!c.rotulo.isEmpty())
+                f.rotulo = c.rotulo;
+        });
+
+    m_busca = new RecordSet(QStringLiteral("cdsBusca"), this);
+
+    for (const DeclaracaoLista &l : m_decl.listas) {
+        auto *rs = new RecordSet(l.nome, this);
+        rs->setComandoSQL(l.sql);
+        for (const dados::Campo &c : l.campos)
+            rs->ajustaCampo(c.nome, [c](dados::Campo &f) {
+                f.formatoExibicao = c.formatoExibicao;
+                f.formatoEdicao = c.formatoEdicao;
+            });
+        m_listas.append(rs);
+    }
+}
+
+ModuloDados::~ModuloDados() = default;
+
+RecordSet *ModuloDados::lista(const QString &nome) const
+{
+    for (RecordSet *rs : m_listas)
+        if (rs->objectName().compare(nome, Qt::CaseInsensitive) == 0)
+            return rs;
+    return nullptr;
+}
+
+QString ModuloDados::carimbo()
+{
+    return uTotal::CpfUsuario + QStringLiteral(" - ") + uTotal::NomeUsuario;
+}
+
+qint64 ModuloDados::proximoCodigo()
+{
+    uTotal::TextoBusca = m_decl.sqlProximoCodigo;
+    m_busca->fecha();
+    m_busca->setComandoSQL(uTotal::TextoBusca);
+    if (m_decl.parametrosProximoCodigo) {
+        const fb::Params p = m_decl.parametrosProximoCodigo();
+        const QStringList nomes = m_busca->parametros();
+        for (int i = 0; i < nomes.size() && i < p.size(); ++i)
+            m_busca->setParametro(nomes[i], p[i]);
+    }
+    m_busca->abre();
+    if (m_busca->vazio() || m_busca->campos().isEmpty())
+        return 1;
+    return m_busca->valorNaLinha(0, 0).toInt() + 1;
+}
+
+void ModuloDados::atribuiProximoCodigo()
+{
+    if (m_decl.campoCodigo.isEmpty() || m_decl.sqlProximoCodigo.isEmpty())
+        return;
+    const qint64 codigo = proximoCodigo();
+    const dados::Campo &c = m_dados->campo(m_decl.campoCodigo);
+    if (c.tipo == dados::TipoCampo::Texto) {
+        const QString t = QString::number(codigo);
+        if (c.tamanho > 0 && t.size() > c.tamanho)
+            throw dados::Erro(QStringLiteral("Atenção, não há mais códigos livres neste cadastro (o código tem %1 dígitos).")
+                                  .arg(c.tamanho));
+        m_dados->setValor(m_decl.campoCodigo, Value(t));
+    } else {
+        m_dados->setValor(m_decl.campoCodigo, Value::integer(codigo));
+    }
+}
+
+void ModuloDados::abreRegistro(const Value &chave)
+{
+    m_dados->fecha();
+    m_dados->setParametro(QStringLiteral("UM"), chave);
+    m_dados->abre();
+}
+
+void ModuloDados::cdsDadosAfterInsert(RecordSet &rs)
+{
+    if (m_decl.carimboAntesDoCodigo && rs.temCampo(QStringLiteral("DIGITADO")))
+        rs.setValor(QStringLiteral("DIGITADO"), Value(carimbo()));
+    atribuiProximoCodigo();
+    if (!m_decl.carimboAntesDoCodigo && rs.temCampo(QStringLiteral("DIGITADO")))
+        rs.setValor(QStringLiteral("DIGITADO"), Value(carimbo()));
+    if (m_decl.valoresIniciais)
+        m_decl.valoresIniciais(rs);
+}
+
+void ModuloDados::cdsDadosAfterEdit(RecordSet &rs)
+{
+    if (rs.temCampo(QStringLiteral("ALTERADO")))
+        rs.setValor(QStringLiteral("ALTERADO"), Value(carimbo()));
+}
+
+void ModuloDados::cdsDadosBeforePost(RecordSet &rs)
+{
+    // The code free at the moment of saving, not the one shown when begun.
+    if (rs.estado() == dados::Estado::Inserindo && m_decl.codigoDeNovoAoGravar)
+        atribuiProximoCodigo();
+}
+
+} // namespace manutencao

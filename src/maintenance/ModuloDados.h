@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/data/RecordSet.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+// The data module of a register: the record chain (cdsDados), the search
+// list (cdsPesquisa), the ad-hoc chain (cdsBusca) and one list per lookup,
+// with the rules that hold whichever window edits the record: next code,
+// audit stamps, completion of text codes and start values.
+namespace manutencao {
+
+// A lookup list: code and name of a referred register.
+struct DeclaracaoLista
+{
+    QString nome;          // "cdsTipoUnidade"
+    QStringList sql;       // "SELECT", " A.IDTIPO,", " A.TIPO", "FROM", " TIPOUNIDADE A"
+    QString campoCodigo;   // "IDTIPO"
+    QString campoNome;     // "TIPO": the window orders the list by it
+    QVector<dados::Campo> campos;  // optional field definitions (formats)
+};
+
+struct DeclaracaoModulo
+{
+    QString nome;                     // "dmTipoUnidade"
+    QString tabela;                   // table the record is written to
+    QString nomeRecordSet = QStringLiteral("cdsDados");
+    QVector<dados::Campo> campos;     // fields of the record chain, key flagged
+    QStringList sqlDados;             // record statement with the parameter :UM
+    QStringList sqlPesquisa;          // search list statement
+    // Display formats of the search list fields (matched by name).
+    QVector<dados::Campo> camposPesquisa;
+    // Next code: statement (values as named parameters) and the values.
+    QString campoCodigo;              // field that receives the next code (empty: none)
+    QString sqlProximoCodigo;         // "SELECT COALESCE(MAX(IDTIPO),'0') FROM TIPOUNIDADE"
+    std::function<fb::Params()> parametrosProximoCodigo;
+    bool carimboAntesDoCodigo = false;  // the users' variant writes the stamp first
+    bool codigoDeNovoAoGravar = true;   // read the next code again before posting a new record
+    // Text code fields completed with leading zeros to their size on every change.
+    QStringList camposCompletados;
+    // Start values of a new record (after code and stamp).
+    std::function<void(dados::RecordSet &)> valoresIniciais;
+    QVector<DeclaracaoLista> listas;
+};
+
+class ModuloDados : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ModuloDados(const DeclaracaoModulo &declaracao, QObject *owner = nullptr);
+    ~ModuloDados() override;
+
+    const DeclaracaoModulo &declaracao() const { return m_decl; }
+    dados::RecordSet *cdsDados() const { return m_dados; }
+    dados::RecordSet *cdsPesquisa() const { return m_pesquisa; }
+    dados::RecordSet *cdsBusca() const { return m_busca; }
+    dados::RecordSet *lista(const QString &nome) const;
+    const QVector<dados::RecordSet *> &listas() const { return m_listas; }
+
+    // "CPF - NOME" of the logged-in user.
+    static QString carimbo();
+    // Highest stored code plus one (1 when the statement returns no row).
+    qint64 proximoCodigo();
+    // Writes the next code into the code field; text codes are completed to
+    // their width, and a code that no longer fits raises an error.
+    void atribuiProximoCodigo();
+    // Opens the record with the given key ("UM").
+    void abreRegistro(const fb::Value &chave);
+
+protected:
+    // The three events of the record chain; registers may extend them.
+    virtual void cdsDadosAfterInsert(dados::RecordSet &rs);
+    virtual void cdsDadosAfterEdit(dados::RecordSet &rs);
+    virtual void cdsDadosBeforePost(dados::RecordSet &rs);
+
+private:
+    DeclaracaoModulo m_decl;
+    dados::RecordSet *m_dados;
+    dados::RecordSet *m_pesquisa;
+    dados::RecordSet *m_busca;
+    QVector<dados::RecordSet *> m_listas;
+};
+
+// Completes a text code with leading zeros to the field's size ("7" -> "07").
+void completaCodigo(dados::RecordSet &rs, const QString &campo);
+
+} // namespace manutencao

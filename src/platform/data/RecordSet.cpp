@@ -1,0 +1,937 @@
+#include "platform/data/RecordSet.h"
+
+#include "app/dmPrincipal.h"
+#include "platform/data/Formatos.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <limits>
+
+namespace dados {
+
+using fb::Value;
+
+// ------------------------------------------------------------------ Campo
+
+Campo Campo::texto(const QString &nome, int tamanho, const QString &rotulo)
+{
+    Campo c;
+    c.nome = nome;
+    c.tipo = TipoCampo::Texto;
+    c.tamanho = tamanho;
+    c.rotulo = rotulo;
+    return c;
+}
+
+Campo Campo::inteiro(const QString &nome, const QString &formato, const QString &rotulo)
+{
+    Campo c;
+    c.nome = nome;
+    c.tipo = TipoCampo::Inteiro;
+    c.formatoExibicao = formato;
+    c.formatoEdicao = formato;
+    c.rotulo = rotulo;
+    return c;
+}
+
+Campo Campo::decimal(const QString &nome, const QString &formato, const QString &rotulo)
+{
+    Campo c;
+    c.nome = nome;
+    c.tipo = TipoCampo::Decimal;
+    c.formatoExibicao = formato;
+    c.formatoEdicao = formato;
+    c.rotulo = rotulo;
+    return c;
+}
+
+Campo Campo::data(const QString &nome, const QString &rotulo)
+{
+    Campo c;
+    c.nome = nome;
+    c.tipo = TipoCampo::Data;
+    c.mascara = QStringLiteral("##/##/####");
+    c.rotulo = rotulo;
+    return c;
+}
+
+Campo Campo::bytes(const QString &nome, const QString &rotulo)
+{
+    Campo c;
+    c.nome = nome;
+    c.tipo = TipoCampo::Bytes;
+    c.rotulo = rotulo;
+    return c;
+}
+
+Campo Campo::memo(const QString &nome, const QString &rotulo)
+{
+    Campo c;
+    c.nome = nome;
+    c.tipo = TipoCampo::Memo;
+    c.rotulo = rotulo;
+    return c;
+}
+
+const char *nomeEstado(Estado e)
+{
+    switch (e) {
+    case Estado::Fechado: return "fechado";
+    case Estado::Navegando: return "navegando";
+    case Estado::Inserindo: return "inserindo";
+    case Estado::Editando: return "editando";
+    }
+    return "";
+}
+
+// -------------------------------------------------------------- helpers
+
+namespace {
+
+TipoCampo tipoDaColuna(const fb::Column &c)
+{
+    // Constants of the Firebird API, repeated to keep its header out of here.
+    constexpr unsigned sqlText = 452, sqlVarying = 448, sqlShort = 500, sqlLong = 496, sqlInt64 = 580,
+                       sqlDate = 570, sqlBlob = 520;
+    switch (c.sqlType) {
+    case sqlText:
+    case sqlVarying:
+        return TipoCampo::Texto;
+    case sqlShort:
+    case sqlLong:
+    case sqlInt64:
+        return c.scale == 0 ? TipoCampo::Inteiro : TipoCampo::Decimal;
+    case sqlDate:
+        return TipoCampo::Data;
+    case sqlBlob:
+        return c.subType == 1 ? TipoCampo::Memo : TipoCampo::Bytes;
+    default:
+        return TipoCampo::Outro;
+    }
+}
+
+// Values of a field kept in the field's own type, whatever the database sent.
+Value normaliza(const Campo &c, const Value &v)
+{
+    if (v.isNull())
+        return v;
+    switch (c.tipo) {
+    case TipoCampo::Texto: {
+        QString t = v.type() == fb::Type::Date ? formatos::data(v.toDate()) : v.toString();
+        if (c.tamanho > 0 && t.size() > c.tamanho)
+            t.truncate(c.tamanho);
+        return Value(t);
+    }
+    case TipoCampo::Inteiro:
+        return Value::integer(v.toInt());
+    case TipoCampo::Decimal:
+        return Value::decimal(v.toCents());
+    case TipoCampo::Data:
+        return Value::date(v.toDate());
+    case TipoCampo::Bytes:
+        return Value::bytes(v.toBytes());
+    case TipoCampo::Memo:
+        return Value::longText(v.toString());
+    case TipoCampo::Outro:
+        return v;
+    }
+    return v;
+}
+
+bool parseInteiro(QString t, qint64 &out)
+{
+    t = t.trimmed();
+    t.remove(QLatin1Char('.'));
+    bool ok = false;
+    out = t.toLongLong(&ok);
+    return ok;
+}
+
+bool parseData(const QString &texto, QDate &out)
+{
+    const QString t = texto.trimmed();
+    for (const char *f : {"dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy"}) {
+        QDate d = QDate::fromString(t, QString::fromLatin1(f));
+        if (d.isValid()) {
+            if (QString::fromLatin1(f).endsWith(QLatin1String("/yy")) && d.year() < 1950)
+                d = d.addYears(100);
+            out = d;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Numeric sort value of a non-text field.
+qint64 numerico(const Campo &c, const Value &v)
+{
+    if (v.isNull())
+        return std::numeric_limits<qint64>::min();
+    switch (c.tipo) {
+    case TipoCampo::Decimal:
+        return v.toCents();
+    case TipoCampo::Data:
+        return v.toDate().toJulianDay();
+    default:
+        return v.toInt();
+    }
+}
+
+bool indicePorTexto(const Campo &c)
+{
+    return c.tipo == TipoCampo::Texto || c.tipo == TipoCampo::Memo || c.tipo == TipoCampo::Outro;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ RecordSet
+
+RecordSet::RecordSet(const QString &nome, QObject *owner)
+    : QObject(owner), m_collator(QLocale(QLocale::Portuguese, QLocale::Brazil))
+{
+    setObjectName(nome);
+    m_collator.setCaseSensitivity(Qt::CaseSensitive);
+    m_collator.setNumericMode(false);
+}
+
+RecordSet::~RecordSet() = default;
+
+fb::Connection &RecordSet::conexao() const
+{
+    return m_conexao ? m_conexao() : ::conexao();
+}
+
+QString RecordSet::converteParametros(const QString &sql, QStringList &nomes)
+{
+    QString out;
+    out.reserve(sql.size());
+    bool aspas = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (ch == QLatin1Char('\'')) {
+            aspas = !aspas;
+            out += ch;
+            continue;
+        }
+        if (!aspas && ch == QLatin1Char(':') && i + 1 < sql.size()
+            && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))) {
+            qsizetype j = i + 1;
+            while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            nomes << sql.mid(i + 1, j - i - 1).toUpper();
+            out += QLatin1Char('?');
+            i = j - 1;
+            continue;
+        }
+        out += ch;
+    }
+    return out;
+}
+
+void RecordSet::setComandoSQL(const QString &sql)
+{
+    m_sql = sql;
+    m_nomesParametros.clear();
+    m_sqlPosicional = converteParametros(sql, m_nomesParametros);
+}
+
+void RecordSet::defineCampo(const Campo &campo)
+{
+    m_camposPersistentes = true;
+    m_campos.append(campo);
+}
+
+void RecordSet::defineCampos(const QVector<Campo> &campos)
+{
+    for (const Campo &c : campos)
+        defineCampo(c);
+}
+
+void RecordSet::ajustaCampo(const QString &nome, const std::function<void(Campo &)> &ajuste)
+{
+    m_ajustesNomes.append(nome.toUpper());
+    m_ajustes.append(ajuste);
+    const int i = indiceCampo(nome);
+    if (i >= 0)
+        ajuste(m_campos[i]);
+}
+
+void RecordSet::setParametro(const QString &nome, const Value &valor)
+{
+    m_parametros.insert(nome.toUpper(), valor);
+}
+
+fb::Params RecordSet::paramsEmOrdem() const
+{
+    fb::Params p;
+    for (const QString &n : m_nomesParametros)
+        p.append(m_parametros.value(n));
+    return p;
+}
+
+void RecordSet::abre()
+{
+    if (aberto())
+        fecha();
+    fb::Cursor cursor = conexao().open(m_sqlPosicional, paramsEmOrdem());
+    const QVector<fb::Column> &colunas = cursor.columns();
+    QVector<int> mapa;  // field -> column
+    if (m_camposPersistentes) {
+        for (const Campo &c : m_campos) {
+            int achou = -1;
+            for (int i = 0; i < colunas.size(); ++i)
+                if (colunas[i].alias.compare(c.nome, Qt::CaseInsensitive) == 0) {
+                    achou = i;
+                    break;
+                }
+            if (achou < 0)
+                throw Erro(QStringLiteral("%1: campo '%2' não encontrado.").arg(objectName(), c.nome));
+            mapa.append(achou);
+        }
+    } else {
+        m_campos.clear();
+        for (int i = 0; i < colunas.size(); ++i) {
+            Campo c;
+            c.nome = colunas[i].alias.toUpper();
+            c.tipo = tipoDaColuna(colunas[i]);
+            c.tamanho = c.tipo == TipoCampo::Texto ? int(colunas[i].length) : 0;
+            m_campos.append(c);
+            mapa.append(i);
+        }
+        for (int k = 0; k < m_ajustes.size(); ++k) {
+            const int i = indiceCampo(m_ajustesNomes[k]);
+            if (i >= 0)
+                m_ajustes[k](m_campos[i]);
+        }
+    }
+    m_linhas.clear();
+    m_excluidas.clear();
+    while (cursor.next()) {
+        const QVector<Value> &v = cursor.values();
+        Linha l;
+        l.valores.reserve(m_campos.size());
+        for (int f = 0; f < m_campos.size(); ++f)
+            l.valores.append(normaliza(m_campos[f], v.at(mapa[f])));
+        l.originais = l.valores;
+        m_linhas.push_back(std::move(l));
+    }
+    cursor.close();
+    m_estado = Estado::Navegando;
+    m_indiceOrdem = m_campoOrdem.isEmpty() ? -1 : indiceCampo(m_campoOrdem);
+    reconstroiOrdem();
+    m_atual = m_ordem.isEmpty() ? -1 : 0;
+    emit dadosMudaram();
+    emit estadoMudou();
+    emit linhaMudou();
+}
+
+void RecordSet::fecha()
+{
+    m_linhas.clear();
+    m_excluidas.clear();
+    m_ordem.clear();
+    m_chavesTexto.clear();
+    m_atual = -1;
+    m_novaLinha = false;
+    m_estado = Estado::Fechado;
+    emit dadosMudaram();
+    emit estadoMudou();
+    emit linhaMudou();
+}
+
+int RecordSet::indiceCampo(const QString &nome) const
+{
+    for (int i = 0; i < m_campos.size(); ++i)
+        if (m_campos[i].nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const Campo &RecordSet::campo(const QString &nome) const
+{
+    const int i = indiceCampo(nome);
+    if (i < 0)
+        throw Erro(QStringLiteral("%1: campo '%2' não encontrado.").arg(objectName(), nome));
+    return m_campos[i];
+}
+
+void RecordSet::exigeEstado(bool condicao, const char *operacao) const
+{
+    if (!condicao)
+        throw Erro(QStringLiteral("%1: operação '%2' impossível no estado %3.")
+                       .arg(objectName(), QString::fromLatin1(operacao), QString::fromLatin1(nomeEstado(m_estado))));
+}
+
+RecordSet::Linha &RecordSet::linhaAtual()
+{
+    if (m_atual < 0 || m_atual >= m_ordem.size())
+        throw Erro(QStringLiteral("%1: não há registro atual.").arg(objectName()));
+    return m_linhas[size_t(m_ordem[m_atual])];
+}
+
+const RecordSet::Linha &RecordSet::linhaAtual() const
+{
+    return const_cast<RecordSet *>(this)->linhaAtual();
+}
+
+void RecordSet::vaiPara(int linha)
+{
+    if (m_ordem.isEmpty())
+        return;
+    if (editandoOuInserindo())
+        grava();
+    linha = std::clamp(linha, 0, int(m_ordem.size()) - 1);
+    if (linha == m_atual)
+        return;
+    m_atual = linha;
+    emit linhaMudou();
+}
+
+Value RecordSet::valor(const QString &campo) const
+{
+    const int f = indiceCampo(campo);
+    if (f < 0)
+        throw Erro(QStringLiteral("%1: campo '%2' não encontrado.").arg(objectName(), campo));
+    if (m_atual < 0)
+        return {};
+    return linhaAtual().valores.at(f);
+}
+
+Value RecordSet::valorNaLinha(int linha, int campo) const
+{
+    if (linha < 0 || linha >= m_ordem.size() || campo < 0 || campo >= m_campos.size())
+        return {};
+    return m_linhas[size_t(m_ordem[linha])].valores.at(campo);
+}
+
+QString RecordSet::textoDoValor(const Campo &c, const Value &v)
+{
+    if (v.isNull())
+        return {};
+    switch (c.tipo) {
+    case TipoCampo::Data:
+        return formatos::data(v.toDate());
+    case TipoCampo::Decimal:
+        return fb::centsToString(v.toCents()).replace(QLatin1Char('.'), QLatin1Char(','));
+    case TipoCampo::Bytes:
+        return QString::fromLatin1(v.toBytes());
+    default:
+        return v.toString();
+    }
+}
+
+QString RecordSet::exibicaoDoValor(const Campo &c, const Value &v, bool edicao)
+{
+    if (v.isNull())
+        return {};
+    const QString &formato = edicao ? c.formatoEdicao : c.formatoExibicao;
+    switch (c.tipo) {
+    case TipoCampo::Inteiro:
+        return formato.isEmpty() ? QString::number(v.toInt()) : formatos::inteiro(formato, v.toInt());
+    case TipoCampo::Decimal:
+        return formato.isEmpty() ? textoDoValor(c, v) : formatos::centavos(formato, v.toCents());
+    case TipoCampo::Bytes:
+        return QStringLiteral("(BLOB)");
+    default:
+        return textoDoValor(c, v);
+    }
+}
+
+QString RecordSet::textoExibicao(const QString &campo) const
+{
+    return exibicaoDoValor(this->campo(campo), valor(campo));
+}
+
+QString RecordSet::textoExibicaoNaLinha(int linha, int campo) const
+{
+    if (campo < 0 || campo >= m_campos.size())
+        return {};
+    return exibicaoDoValor(m_campos[campo], valorNaLinha(linha, campo));
+}
+
+QString RecordSet::textoEdicao(const QString &campo) const
+{
+    return exibicaoDoValor(this->campo(campo), valor(campo), true);
+}
+
+QString RecordSet::texto(const QString &campo) const
+{
+    return textoDoValor(this->campo(campo), valor(campo));
+}
+
+QString RecordSet::textoNaLinha(int linha, int campo) const
+{
+    if (campo < 0 || campo >= m_campos.size())
+        return {};
+    return textoDoValor(m_campos[campo], valorNaLinha(linha, campo));
+}
+
+Value RecordSet::valorDoTexto(const Campo &c, const QString &texto)
+{
+    switch (c.tipo) {
+    case TipoCampo::Texto:
+        return texto.isEmpty() ? Value() : Value(texto);
+    case TipoCampo::Memo:
+        return texto.isEmpty() ? Value() : Value::longText(texto);
+    case TipoCampo::Inteiro: {
+        if (texto.trimmed().isEmpty())
+            return {};
+        qint64 v;
+        if (!parseInteiro(texto, v))
+            throw Erro(QStringLiteral("'%1' não é um valor inteiro válido.").arg(texto));
+        return Value::integer(v);
+    }
+    case TipoCampo::Decimal: {
+        if (texto.trimmed().isEmpty())
+            return {};
+        qint64 cents;
+        if (!fb::parseCents(texto.trimmed(), cents))
+            throw Erro(QStringLiteral("'%1' não é um valor numérico válido.").arg(texto));
+        return Value::decimal(cents);
+    }
+    case TipoCampo::Data: {
+        QString t = texto;
+        t.remove(QLatin1Char('/'));
+        if (t.trimmed().isEmpty())
+            return {};
+        QDate d;
+        if (!parseData(texto, d))
+            throw Erro(QStringLiteral("'%1' não é uma data válida.").arg(texto));
+        return Value::date(d);
+    }
+    case TipoCampo::Bytes:
+        return texto.isEmpty() ? Value() : Value::bytes(texto.toLatin1());
+    case TipoCampo::Outro:
+        return texto.isEmpty() ? Value() : Value(texto);
+    }
+    return {};
+}
+
+void RecordSet::setTexto(const QString &campo, const QString &texto)
+{
+    setValor(campo, valorDoTexto(this->campo(campo), texto));
+}
+
+bool RecordSet::diferentes(const Linha &l, int campo) const
+{
+    return l.valores.at(campo) != l.originais.at(campo);
+}
+
+void RecordSet::setValor(const QString &campo, const Value &valor)
+{
+    exigeEstado(editandoOuInserindo(), "alterar campo");
+    const int f = indiceCampo(campo);
+    if (f < 0)
+        throw Erro(QStringLiteral("%1: campo '%2' não encontrado.").arg(objectName(), campo));
+    Linha &l = linhaAtual();
+    const Value novo = normaliza(m_campos[f], valor);
+    if (l.valores[f] == novo)
+        return;
+    l.valores[f] = novo;
+    const QString nome = m_campos[f].nome.toUpper();
+    // A change handler may write the field again; nesting is bounded so that
+    // two handlers writing each other's field cannot loop forever.
+    if (m_profundidadeAlteracao > 16)
+        throw Erro(QStringLiteral("%1: alterações encadeadas demais no campo '%2'.").arg(objectName(), nome));
+    ++m_profundidadeAlteracao;
+    try {
+        auto it = m_aoAlterar.find(nome);
+        if (it != m_aoAlterar.end()) {
+            std::vector<Evento> copia = it.value();
+            for (auto &e : copia)
+                e(*this);
+        }
+    } catch (...) {
+        --m_profundidadeAlteracao;
+        throw;
+    }
+    --m_profundidadeAlteracao;
+    emit campoMudou(nome);
+}
+
+int RecordSet::registraEntrega(std::function<void()> entrega)
+{
+    const int id = m_proximaEntrega++;
+    m_entregas.insert(id, std::move(entrega));
+    return id;
+}
+
+void RecordSet::removeEntrega(int id)
+{
+    m_entregas.remove(id);
+}
+
+void RecordSet::atualizaRegistro()
+{
+    if (!editandoOuInserindo())
+        return;
+    const auto entregas = m_entregas;
+    for (const auto &e : entregas)
+        e();
+}
+
+void RecordSet::dispara(std::vector<Evento> &eventos)
+{
+    std::vector<Evento> copia = eventos;
+    for (auto &e : copia)
+        e(*this);
+}
+
+void RecordSet::adiciona()
+{
+    exigeEstado(aberto(), "incluir");
+    if (editandoOuInserindo())
+        grava();
+    Linha l;
+    l.valores.resize(m_campos.size());
+    l.originais.resize(m_campos.size());
+    l.situacao = Situacao::Inserida;
+    m_linhas.push_back(std::move(l));
+    m_ordem.append(int(m_linhas.size()) - 1);
+    if (m_indiceOrdem >= 0 && indicePorTexto(m_campos[m_indiceOrdem]))
+        m_chavesTexto.push_back(m_collator.sortKey(QString()));
+    m_atual = int(m_ordem.size()) - 1;
+    m_novaLinha = true;
+    m_estado = Estado::Inserindo;
+    emit dadosMudaram();
+    emit estadoMudou();
+    emit linhaMudou();
+    try {
+        dispara(m_depoisInserir);
+    } catch (...) {
+        // A new record whose start failed is not kept.
+        cancela();
+        throw;
+    }
+    emit linhaMudou();
+}
+
+void RecordSet::edita()
+{
+    exigeEstado(aberto(), "alterar");
+    if (editandoOuInserindo())
+        return;
+    exigeEstado(!vazio(), "alterar sem registro");
+    m_antesDaEdicao = linhaAtual().valores;
+    m_estado = Estado::Editando;
+    emit estadoMudou();
+    dispara(m_depoisEditar);
+    emit linhaMudou();
+}
+
+void RecordSet::grava()
+{
+    exigeEstado(editandoOuInserindo(), "gravar");
+    atualizaRegistro();
+    dispara(m_antesGravar);
+    Linha &l = linhaAtual();
+    for (int f = 0; f < m_campos.size(); ++f)
+        if (m_campos[f].obrigatorio && l.valores[f].isNull())
+            throw Erro(QStringLiteral("O campo '%1' precisa de um valor.").arg(m_campos[f].nome));
+    if (m_estado == Estado::Editando && l.situacao == Situacao::Inalterada) {
+        bool mudou = false;
+        for (int f = 0; f < m_campos.size() && !mudou; ++f)
+            mudou = diferentes(l, f);
+        if (mudou)
+            l.situacao = Situacao::Modificada;
+    }
+    m_novaLinha = false;
+    m_antesDaEdicao.clear();
+    m_estado = Estado::Navegando;
+    if (m_indiceOrdem >= 0)
+        reconstroiOrdem(m_ordem[m_atual]);
+    emit dadosMudaram();
+    emit estadoMudou();
+    emit linhaMudou();
+}
+
+void RecordSet::cancela()
+{
+    if (!editandoOuInserindo())
+        return;
+    if (m_estado == Estado::Inserindo && m_novaLinha) {
+        const int armazenada = m_ordem[m_atual];
+        m_linhas.erase(m_linhas.begin() + armazenada);
+        m_novaLinha = false;
+        m_estado = Estado::Navegando;
+        reconstroiOrdem();
+        m_atual = m_ordem.isEmpty() ? -1 : std::min(m_atual, int(m_ordem.size()) - 1);
+    } else {
+        linhaAtual().valores = m_antesDaEdicao;
+        m_antesDaEdicao.clear();
+        m_estado = Estado::Navegando;
+    }
+    emit dadosMudaram();
+    emit estadoMudou();
+    emit linhaMudou();
+}
+
+void RecordSet::exclui()
+{
+    exigeEstado(aberto(), "excluir");
+    if (m_estado == Estado::Inserindo) {
+        cancela();
+        return;
+    }
+    if (m_estado == Estado::Editando)
+        cancela();
+    exigeEstado(!vazio(), "excluir sem registro");
+    const int armazenada = m_ordem[m_atual];
+    Linha l = std::move(m_linhas[size_t(armazenada)]);
+    m_linhas.erase(m_linhas.begin() + armazenada);
+    // A row inserted and never applied simply disappears.
+    if (l.situacao != Situacao::Inserida)
+        m_excluidas.push_back({std::move(l), armazenada});
+    reconstroiOrdem();
+    m_atual = m_ordem.isEmpty() ? -1 : std::min(m_atual, int(m_ordem.size()) - 1);
+    emit dadosMudaram();
+    emit estadoMudou();
+    emit linhaMudou();
+}
+
+int RecordSet::alteracoesPendentes() const
+{
+    int n = int(m_excluidas.size());
+    for (const Linha &l : m_linhas)
+        if (l.situacao != Situacao::Inalterada)
+            ++n;
+    return n;
+}
+
+bool RecordSet::temAlteracoes() const
+{
+    return alteracoesPendentes() > 0;
+}
+
+int RecordSet::aplica(int maxErros)
+{
+    if (editandoOuInserindo())
+        grava();
+    if (!temAlteracoes())
+        return 0;
+    if (m_tabela.isEmpty())
+        throw Erro(QStringLiteral("%1: não há tabela para gravar as alterações.").arg(objectName()));
+    QVector<int> chaves;
+    for (int f = 0; f < m_campos.size(); ++f)
+        if (m_campos[f].chave)
+            chaves.append(f);
+    if (chaves.isEmpty())
+        throw Erro(QStringLiteral("%1: não há campo chave para localizar o registro.").arg(objectName()));
+
+    auto ondeChave = [&](const QVector<Value> &valores, fb::Params &p) {
+        QStringList partes;
+        for (int f : chaves) {
+            partes << m_campos[f].nome + QStringLiteral(" = ?");
+            p.append(valores[f]);
+        }
+        return partes.join(QStringLiteral(" AND "));
+    };
+
+    m_ultimoErro.clear();
+    int recusadas = 0;
+    fb::Transaction t = conexao().begin();
+    auto executa = [&](const QString &sql, const fb::Params &p) {
+        try {
+            if (t.execute(sql, p) == 0) {
+                ++recusadas;
+                m_ultimoErro = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
+            }
+        } catch (const fb::Error &e) {
+            ++recusadas;
+            m_ultimoErro = e.message();
+        }
+    };
+
+    for (const Excluida &e : m_excluidas) {
+        if (recusadas > maxErros)
+            break;
+        fb::Params p;
+        const QString onde = ondeChave(e.linha.originais, p);
+        executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_tabela, onde), p);
+    }
+    for (const Linha &l : m_linhas) {
+        if (recusadas > maxErros)
+            break;
+        if (l.situacao == Situacao::Inserida) {
+            QStringList nomes, marcas;
+            fb::Params p;
+            for (int f = 0; f < m_campos.size(); ++f) {
+                if (!m_campos[f].gravado || (l.valores[f].isNull() && !m_campos[f].chave))
+                    continue;
+                nomes << m_campos[f].nome;
+                marcas << QStringLiteral("?");
+                p.append(l.valores[f]);
+            }
+            executa(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(m_tabela, nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+                    p);
+        } else if (l.situacao == Situacao::Modificada) {
+            QStringList sets;
+            fb::Params p;
+            for (int f = 0; f < m_campos.size(); ++f) {
+                if (!m_campos[f].gravado || !diferentes(l, f))
+                    continue;
+                sets << m_campos[f].nome + QStringLiteral(" = ?");
+                p.append(l.valores[f]);
+            }
+            if (sets.isEmpty())
+                continue;
+            const QString onde = ondeChave(l.originais, p);
+            executa(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_tabela, sets.join(QStringLiteral(", ")), onde),
+                    p);
+        }
+    }
+    if (recusadas > maxErros) {
+        t.rollback();
+        return recusadas;
+    }
+    t.commit();
+    // What was written becomes the new original state.
+    m_excluidas.clear();
+    for (Linha &l : m_linhas) {
+        l.originais = l.valores;
+        l.situacao = Situacao::Inalterada;
+    }
+    return recusadas;
+}
+
+void RecordSet::cancelaAlteracoes()
+{
+    if (editandoOuInserindo())
+        cancela();
+    int armazenadaAtual = (m_atual >= 0 && m_atual < m_ordem.size()) ? m_ordem[m_atual] : -1;
+    std::vector<Linha> novas;
+    novas.reserve(m_linhas.size() + m_excluidas.size());
+    // Deleted rows go back where they were; inserted rows vanish.
+    std::vector<Excluida> exc = std::move(m_excluidas);
+    m_excluidas.clear();
+    for (auto it = exc.rbegin(); it != exc.rend(); ++it) {
+        const int pos = std::clamp(it->posicao, 0, int(m_linhas.size()));
+        m_linhas.insert(m_linhas.begin() + pos, std::move(it->linha));
+        if (armazenadaAtual < 0 || armazenadaAtual >= pos)
+            armazenadaAtual = pos;
+    }
+    int novaAtual = -1;
+    for (int i = 0; i < int(m_linhas.size()); ++i) {
+        Linha &l = m_linhas[size_t(i)];
+        if (l.situacao == Situacao::Inserida)
+            continue;
+        l.valores = l.originais;
+        l.situacao = Situacao::Inalterada;
+        if (i == armazenadaAtual)
+            novaAtual = int(novas.size());
+        novas.push_back(std::move(l));
+    }
+    m_linhas = std::move(novas);
+    reconstroiOrdem(novaAtual);
+    if (m_atual < 0 && !m_ordem.isEmpty())
+        m_atual = 0;
+    emit dadosMudaram();
+    emit estadoMudou();
+    emit linhaMudou();
+}
+
+void RecordSet::reconstroiOrdem(int manterArmazenada)
+{
+    const int n = int(m_linhas.size());
+    m_ordem.resize(n);
+    for (int i = 0; i < n; ++i)
+        m_ordem[i] = i;
+    m_chavesTexto.clear();
+    if (m_indiceOrdem >= 0) {
+        const Campo &c = m_campos[m_indiceOrdem];
+        const int f = m_indiceOrdem;
+        if (indicePorTexto(c)) {
+            m_chavesTexto.reserve(size_t(n));
+            for (int i = 0; i < n; ++i)
+                m_chavesTexto.push_back(m_collator.sortKey(textoDoValor(c, m_linhas[size_t(i)].valores[f])));
+            std::stable_sort(m_ordem.begin(), m_ordem.end(), [this](int a, int b) {
+                return m_chavesTexto[size_t(a)].compare(m_chavesTexto[size_t(b)]) < 0;
+            });
+        } else {
+            std::vector<qint64> k(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                k[size_t(i)] = numerico(c, m_linhas[size_t(i)].valores[f]);
+            std::stable_sort(m_ordem.begin(), m_ordem.end(),
+                             [&k](int a, int b) { return k[size_t(a)] < k[size_t(b)]; });
+        }
+    }
+    if (manterArmazenada >= 0)
+        m_atual = int(m_ordem.indexOf(manterArmazenada));
+}
+
+void RecordSet::ordenaPor(const QString &campo)
+{
+    int anterior = (m_atual >= 0 && m_atual < m_ordem.size()) ? m_ordem[m_atual] : -1;
+    if (campo.isEmpty()) {
+        m_campoOrdem.clear();
+        m_indiceOrdem = -1;
+    } else {
+        const int f = indiceCampo(campo);
+        if (f < 0 && aberto())
+            throw Erro(QStringLiteral("%1: campo '%2' não encontrado.").arg(objectName(), campo));
+        m_campoOrdem = campo.toUpper();
+        m_indiceOrdem = f;
+    }
+    if (!aberto())
+        return;
+    if (editandoOuInserindo())
+        grava();
+    reconstroiOrdem(anterior);
+    emit dadosMudaram();
+    emit linhaMudou();
+}
+
+bool RecordSet::localizaProximo(const QString &texto)
+{
+    if (m_indiceOrdem < 0)
+        throw Erro(QStringLiteral("%1: não há índice para a busca.").arg(objectName()));
+    if (m_ordem.isEmpty())
+        return false;
+    const Campo &c = m_campos[m_indiceOrdem];
+    int pos = 0;
+    if (indicePorTexto(c)) {
+        const QCollatorSortKey alvo = m_collator.sortKey(texto);
+        auto it = std::lower_bound(m_ordem.begin(), m_ordem.end(), 0, [&](int armazenada, int) {
+            return m_chavesTexto[size_t(armazenada)].compare(alvo) < 0;
+        });
+        pos = int(it - m_ordem.begin());
+    } else {
+        if (texto.trimmed().isEmpty()) {
+            pos = 0;
+        } else {
+            const Value alvoValor = valorDoTexto(c, texto);  // throws when it does not suit
+            const qint64 alvo = numerico(c, alvoValor);
+            const int f = m_indiceOrdem;
+            auto it = std::lower_bound(m_ordem.begin(), m_ordem.end(), alvo, [&](int armazenada, qint64 v) {
+                return numerico(c, m_linhas[size_t(armazenada)].valores[f]) < v;
+            });
+            pos = int(it - m_ordem.begin());
+        }
+    }
+    const bool achou = pos < m_ordem.size();
+    if (!achou)
+        pos = int(m_ordem.size()) - 1;
+    if (pos != m_atual) {
+        m_atual = pos;
+        emit linhaMudou();
+    }
+    return achou;
+}
+
+bool RecordSet::localiza(const QString &campo, const Value &valor)
+{
+    const int f = indiceCampo(campo);
+    if (f < 0)
+        return false;
+    const Value alvo = normaliza(m_campos[f], valor);
+    for (int i = 0; i < m_ordem.size(); ++i)
+        if (m_linhas[size_t(m_ordem[i])].valores[f] == alvo) {
+            vaiPara(i);
+            return true;
+        }
+    return false;
+}
+
+} // namespace dados

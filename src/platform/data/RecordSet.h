@@ -1,0 +1,234 @@
+#pragma once
+
+#include "platform/fb/Connection.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+// Client record sets: rows read through a statement, held in memory with
+// their fields, edited through the states browse/insert/edit, with changes
+// cached until they are applied to one table, located by its key columns.
+namespace dados {
+
+// Errors raised by a record set itself (a required field left empty, a value
+// that does not suit its field, an operation in the wrong state).
+class Erro : public std::runtime_error
+{
+public:
+    explicit Erro(const QString &texto) : std::runtime_error(texto.toStdString()), m_texto(texto) {}
+    const QString &texto() const { return m_texto; }
+
+private:
+    QString m_texto;
+};
+
+enum class TipoCampo { Texto, Inteiro, Decimal, Data, Bytes, Memo, Outro };
+
+struct Campo
+{
+    QString nome;
+    TipoCampo tipo = TipoCampo::Texto;
+    int tamanho = 0;              // characters of a text field (0: no limit)
+    QString rotulo;               // display label
+    QString formatoExibicao;      // "000", "###,###,##0.00"
+    QString formatoEdicao;        // same kind of mask, used while editing
+    QString mascara;              // edit mask: "###.###.###-##", "#####-###", "##/##/####"
+    bool chave = false;           // locates the row when applying
+    bool gravado = true;          // written back (false: read through a join)
+    bool obrigatorio = false;     // posting refuses a null value
+
+    static Campo texto(const QString &nome, int tamanho, const QString &rotulo = {});
+    static Campo inteiro(const QString &nome, const QString &formato = {}, const QString &rotulo = {});
+    static Campo decimal(const QString &nome, const QString &formato = QStringLiteral("###,###,##0.00"),
+                         const QString &rotulo = {});
+    static Campo data(const QString &nome, const QString &rotulo = {});
+    static Campo bytes(const QString &nome, const QString &rotulo = {});
+    static Campo memo(const QString &nome, const QString &rotulo = {});
+    Campo &comoChave() { chave = true; obrigatorio = true; return *this; }
+    Campo &naoGravado() { gravado = false; return *this; }
+    Campo &comMascara(const QString &m) { mascara = m; return *this; }
+    Campo &requerido() { obrigatorio = true; return *this; }
+};
+
+enum class Estado { Fechado, Navegando, Inserindo, Editando };
+
+// The database a record set talks to; by default the one of dmPrincipal.
+using FonteConexao = std::function<fb::Connection &()>;
+
+class RecordSet : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RecordSet(const QString &nome = {}, QObject *owner = nullptr);
+    ~RecordSet() override;
+
+    // ---- definition
+    void setConexao(FonteConexao fonte) { m_conexao = std::move(fonte); }
+    fb::Connection &conexao() const;
+    // Statement with named parameters (":UM"); each becomes a bound parameter.
+    void setComandoSQL(const QString &sql);
+    void setComandoSQL(const QStringList &linhas) { setComandoSQL(linhas.join(QLatin1Char('\n'))); }
+    QString comandoSQL() const { return m_sql; }
+    // Table the cached changes are applied to (empty: read only).
+    void setTabela(const QString &tabela) { m_tabela = tabela; }
+    QString tabela() const { return m_tabela; }
+    // Persistent fields; without them the fields follow the statement's columns.
+    void defineCampo(const Campo &campo);
+    void defineCampos(const QVector<Campo> &campos);
+    // Adjusts a field (formats, label) of a record set whose fields follow the statement.
+    void ajustaCampo(const QString &nome, const std::function<void(Campo &)> &ajuste);
+
+    // ---- parameters
+    QStringList parametros() const { return m_nomesParametros; }
+    void setParametro(const QString &nome, const fb::Value &valor);
+    fb::Value parametro(const QString &nome) const { return m_parametros.value(nome.toUpper()); }
+
+    // ---- opening
+    void abre();
+    void fecha();
+    bool aberto() const { return m_estado != Estado::Fechado; }
+    Estado estado() const { return m_estado; }
+    bool navegando() const { return m_estado == Estado::Navegando; }
+    bool editandoOuInserindo() const { return m_estado == Estado::Inserindo || m_estado == Estado::Editando; }
+
+    // ---- fields
+    const QVector<Campo> &campos() const { return m_campos; }
+    int indiceCampo(const QString &nome) const;   // -1 if none
+    const Campo &campo(const QString &nome) const;  // throws if none
+    bool temCampo(const QString &nome) const { return indiceCampo(nome) >= 0; }
+
+    // ---- rows (in the order of the current index)
+    int quantidade() const { return int(m_ordem.size()); }
+    bool vazio() const { return m_ordem.isEmpty(); }
+    int linha() const { return m_atual; }          // -1 when empty
+    void vaiPara(int linha);
+    void primeiro() { vaiPara(0); }
+
+    fb::Value valor(const QString &campo) const;
+    fb::Value valorNaLinha(int linha, int campo) const;
+    // Text as shown (display format), as edited (edit format) and plain ("as string").
+    QString textoExibicao(const QString &campo) const;
+    QString textoExibicaoNaLinha(int linha, int campo) const;
+    QString textoEdicao(const QString &campo) const;
+    QString texto(const QString &campo) const;
+    QString textoNaLinha(int linha, int campo) const;
+    static QString textoDoValor(const Campo &c, const fb::Value &v);
+    static QString exibicaoDoValor(const Campo &c, const fb::Value &v, bool edicao = false);
+    // Writes a field of the current row (insert or edit state only); fires its change handlers.
+    void setValor(const QString &campo, const fb::Value &valor);
+    // Converts a typed text to the field's value (throws Erro when it does not suit).
+    static fb::Value valorDoTexto(const Campo &c, const QString &texto);
+    void setTexto(const QString &campo, const QString &texto);
+
+    // ---- states
+    void adiciona();     // append a new row: insert state
+    void edita();        // edit state
+    void grava();        // post
+    void cancela();      // cancel insert/edit
+    void exclui();       // delete the current row (browse state)
+
+    // ---- cached changes
+    bool temAlteracoes() const;
+    int alteracoesPendentes() const;
+    // Writes the cached changes in one transaction, committed at once. Returns
+    // how many the database refused; when more than maxErros were refused,
+    // nothing is written and every change stays cached.
+    int aplica(int maxErros = 0);
+    QString ultimoErroAplicacao() const { return m_ultimoErro; }
+    void cancelaAlteracoes();
+
+    // ---- index and nearest search
+    void ordenaPor(const QString &campo);   // empty: the order rows were read in
+    QString campoOrdem() const { return m_campoOrdem; }
+    // Moves to the first row at or after the value in the current index order
+    // (to the last row when all are before it). Throws Erro when the text does
+    // not suit the indexed field's type.
+    bool localizaProximo(const QString &texto);
+    bool localiza(const QString &campo, const fb::Value &valor);  // exact, linear
+
+    // ---- events (rules of the data modules; handlers may throw to abort)
+    using Evento = std::function<void(RecordSet &)>;
+    void depoisInserir(Evento e) { m_depoisInserir.push_back(std::move(e)); }
+    void depoisEditar(Evento e) { m_depoisEditar.push_back(std::move(e)); }
+    void antesGravar(Evento e) { m_antesGravar.push_back(std::move(e)); }
+    void aoAlterar(const QString &campo, Evento e) { m_aoAlterar[campo.toUpper()].push_back(std::move(e)); }
+
+    // Bound controls hand their pending text over before a post (and when asked).
+    int registraEntrega(std::function<void()> entrega);
+    void removeEntrega(int id);
+    void atualizaRegistro();
+
+signals:
+    void estadoMudou();                 // state changed (also open/close)
+    void linhaMudou();                  // current row changed
+    void dadosMudaram();                // rows or their order changed
+    void campoMudou(const QString &campo);
+
+private:
+    enum class Situacao { Inalterada, Inserida, Modificada };
+    struct Linha
+    {
+        QVector<fb::Value> valores;
+        QVector<fb::Value> originais;   // as read (or as last applied)
+        Situacao situacao = Situacao::Inalterada;
+    };
+    struct Excluida
+    {
+        Linha linha;
+        int posicao;  // storage position it had
+    };
+
+    static QString converteParametros(const QString &sql, QStringList &nomes);
+    void exigeEstado(bool condicao, const char *operacao) const;
+    Linha &linhaAtual();
+    const Linha &linhaAtual() const;
+    void reconstroiOrdem(int manterArmazenada = -1);
+    void dispara(std::vector<Evento> &eventos);
+    fb::Params paramsEmOrdem() const;
+    bool diferentes(const Linha &l, int campo) const;
+
+    QString m_sql;
+    QString m_sqlPosicional;
+    QStringList m_nomesParametros;
+    QHash<QString, fb::Value> m_parametros;
+    QString m_tabela;
+    FonteConexao m_conexao;
+    bool m_camposPersistentes = false;
+    QVector<Campo> m_campos;
+    QVector<std::function<void(Campo &)>> m_ajustes;
+    QVector<QString> m_ajustesNomes;
+
+    std::vector<Linha> m_linhas;     // storage
+    QVector<int> m_ordem;            // visible position -> storage
+    std::vector<Excluida> m_excluidas;
+    int m_atual = -1;
+    Estado m_estado = Estado::Fechado;
+    QVector<fb::Value> m_antesDaEdicao;
+    bool m_novaLinha = false;
+    QString m_ultimoErro;
+
+    QString m_campoOrdem;
+    int m_indiceOrdem = -1;
+    QCollator m_collator;
+    std::vector<QCollatorSortKey> m_chavesTexto;   // per storage row, for a text index
+
+    std::vector<Evento> m_depoisInserir, m_depoisEditar, m_antesGravar;
+    QHash<QString, std::vector<Evento>> m_aoAlterar;
+    int m_profundidadeAlteracao = 0;
+    QMap<int, std::function<void()>> m_entregas;
+    int m_proximaEntrega = 1;
+};
+
+const char *nomeEstado(Estado e);
+
+} // namespace dados

@@ -1,0 +1,552 @@
+#include "platform/widgets/ControlesDados.h"
+
+#include "app/uTotal.h"
+#include "platform/widgets/Mensagens.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
+
+namespace controles {
+
+// ------------------------------------------------------------ base
+
+ControleDados::~ControleDados() = default;
+
+void ControleDados::setCor(const QColor &cor)
+{
+    QWidget *w = widget();
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, cor);
+    p.setColor(QPalette::Button, cor);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QColor ControleDados::cor() const
+{
+    return const_cast<ControleDados *>(this)->widget()->palette().color(QPalette::Base);
+}
+
+void ControleDados::liga(QObject *self, dados::RecordSet *rs, const QString &campo)
+{
+    m_rs = rs;
+    m_campo = campo.toUpper();
+    if (!rs)
+        return;
+    QObject::connect(rs, &dados::RecordSet::linhaMudou, self, [this] { mostra(); });
+    QObject::connect(rs, &dados::RecordSet::estadoMudou, self, [this] { mostra(); });
+    QObject::connect(rs, &dados::RecordSet::dadosMudaram, self, [this] { mostra(); });
+    QObject::connect(rs, &dados::RecordSet::campoMudou, self, [this](const QString &c) {
+        if (c.compare(m_campo, Qt::CaseInsensitive) == 0)
+            mostra();
+    });
+    m_entrega = rs->registraEntrega([this] { entrega(); });
+}
+
+void ControleDados::desliga()
+{
+    if (m_rs && m_entrega)
+        m_rs->removeEntrega(m_entrega);
+    m_entrega = 0;
+}
+
+ControleDados *comoControle(QObject *o)
+{
+    return dynamic_cast<ControleDados *>(o);
+}
+
+QString mascaraQt(const QString &mascara)
+{
+    if (mascara.isEmpty())
+        return {};
+    QString out;
+    for (QChar c : mascara) {
+        if (c == QLatin1Char('#'))
+            out += QLatin1Char('9');
+        else if (QStringLiteral("AaNnXx90DdHhBb><!;[]{}\\").contains(c))
+            out += QLatin1Char('\\') + c;
+        else
+            out += c;
+    }
+    return out + QStringLiteral("; ");
+}
+
+namespace {
+
+bool valorDoCampo(dados::RecordSet *rs, const QString &campo, bool &editando)
+{
+    editando = false;
+    if (!rs || !rs->aberto() || rs->vazio() || !rs->temCampo(campo))
+        return false;
+    editando = rs->editandoOuInserindo();
+    return true;
+}
+
+// Errors met while handing text over on leaving a control: the user sees
+// them in the general error box and goes on.
+template<typename F>
+void guardado(F f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        mensagens::erro(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------ CampoEdit
+
+CampoEdit::CampoEdit(const QString &nome, dados::RecordSet *rs, const QString &campo, QWidget *parent)
+    : QLineEdit(parent)
+{
+    setObjectName(nome);
+    liga(this, rs, campo);
+    connect(this, &QLineEdit::textEdited, this, &CampoEdit::aoEditar);
+    if (rs && rs->temCampo(campo)) {
+        const dados::Campo &c = rs->campo(campo);
+        if (!c.mascara.isEmpty())
+            setInputMask(mascaraQt(c.mascara));
+        else if (c.tamanho > 0)
+            setMaxLength(c.tamanho);
+    }
+    mostra();
+}
+
+CampoEdit::~CampoEdit()
+{
+    desliga();
+}
+
+void CampoEdit::aoEditar(const QString &texto)
+{
+    m_modificado = true;
+    if (m_maiusculas) {
+        const QString upper = texto.toUpper();
+        if (upper != texto) {
+            const int pos = cursorPosition();
+            setText(upper);
+            setCursorPosition(pos);
+        }
+    }
+}
+
+QString CampoEdit::textoMostrado() const
+{
+    return inputMask().isEmpty() ? text() : displayText();
+}
+
+void CampoEdit::mostra()
+{
+    if (m_mostrando)
+        return;
+    m_mostrando = true;
+    bool editando = false;
+    QString t;
+    if (valorDoCampo(m_rs, m_campo, editando))
+        t = editando ? m_rs->textoEdicao(m_campo) : m_rs->textoExibicao(m_campo);
+    setText(t);
+    m_modificado = false;
+    m_mostrando = false;
+}
+
+void CampoEdit::entrega()
+{
+    if (!m_modificado || !m_rs || !m_rs->editandoOuInserindo() || m_rs->vazio())
+        return;
+    QString t;
+    if (!inputMask().isEmpty()) {
+        t = displayText();
+        // Nothing typed into the mask: no value.
+        QString soDigitados = t;
+        const QString mascara = m_rs->campo(m_campo).mascara;
+        for (int i = 0; i < mascara.size() && i < soDigitados.size(); ++i)
+            if (mascara.at(i) != QLatin1Char('#'))
+                soDigitados[i] = QLatin1Char(' ');
+        if (soDigitados.trimmed().isEmpty())
+            t.clear();
+    } else {
+        t = text();
+    }
+    m_modificado = false;
+    m_rs->setTexto(m_campo, t);
+    mostra();
+}
+
+void CampoEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (m_filtroNumerico && !e->text().isEmpty()) {
+        const QChar c = e->text().at(0);
+        if (c.isPrint() && uTotal::FiltraTeclaNumerica(c.unicode()) == 0) {
+            e->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void CampoEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    guardado([this] { entrega(); });
+    emit saiu();
+}
+
+// ------------------------------------------------------------ CampoMemo
+
+CampoMemo::CampoMemo(const QString &nome, dados::RecordSet *rs, const QString &campo, QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    setObjectName(nome);
+    liga(this, rs, campo);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_mostrando)
+            m_modificado = true;
+    });
+    mostra();
+}
+
+CampoMemo::~CampoMemo()
+{
+    desliga();
+}
+
+void CampoMemo::mostra()
+{
+    if (m_mostrando)
+        return;
+    m_mostrando = true;
+    bool editando = false;
+    const QString t = valorDoCampo(m_rs, m_campo, editando) ? m_rs->texto(m_campo) : QString();
+    if (t != toPlainText())
+        setPlainText(t);
+    m_modificado = false;
+    m_mostrando = false;
+}
+
+void CampoMemo::entrega()
+{
+    if (!m_modificado || !m_rs || !m_rs->editandoOuInserindo() || m_rs->vazio())
+        return;
+    m_modificado = false;
+    m_rs->setTexto(m_campo, toPlainText());
+}
+
+void CampoMemo::focusOutEvent(QFocusEvent *e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    guardado([this] { entrega(); });
+}
+
+// ------------------------------------------------------------ combos
+
+void ComboSomenteLeitura::showPopup()
+{
+    if (!m_somenteLeitura)
+        QComboBox::showPopup();
+}
+
+void ComboSomenteLeitura::keyPressEvent(QKeyEvent *e)
+{
+    if (m_somenteLeitura && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) {
+        e->ignore();
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}
+
+void ComboSomenteLeitura::wheelEvent(QWheelEvent *e)
+{
+    if (m_somenteLeitura) {
+        e->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(e);
+}
+
+void ComboSomenteLeitura::mousePressEvent(QMouseEvent *e)
+{
+    if (m_somenteLeitura) {
+        setFocus(Qt::MouseFocusReason);
+        e->accept();
+        return;
+    }
+    QComboBox::mousePressEvent(e);
+}
+
+CampoLista::CampoLista(const QString &nome, dados::RecordSet *rs, const QString &campo, const QStringList &itens,
+                       QWidget *parent)
+    : ComboSomenteLeitura(parent)
+{
+    setObjectName(nome);
+    setEditable(false);
+    addItems(itens);
+    liga(this, rs, campo);
+    connect(this, &QComboBox::activated, this, [this](int i) {
+        if (m_mostrando || !m_rs)
+            return;
+        if (!m_rs->editandoOuInserindo() || m_rs->vazio()) {
+            mostra();
+            return;
+        }
+        guardado([&] { m_rs->setTexto(m_campo, itemText(i)); });
+    });
+    mostra();
+}
+
+CampoLista::~CampoLista()
+{
+    desliga();
+}
+
+void CampoLista::setItens(const QStringList &itens)
+{
+    m_mostrando = true;
+    clear();
+    addItems(itens);
+    m_mostrando = false;
+    mostra();
+}
+
+void CampoLista::mostra()
+{
+    if (m_mostrando)
+        return;
+    m_mostrando = true;
+    bool editando = false;
+    const QString t = valorDoCampo(m_rs, m_campo, editando) ? m_rs->texto(m_campo) : QString();
+    setCurrentIndex(t.isEmpty() ? -1 : findText(t, Qt::MatchExactly));
+    m_mostrando = false;
+}
+
+CampoLookup::CampoLookup(const QString &nome, dados::RecordSet *rs, const QString &campo, dados::RecordSet *lista,
+                         const QString &campoChaveLista, const QString &campoNomeLista, QWidget *parent)
+    : ComboSomenteLeitura(parent), m_lista(lista), m_chaveLista(campoChaveLista), m_nomeLista(campoNomeLista)
+{
+    setObjectName(nome);
+    setEditable(false);
+    liga(this, rs, campo);
+    if (lista)
+        connect(lista, &dados::RecordSet::dadosMudaram, this, [this] { recarregaLista(); });
+    connect(this, &QComboBox::activated, this, [this](int) {
+        if (!m_mostrando)
+            guardado([this] { escolheAtual(); });
+    });
+    recarregaLista();
+}
+
+CampoLookup::~CampoLookup()
+{
+    desliga();
+}
+
+void CampoLookup::recarregaLista()
+{
+    m_mostrando = true;
+    clear();
+    m_codigos.clear();
+    if (m_lista && m_lista->aberto() && m_lista->temCampo(m_chaveLista) && m_lista->temCampo(m_nomeLista)) {
+        const int k = m_lista->indiceCampo(m_chaveLista);
+        const int n = m_lista->indiceCampo(m_nomeLista);
+        QStringList nomes;
+        for (int i = 0; i < m_lista->quantidade(); ++i) {
+            m_codigos << m_lista->textoNaLinha(i, k);
+            nomes << m_lista->textoNaLinha(i, n);
+        }
+        addItems(nomes);
+    }
+    m_mostrando = false;
+    mostra();
+}
+
+void CampoLookup::mostra()
+{
+    if (m_mostrando)
+        return;
+    m_mostrando = true;
+    bool editando = false;
+    const QString t = valorDoCampo(m_rs, m_campo, editando) ? m_rs->texto(m_campo) : QString();
+    setCurrentIndex(t.isEmpty() ? -1 : int(m_codigos.indexOf(t)));
+    m_mostrando = false;
+}
+
+void CampoLookup::escolheAtual()
+{
+    if (!m_rs || !m_rs->editandoOuInserindo() || m_rs->vazio()) {
+        mostra();
+        return;
+    }
+    const int i = currentIndex();
+    if (i < 0 || i >= m_codigos.size())
+        return;
+    m_rs->setTexto(m_campo, m_codigos.at(i));
+}
+
+void CampoLookup::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !m_somenteLeitura) {
+        guardado([this] { escolheAtual(); });
+        e->ignore();
+        return;
+    }
+    ComboSomenteLeitura::keyPressEvent(e);
+}
+
+// ------------------------------------------------------------ QuadroFoto
+
+QuadroFoto::QuadroFoto(const QString &nome, QWidget *parent) : QLabel(parent)
+{
+    setObjectName(nome);
+    setScaledContents(true);
+}
+
+void QuadroFoto::mostraBytes(const QByteArray &bytes)
+{
+    QImage img;
+    if (!img.loadFromData(bytes, "JPEG") && !img.loadFromData(bytes))
+        throw dados::Erro(QStringLiteral("Imagem JPEG inválida."));
+    setPixmap(QPixmap::fromImage(img));
+}
+
+bool QuadroFoto::carregaArquivo(const QString &caminho)
+{
+    QImage img;
+    if (!QFile::exists(caminho) || !img.load(caminho))
+        return false;
+    setPixmap(QPixmap::fromImage(img));
+    return true;
+}
+
+// ------------------------------------------------------------ grid
+
+ModeloGrade::ModeloGrade(dados::RecordSet *rs, const QVector<Coluna> &colunas, QObject *parent)
+    : QAbstractTableModel(parent), m_rs(rs), m_colunas(colunas), m_cores(colunas.size())
+{
+    resolveIndices();
+    connect(rs, &dados::RecordSet::dadosMudaram, this, [this] {
+        beginResetModel();
+        resolveIndices();
+        endResetModel();
+    });
+    connect(rs, &dados::RecordSet::campoMudou, this, [this] {
+        if (m_rs && m_rs->linha() >= 0)
+            emit dataChanged(index(m_rs->linha(), 0), index(m_rs->linha(), columnCount() - 1));
+    });
+}
+
+void ModeloGrade::resolveIndices()
+{
+    m_indices.clear();
+    for (const Coluna &c : m_colunas)
+        m_indices.append(m_rs ? m_rs->indiceCampo(c.campo) : -1);
+}
+
+int ModeloGrade::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_rs ? 0 : m_rs->quantidade();
+}
+
+int ModeloGrade::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_colunas.size());
+}
+
+QVariant ModeloGrade::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_rs)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_rs->textoExibicaoNaLinha(index.row(), m_indices.value(index.column(), -1));
+    case Qt::BackgroundRole: {
+        const QColor c = m_cores.value(index.column());
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant(m_colunas.at(index.column()).alinhamento);
+    default:
+        return {};
+    }
+}
+
+QVariant ModeloGrade::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_colunas.size())
+        return m_colunas.at(section).titulo;
+    return {};
+}
+
+void ModeloGrade::setCorColuna(int coluna, const QColor &cor)
+{
+    if (coluna < 0 || coluna >= m_cores.size())
+        return;
+    m_cores[coluna] = cor;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, coluna), index(rowCount() - 1, coluna), {Qt::BackgroundRole});
+}
+
+Grade::Grade(const QString &nome, dados::RecordSet *rs, const QVector<Coluna> &colunas, QWidget *parent)
+    : QTableView(parent), m_rs(rs), m_modelo(new ModeloGrade(rs, colunas, this))
+{
+    setObjectName(nome);
+    setModel(m_modelo);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(true);
+    for (int i = 0; i < colunas.size(); ++i)
+        setColumnWidth(i, colunas[i].largura);
+    // White cells; the selected row stays marked when the grid has no focus.
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Branco);
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(p);
+    QPalette ph = verticalHeader()->palette();
+    ph.setColor(QPalette::Button, Prata);
+    verticalHeader()->setPalette(ph);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &Grade::tituloClicado);
+    connect(this, &QTableView::doubleClicked, this, [this] { emit linhaAberta(); });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &atual) {
+        if (m_sincronizando || !m_rs || !atual.isValid())
+            return;
+        m_sincronizando = true;
+        guardado([&] { m_rs->vaiPara(atual.row()); });
+        m_sincronizando = false;
+    });
+    connect(rs, &dados::RecordSet::linhaMudou, this, &Grade::sincronizaAtual);
+    connect(m_modelo, &QAbstractItemModel::modelReset, this, &Grade::sincronizaAtual);
+    sincronizaAtual();
+}
+
+void Grade::sincronizaAtual()
+{
+    if (m_sincronizando || !m_rs)
+        return;
+    m_sincronizando = true;
+    const int l = m_rs->linha();
+    if (l >= 0 && l < m_modelo->rowCount()) {
+        const QModelIndex i = m_modelo->index(l, std::max(0, currentIndex().column()));
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(i);
+    }
+    m_sincronizando = false;
+}
+
+void Grade::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        emit linhaAberta();
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+} // namespace controles

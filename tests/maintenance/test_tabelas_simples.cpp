@@ -1,0 +1,558 @@
+#include "app/Abertura.h"
+#include "app/uTotal.h"
+#include "maintenance/TabelasSimples.h"
+#include "support/Fixture.h"
+#include "support/ScriptedMessages.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+using fb::Value;
+using manutencao::JanelaManutencao;
+
+namespace {
+
+const QString Obrigatorio = "Campo com preenchimento obrigatório!";
+const QString Confusas =
+    "Atenção, esse registro tem informações confusas, confirme informações ou cancele procedimento!";
+const QString JaExiste = "Atenção, esse registro já existe, confirme informações!";
+const QString Incompativel = "Tipo de Informação incompatível com campo selecionado";
+const QString Stamp = "529.982.247-25 - USUARIO DE TESTE";
+
+QPushButton *botao(QWidget *w, const char *nome)
+{
+    auto *b = w->findChild<QPushButton *>(nome);
+    if (!b)
+        qFatal("botão %s não encontrado", nome);
+    return b;
+}
+
+QLineEdit *edit(QWidget *w, const char *nome)
+{
+    auto *e = w->findChild<QLineEdit *>(nome);
+    if (!e)
+        qFatal("controle %s não encontrado", nome);
+    return e;
+}
+
+// Which of the six buttons are enabled, as "NSACEF" letters or "-".
+QString botoes(QWidget *w)
+{
+    QString s;
+    const char *nomes[] = {"Botao_Novo", "Botao_Salvar", "Botao_Alterar", "Botao_Cancelar", "Botao_Excluir",
+                           "Botao_Fechar"};
+    const char letras[] = "NSACEF";
+    for (int i = 0; i < 6; ++i)
+        s += botao(w, nomes[i])->isEnabled() ? QChar(letras[i]) : QChar('-');
+    return s;
+}
+
+QColor corBase(QWidget *w)
+{
+    return w->palette().color(QPalette::Base);
+}
+
+} // namespace
+
+class TestTabelasSimples : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::TestDatabase> db;
+    std::unique_ptr<testing::ScriptedMessages> msgs;
+
+    template<typename T>
+    std::unique_ptr<T> abre()
+    {
+        auto w = std::make_unique<T>();
+        botao(w.get(), "Botao_AtivaDesativa")->click();
+        w->show();
+        return w;
+    }
+
+    void exec(const QString &sql, const fb::Params &p = {}) { db->connection().execute(sql, p); }
+    fb::ResultSet select(const QString &sql) { return db->connection().select(sql); }
+
+    void digitaNome(QWidget *w, const QString &texto)
+    {
+        QLineEdit *c1j = edit(w, "C1J");
+        c1j->setFocus();
+        QTest::keyClicks(c1j, texto);
+    }
+
+    void clicaTitulo(JanelaManutencao *w, int coluna)
+    {
+        QHeaderView *h = w->DBGrid1()->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(coluna) + 5, 5));
+    }
+
+    void vaiParaPesquisa(JanelaManutencao *w)
+    {
+        w->PageControl1()->setCurrentWidget(w->aba("Pesquisa"));
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testing::TestDatabase>();
+        msgs = std::make_unique<testing::ScriptedMessages>();
+    }
+    void cleanup()
+    {
+        msgs.reset();
+        db.reset();
+    }
+
+    void tabelaDeEstadosNaJanelaReal()
+    {
+        auto w = abre<TFrm_TipoUnidade>();
+        QWidget *c1j = edit(w.get(), "C1J");
+        QTabWidget *pc = w->PageControl1();
+        const int pesquisa = pc->indexOf(w->aba("Pesquisa"));
+
+        // Empty register: only "&Novo" and "&Fechar".
+        QCOMPARE(w->windowTitle(), QString("Tipos de Unidade"));
+        QCOMPARE(botoes(w.get()), QString("N----F"));
+        QVERIFY(edit(w.get(), "C1J")->isReadOnly());
+        QCOMPARE(corBase(c1j), QColor(192, 192, 192));
+        QVERIFY(pc->isTabVisible(pesquisa));
+        QCOMPARE(w->focusWidget(), botao(w.get(), "Botao_Novo"));
+
+        // Insert.
+        botao(w.get(), "Botao_Novo")->click();
+        QCOMPARE(w->windowTitle(), QString("Tipos de Unidade - Incluindo"));
+        QCOMPARE(botoes(w.get()), QString("-S-C--"));
+        QVERIFY(!edit(w.get(), "C1J")->isReadOnly());
+        QCOMPARE(corBase(c1j), QColor(166, 202, 240));
+        QVERIFY(!pc->isTabVisible(pesquisa));
+        QCOMPARE(w->focusWidget(), c1j);
+        QCOMPARE(edit(w.get(), "ddd")->text(), QString("01"));
+        QVERIFY(edit(w.get(), "ddd")->isReadOnly());
+        QCOMPARE(edit(w.get(), "DBEdit1")->text(), Stamp);
+        QTest::keyClicks(c1j, "secretaria");
+        QCOMPARE(edit(w.get(), "C1J")->text(), QString("SECRETARIA"));
+
+        // Save: browse with the saved record; the database holds it, stamp included.
+        botao(w.get(), "Botao_Salvar")->click();
+        QVERIFY(msgs->boxes.isEmpty());
+        QCOMPARE(w->windowTitle(), QString("Tipos de Unidade"));
+        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+        QVERIFY(edit(w.get(), "C1J")->isReadOnly());
+        QVERIFY(pc->isTabVisible(pesquisa));
+        auto r = select("SELECT IDTIPO, TIPO, DIGITADO, ALTERADO FROM TIPOUNIDADE");
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.at(0, 0).toString(), QString("01"));
+        QCOMPARE(r.at(0, 1).toString(), QString("SECRETARIA"));
+        QCOMPARE(r.at(0, 2).toString(), Stamp);
+        QVERIFY(r.at(0, 3).isNull());
+
+        // Change shows the new stamp at once; cancel restores and writes nothing.
+        botao(w.get(), "Botao_Alterar")->click();
+        QCOMPARE(w->windowTitle(), QString("Tipos de Unidade - Alterando"));
+        QCOMPARE(botoes(w.get()), QString("-S-C--"));
+        QCOMPARE(edit(w.get(), "DBEdit2")->text(), Stamp);
+        QCOMPARE(w->focusWidget(), c1j);
+        QTest::keyClicks(c1j, "X");
+        botao(w.get(), "Botao_Cancelar")->click();
+        QCOMPARE(w->windowTitle(), QString("Tipos de Unidade"));
+        QCOMPARE(edit(w.get(), "C1J")->text(), QString("SECRETARIA"));
+        QCOMPARE(edit(w.get(), "DBEdit2")->text(), QString());
+        QVERIFY(select("SELECT ALTERADO FROM TIPOUNIDADE").at(0, 0).isNull());
+
+        // Change and save: the caption never grows and the stamp is stored.
+        for (int i = 0; i < 2; ++i) {
+            botao(w.get(), "Botao_Alterar")->click();
+            QCOMPARE(w->windowTitle(), QString("Tipos de Unidade - Alterando"));
+            botao(w.get(), "Botao_Salvar")->click();
+        }
+        QCOMPARE(select("SELECT ALTERADO FROM TIPOUNIDADE").at(0, 0).toString(), Stamp);
+
+        // Delete the only record: window empty, only "&Novo" and "&Fechar".
+        msgs->answers = {true};
+        botao(w.get(), "Botao_Excluir")->click();
+        QCOMPARE(msgs->last(), QString("Confirma a exclusão ?"));
+        QCOMPARE(msgs->boxes.last().padraoSim, false);
+        QCOMPARE(msgs->boxes.last().titulo, uTotal::NomeSistema);
+        QCOMPARE(botoes(w.get()), QString("N----F"));
+        QCOMPARE(edit(w.get(), "C1J")->text(), QString());
+        QCOMPARE(select("SELECT COUNT(*) FROM TIPOUNIDADE").at(0, 0).toInt(), 0);
+    }
+
+    void nomeVazioERecusado()
+    {
+        auto w = abre<TFrm_GruposProdutos>();
+        botao(w.get(), "Botao_Novo")->click();
+        QCOMPARE(edit(w.get(), "ddd")->text(), QString("001"));
+        botao(w.get(), "Botao_Novo")->setFocus();
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->texts(), QStringList{Obrigatorio});
+        QCOMPARE(w->focusWidget(), edit(w.get(), "C1J"));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QCOMPARE(w->windowTitle(), QString("Grupos de Produtos - Incluindo"));
+        QCOMPARE(select("SELECT COUNT(*) FROM GRUPOSPRODUTOS").at(0, 0).toInt(), 0);
+    }
+
+    void proximoCodigo_data()
+    {
+        QTest::addColumn<QStringList>("existentes");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("vazio") << QStringList{} << "01";
+        QTest::newRow("depois de 01 e 05") << QStringList{"01", "05"} << "06";
+        QTest::newRow("de largura cheia") << QStringList{"09", "10"} << "11";
+    }
+    void proximoCodigo()
+    {
+        QFETCH(QStringList, existentes);
+        QFETCH(QString, esperado);
+        for (const QString &c : existentes)
+            exec("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES (?, 'X')", {Value(c)});
+        auto w = abre<TFrm_TipoUnidade>();
+        botao(w.get(), "Botao_Novo")->click();
+        QCOMPARE(edit(w.get(), "ddd")->text(), esperado);
+    }
+
+    void codigoExcluidoMaisAltoEDadoDeNovo()
+    {
+        exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (1, 'A')");
+        exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (2, 'B')");
+        auto w = abre<TFrm_TipoOperacao>();
+        w->modulo()->abreRegistro(Value(2));
+        msgs->answers = {true};
+        botao(w.get(), "Botao_Excluir")->click();
+        QCOMPARE(select("SELECT COUNT(*) FROM TIPOOPERACAO").at(0, 0).toInt(), 1);
+        botao(w.get(), "Botao_Novo")->click();
+        QCOMPARE(edit(w.get(), "ddd")->text(), QString("002"));
+    }
+
+    void centesimoTipoNaoTemCodigo()
+    {
+        exec("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('99', 'X')");
+        auto w = abre<TFrm_TipoUnidade>();
+        botao(w.get(), "Botao_Novo")->click();
+        QCOMPARE(msgs->boxes.size(), 1);
+        QCOMPARE(msgs->boxes[0].tipo, mensagens::Tipo::Erro);
+        QVERIFY(msgs->last().contains("não há mais códigos livres"));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(w->windowTitle(), QString("Tipos de Unidade"));
+    }
+
+    void codigoRelidoAoSalvarSeOutraEstacaoSalvou()
+    {
+        auto w = abre<TFrm_TipoUnidade>();
+        botao(w.get(), "Botao_Novo")->click();
+        QCOMPARE(edit(w.get(), "ddd")->text(), QString("01"));
+        digitaNome(w.get(), "MEU");
+        auto outra = db->secondStation();
+        outra->execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('01', 'DA OUTRA')");
+        botao(w.get(), "Botao_Salvar")->click();
+        QVERIFY(msgs->boxes.isEmpty());
+        QCOMPARE(edit(w.get(), "ddd")->text(), QString("02"));
+        auto r = select("SELECT IDTIPO, TIPO FROM TIPOUNIDADE ORDER BY IDTIPO");
+        QCOMPARE(r.size(), 2);
+        QCOMPARE(r.at(1, 0).toString(), QString("02"));
+        QCOMPARE(r.at(1, 1).toString(), QString("MEU"));
+    }
+
+    void chaveDuplicadaDeOutraEstacaoVoltaAEdicao()
+    {
+        auto w = abre<TFrm_GruposProdutos>();
+        auto outra = db->secondStation();
+        // The other station saves the same code between our code read at save
+        // and the write.
+        bool outraJaGravou = false;
+        w->cdsDados()->antesGravar([&](dados::RecordSet &rs) {
+            if (rs.estado() == dados::Estado::Inserindo && !std::exchange(outraJaGravou, true))
+                outra->execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (?, 'DA OUTRA')",
+                               {rs.valor("I_GRUPO")});
+        });
+        botao(w.get(), "Botao_Novo")->click();
+        digitaNome(w.get(), "MEU");
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->texts(), QStringList{Confusas});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Editando);
+        QCOMPARE(edit(w.get(), "C1J")->text(), QString("MEU"));
+        QCOMPARE(edit(w.get(), "ddd")->text(), QString("001"));
+        // Both stamps: the refused record was put into editing.
+        QCOMPARE(w->cdsDados()->texto("ALTERADO"), Stamp);
+        QCOMPARE(select("SELECT GRUPO FROM GRUPOSPRODUTOS").at(0, 0).toString(), QString("DA OUTRA"));
+
+        // Saved again without changes: refused again, the code is not computed anew.
+        msgs->clear();
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->texts(), QStringList{Confusas});
+        QCOMPARE(select("SELECT COUNT(*) FROM GRUPOSPRODUTOS").at(0, 0).toInt(), 1);
+
+        // Cancel drops the refused record; a later new record does not write it.
+        botao(w.get(), "Botao_Cancelar")->click();
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        botao(w.get(), "Botao_Novo")->click();
+        QCOMPARE(edit(w.get(), "ddd")->text(), QString("002"));
+        digitaNome(w.get(), "OUTRO");
+        msgs->clear();
+        botao(w.get(), "Botao_Salvar")->click();
+        QVERIFY(msgs->boxes.isEmpty());
+        auto r = select("SELECT I_GRUPO, GRUPO FROM GRUPOSPRODUTOS ORDER BY I_GRUPO");
+        QCOMPARE(r.size(), 2);
+        QCOMPARE(r.at(0, 1).toString(), QString("DA OUTRA"));
+        QCOMPARE(r.at(1, 1).toString(), QString("OUTRO"));
+    }
+
+    void erroAoGravarDeixaOEstadoComoEstava()
+    {
+        auto w = abre<TFrm_TipoOperacao>();
+        botao(w.get(), "Botao_Novo")->click();
+        digitaNome(w.get(), "COMPRA");
+        // The next-code statement fails at save (a lost connection, say).
+        w->cdsDados()->antesGravar([](dados::RecordSet &) { throw fb::Error("connection lost"); });
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->texts(), QStringList{JaExiste});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QCOMPARE(w->windowTitle(), QString("Tipos de Operação - Incluindo"));
+        QCOMPARE(botoes(w.get()), QString("-S-C--"));
+        QCOMPARE(select("SELECT COUNT(*) FROM TIPOOPERACAO").at(0, 0).toInt(), 0);
+    }
+
+    void contagensDeExclusao_data()
+    {
+        QTest::addColumn<int>("entradas");
+        QTest::addColumn<int>("saidas");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("um") << 1 << 0
+                            << "Atenção, procedimento cancelado!\rExiste 1 registro vinculado a este cadastro.";
+        QTest::newRow("dois e tres") << 2 << 3
+                                     << "Atenção, procedimento cancelado!\rExistem 5 registros vinculados a este cadastro.";
+        QTest::newRow("1234") << 1000 << 234
+                              << "Atenção, procedimento cancelado!\rExistem 1.234 registros vinculados a este cadastro.";
+    }
+    void contagensDeExclusao()
+    {
+        QFETCH(int, entradas);
+        QFETCH(int, saidas);
+        QFETCH(QString, mensagem);
+        exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (1, 'COMPRA')");
+        exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (2, 'OUTRA')");
+        {
+            fb::Transaction t = db->connection().begin();
+            int reg = 1;
+            for (int i = 0; i < entradas; ++i)
+                t.execute("INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO) VALUES (?, 1)", {Value(reg++)});
+            for (int i = 0; i < saidas; ++i)
+                t.execute("INSERT INTO SAIDAS (I_REGISTRO, I_TIPO) VALUES (?, 1)", {Value(reg++)});
+            t.execute("INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO) VALUES (?, 2)", {Value(reg++)});
+            t.commit();
+        }
+        auto w = abre<TFrm_TipoOperacao>();
+        QCOMPARE(edit(w.get(), "C1J")->text(), QString("COMPRA"));
+        botao(w.get(), "Botao_Excluir")->click();
+        QCOMPARE(msgs->texts(), QStringList{mensagem});
+        QCOMPARE(msgs->boxes[0].tipo, mensagens::Tipo::Informacao);
+        QCOMPARE(select("SELECT COUNT(*) FROM TIPOOPERACAO").at(0, 0).toInt(), 2);
+        QCOMPARE(w->cdsDados()->texto("TIPO"), QString("COMPRA"));
+    }
+
+    void tipoDeUnidadeUsadoPorUmaUnidade()
+    {
+        exec("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('01', 'SECRETARIA')");
+        exec("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('02', 'ESCOLA')");
+        exec("INSERT INTO UNIDADES (IDUNIDADE, IDTIPO) VALUES ('0001', '01')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, I_GRUPO) VALUES (1, 1)");
+        auto w = abre<TFrm_TipoUnidade>();
+        botao(w.get(), "Botao_Excluir")->click();
+        QCOMPARE(msgs->texts(),
+                 QStringList{"Atenção, procedimento cancelado!\rExiste 1 registro vinculado a este cadastro."});
+        // Type 02 is used by nothing: No keeps it, Yes deletes it.
+        w->modulo()->abreRegistro(Value("02"));
+        msgs->clear();
+        msgs->answers = {false};
+        botao(w.get(), "Botao_Excluir")->click();
+        QCOMPARE(msgs->texts(), QStringList{"Confirma a exclusão ?"});
+        QCOMPARE(select("SELECT COUNT(*) FROM TIPOUNIDADE").at(0, 0).toInt(), 2);
+        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+        msgs->answers = {true};
+        botao(w.get(), "Botao_Excluir")->click();
+        QCOMPARE(select("SELECT COUNT(*) FROM TIPOUNIDADE").at(0, 0).toInt(), 1);
+    }
+
+    void grupoUsadoPorProduto()
+    {
+        exec("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'LIMPEZA')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, I_GRUPO) VALUES (1, 1)");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, I_GRUPO) VALUES (2, 1)");
+        auto w = abre<TFrm_GruposProdutos>();
+        botao(w.get(), "Botao_Excluir")->click();
+        QCOMPARE(msgs->texts(),
+                 QStringList{"Atenção, procedimento cancelado!\rExistem 2 registros vinculados a este cadastro."});
+    }
+
+    void exclusaoRecusadaPeloBancoVolta()
+    {
+        exec("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'LIMPEZA')");
+        auto w = abre<TFrm_GruposProdutos>();
+        db->secondStation()->execute("DELETE FROM GRUPOSPRODUTOS");
+        msgs->answers = {true};
+        botao(w.get(), "Botao_Excluir")->click();
+        QCOMPARE(msgs->texts(), (QStringList{"Confirma a exclusão ?", "Atenção, exclusão cancelada!"}));
+        QCOMPARE(edit(w.get(), "C1J")->text(), QString("LIMPEZA"));
+        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+    }
+
+    void pesquisaPorCodigoENome_data()
+    {
+        QTest::addColumn<QString>("janela");
+        QTest::addColumn<int>("coluna");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("esperado");  // code found, as text
+        QTest::newRow("texto 5 vai a 50") << "TFrm_TipoUnidade" << 0 << "5" << "50";
+        QTest::newRow("texto 05") << "TFrm_TipoUnidade" << 0 << "05" << "05";
+        QTest::newRow("inteiro 5") << "TFrm_GruposProdutos" << 0 << "5" << "5";
+        QTest::newRow("inteiro 6 vai a 50") << "TFrm_TipoOperacao" << 0 << "6" << "50";
+        QTest::newRow("nome") << "TFrm_TipoUnidade" << 1 << "ES" << "05";
+        QTest::newRow("nome minusculo vira maiusculo") << "TFrm_GruposProdutos" << 1 << "po" << "50";
+    }
+    void pesquisaPorCodigoENome()
+    {
+        QFETCH(QString, janela);
+        QFETCH(int, coluna);
+        QFETCH(QString, digitado);
+        QFETCH(QString, esperado);
+        const QStringList nomes{"SECRETARIA", "ESCOLA", "POSTO", "ARQUIVO"};
+        const int codigos[] = {1, 5, 50, 51};
+        for (int i = 0; i < 4; ++i) {
+            exec("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES (?, ?)",
+                 {Value(QString::number(codigos[i]).rightJustified(2, '0')), Value(nomes[i].toLower())});
+            exec("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (?, ?)", {Value(codigos[i]), Value(nomes[i])});
+            exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (?, ?)", {Value(codigos[i]), Value(nomes[i])});
+        }
+        abertura::registraTudo();
+        std::unique_ptr<JanelaManutencao> w;
+        if (janela == "TFrm_TipoUnidade")
+            w = abre<TFrm_TipoUnidade>();
+        else if (janela == "TFrm_GruposProdutos")
+            w = abre<TFrm_GruposProdutos>();
+        else
+            w = abre<TFrm_TipoOperacao>();
+        vaiParaPesquisa(w.get());
+        QLineEdit *procura = w->Procura();
+        QVERIFY(!procura->isVisible());
+        QCOMPARE(w->DBGrid1()->model()->rowCount(), 4);
+        // The name column is read in capitals.
+        QCOMPARE(w->DBGrid1()->model()->index(1, 1).data().toString(), QString("ESCOLA"));
+        clicaTitulo(w.get(), coluna);
+        QVERIFY(procura->isVisible());
+        QCOMPARE(w->controle("LProcura")->property("text").toString(),
+                 "Informe " + w->DBGrid1()->model()->headerData(coluna, Qt::Horizontal).toString());
+        QCOMPARE(w->DBGrid1()->modelo()->corColuna(coluna), QColor(Qt::white));
+        QCOMPARE(w->DBGrid1()->modelo()->corColuna(1 - coluna), QColor(192, 192, 192));
+        QTest::keyClicks(procura, digitado);
+        QCOMPARE(w->cdsPesquisa()->texto(w->cdsPesquisa()->campos()[0].nome), esperado);
+        QCOMPARE(w->DBGrid1()->currentIndex().row(), w->cdsPesquisa()->linha());
+        QVERIFY(msgs->boxes.isEmpty());
+
+        // Down goes to the grid; Enter there opens the row on "Cadastro".
+        QTest::keyClick(procura, Qt::Key_Down);
+        QCOMPARE(w->focusWidget(), w->DBGrid1());
+        QCOMPARE(w->cdsPesquisa()->texto(w->cdsPesquisa()->campos()[0].nome), esperado);
+        QTest::keyClick(w->DBGrid1(), Qt::Key_Return);
+        QCOMPARE(uTotal::RegistroSelecionado[0], esperado);
+        QCOMPARE(w->PageControl1()->currentWidget(), w->aba("Cadastro"));
+        QCOMPARE(w->cdsDados()->texto(w->cdsDados()->campos()[0].nome), esperado);
+        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+
+        // Enter in the search box opens the row too.
+        w->modulo()->abreRegistro(Value("0"));
+        vaiParaPesquisa(w.get());
+        w->Procura()->setFocus();
+        QTest::keyClick(w->Procura(), Qt::Key_Return);
+        QCOMPARE(w->PageControl1()->currentWidget(), w->aba("Cadastro"));
+        QCOMPARE(w->cdsDados()->texto(w->cdsDados()->campos()[0].nome), esperado);
+    }
+
+    void letraEmCodigoInteiroEIncompativel()
+    {
+        exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (3, 'A')");
+        auto w = abre<TFrm_TipoOperacao>();
+        vaiParaPesquisa(w.get());
+        clicaTitulo(w.get(), 0);
+        QTest::keyClicks(w->Procura(), "A");
+        QCOMPARE(msgs->texts(), QStringList{Incompativel});
+        QCOMPARE(w->Procura()->text(), QString());
+        // The grid shows the code with its format.
+        QCOMPARE(w->DBGrid1()->model()->index(0, 0).data().toString(), QString("003"));
+    }
+
+    void listaSoMudaAoAtualizar()
+    {
+        exec("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('01', 'A')");
+        exec("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('02', 'B')");
+        auto w = abre<TFrm_TipoUnidade>();
+        vaiParaPesquisa(w.get());
+        QCOMPARE(w->DBGrid1()->model()->rowCount(), 2);
+        clicaTitulo(w.get(), 1);
+        QVERIFY(w->Procura()->isVisible());
+
+        // Delete 02 on "Cadastro" and add 03: the list still shows the old rows.
+        w->PageControl1()->setCurrentWidget(w->aba("Cadastro"));
+        w->modulo()->abreRegistro(Value("02"));
+        msgs->answers = {true};
+        botao(w.get(), "Botao_Excluir")->click();
+        botao(w.get(), "Botao_Novo")->click();
+        digitaNome(w.get(), "C");
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(edit(w.get(), "ddd")->text(), QString("02"));  // the deleted highest code again
+        exec("DELETE FROM TIPOUNIDADE WHERE IDTIPO = '01'");
+        vaiParaPesquisa(w.get());
+        QCOMPARE(w->DBGrid1()->model()->rowCount(), 2);
+        QVERIFY(w->Procura()->isVisible());  // left as it was
+
+        // Opening a row deleted meanwhile shows an empty record.
+        const QPoint linha0 = w->DBGrid1()->visualRect(w->DBGrid1()->model()->index(0, 0)).center();
+        QTest::mouseClick(w->DBGrid1()->viewport(), Qt::LeftButton, {}, linha0);
+        QTest::mouseDClick(w->DBGrid1()->viewport(), Qt::LeftButton, {}, linha0);
+        QCOMPARE(w->PageControl1()->currentWidget(), w->aba("Cadastro"));
+        QVERIFY(w->cdsDados()->vazio());
+        QCOMPARE(botoes(w.get()), QString("N----F"));
+
+        // "Clique aqui!" reads the list again and resets the search box.
+        vaiParaPesquisa(w.get());
+        QTest::mouseClick(w->controle("Clique1"), Qt::LeftButton);
+        QCOMPARE(w->DBGrid1()->model()->rowCount(), 1);
+        QVERIFY(!w->Procura()->isVisible());
+        QCOMPARE(w->DBGrid1()->modelo()->corColuna(1), QColor(192, 192, 192));
+    }
+
+    void abreDoMenuPeloRegistro_data()
+    {
+        QTest::addColumn<QString>("classe");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("tipos de unidade") << "TFrm_TipoUnidade" << "Tipos de Unidade";
+        QTest::newRow("grupos") << "TFrm_GruposProdutos" << "Grupos de Produtos";
+        QTest::newRow("operacoes") << "TFrm_TipoOperacao" << "Tipos de Operação";
+    }
+    void abreDoMenuPeloRegistro()
+    {
+        QFETCH(QString, classe);
+        QFETCH(QString, titulo);
+        abertura::registraTudo();
+        QVERIFY(abertura::janelaExiste(classe));
+        QString visto;
+        QTimer::singleShot(0, [&] {
+            QDialog *d = abertura::referencia(classe);
+            QVERIFY(d);
+            visto = d->windowTitle();
+            // Escape does not close it; "&Fechar" does.
+            QTest::keyClick(d, Qt::Key_Escape);
+            QVERIFY(d->isVisible());
+            botao(d, "Botao_Fechar")->click();
+        });
+        abertura::abre(classe, nullptr);
+        QCOMPARE(visto, titulo);
+        QVERIFY(!abertura::referencia(classe));
+    }
+};
+
+QTEST_MAIN(TestTabelasSimples)
+#include "test_tabelas_simples.moc"
