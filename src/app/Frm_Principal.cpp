@@ -150,6 +150,7 @@ void TFrm_Principal::criaControles()
     calendario->setObjectName(QStringLiteral("calendario"));
     calendario->setFixedWidth(278);
     calendario->setGridVisible(true);
+    calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendario->setStyleSheet(
         QStringLiteral("#qt_calendar_navigationbar { background-color: blue; }"));
     calendario->setSelectedDate(QDate::currentDate());

@@ -482,9 +482,11 @@ void TestLogin::loginNaPrimeiraAtivacaoApenas()
     });
     vigia.start();
 
+    QLocale::setDefault(QLocale::c());
     amb.principal->show();
     amb.principal->activateWindow();
     QTRY_VERIFY_WITH_TIMEOUT(uTotal::LoginRealizado, 20000);
+    QCOMPARE(QLocale().language(), QLocale::Portuguese);  // date conventions installed
     QCOMPARE(vezes, 1);
     QVERIFY(Frm_Senha.isNull());  // closed, destroyed and forgotten
     QCOMPARE(amb.principal->windowTitle(),

@@ -424,6 +424,7 @@ void TestPrincipal::sair()
     QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Pergunta);
     QCOMPARE(msgs.boxes.at(0).texto, QStringLiteral("Deseja sair do sistema?"));
     QCOMPARE(msgs.boxes.at(0).titulo, uTotal::NomeSistema);
+    QVERIFY(msgs.boxes.at(0).padraoSim);
     QVERIFY(msgs.answers.isEmpty());
     QVERIFY(!aplicacao::Terminated());
     if (resposta) {
