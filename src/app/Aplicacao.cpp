@@ -2,6 +2,7 @@
 
 #include "platform/widgets/Mensagens.h"
 
+#include <QThread>
 #include <QTimer>
 
 namespace aplicacao {
@@ -28,7 +29,8 @@ void reset()
     // Terminate told every event loop to quit, and until the application's own
     // loop has run, any later modal window would return at once. Tests reset
     // between cases without ever entering that loop: run it once, empty.
-    if (auto *app = QCoreApplication::instance()) {
+    auto *app = QCoreApplication::instance();
+    if (app && QThread::currentThread()->loopLevel() == 0) {
         QTimer::singleShot(0, app, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
     }

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
