@@ -49,6 +49,11 @@ bool janelaExiste(const QString &classe)
     return fabricas().contains(classe);
 }
 
+void removeJanela(const QString &classe)
+{
+    fabricas().remove(classe);
+}
+
 QPointer<QDialog> &referencia(const QString &classe)
 {
     return referencias()[classe];
@@ -91,6 +96,11 @@ void registraRelatorio(const QString &menuCaption, Relatorio relatorio)
 bool relatorioExiste(const QString &menuCaption)
 {
     return relatorios().contains(menuCaption);
+}
+
+void removeRelatorio(const QString &menuCaption)
+{
+    relatorios().remove(menuCaption);
 }
 
 void abreRelatorio(const QString &menuCaption)

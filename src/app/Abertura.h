@@ -15,6 +15,8 @@ using Fabrica = std::function<QDialog *(QWidget *owner)>;
 // Registers the window class "TFrm_..." with the function that creates it.
 void registraJanela(const QString &classe, Fabrica fabrica);
 bool janelaExiste(const QString &classe);
+// Forgets a registered window class (tests).
+void removeJanela(const QString &classe);
 // The module-level reference of a window class: empty while it does not exist.
 QPointer<QDialog> &referencia(const QString &classe);
 
@@ -32,6 +34,8 @@ void abreEReinicia(const QString &classe, QWidget *owner, bool ativa, const QStr
 using Relatorio = std::function<void(const QString &menuCaption)>;
 void registraRelatorio(const QString &menuCaption, Relatorio relatorio);
 bool relatorioExiste(const QString &menuCaption);
+// Forgets a registered report (tests).
+void removeRelatorio(const QString &menuCaption);
 void abreRelatorio(const QString &menuCaption);
 
 // Registers everything the subsystems provide (called once at start-up and by

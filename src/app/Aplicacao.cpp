@@ -2,6 +2,9 @@
 
 #include "platform/widgets/Mensagens.h"
 
+#include <QThread>
+#include <QTimer>
+
 namespace aplicacao {
 namespace {
 bool terminated = false;
@@ -20,7 +23,17 @@ bool Terminated()
 
 void reset()
 {
+    if (!terminated)
+        return;
     terminated = false;
+    // Terminate told every event loop to quit, and until the application's own
+    // loop has run, any later modal window would return at once. Tests reset
+    // between cases without ever entering that loop: run it once, empty.
+    auto *app = QCoreApplication::instance();
+    if (app && QThread::currentThread()->loopLevel() == 0) {
+        QTimer::singleShot(0, app, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 }
 
 void mostraErro(const std::exception &e)

@@ -1,0 +1,230 @@
+// Start-up: the main window's creation opens the database in local, network
+// or remote mode, and each mode fails in its own way.
+#include "app/Aplicacao.h"
+#include "app/Frm_Principal.h"
+#include "app/dmPrincipal.h"
+#include "app/uTotal.h"
+#include "db/Schema.h"
+#include "support/Fixture.h"
+#include "support/ScriptedMessages.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const int kWin1252 = 53;  // Firebird's character set id
+
+// The data module and main window as the program creates them, in a working
+// folder, with the shared state prepared by the test beforehand.
+struct Inicio
+{
+    explicit Inicio(const QString &pasta) : anterior(QDir::currentPath())
+    {
+        QDir::setCurrent(pasta);
+        dm = std::make_unique<TdmPrincipal>();
+        principal = std::make_unique<TFrm_Principal>();
+    }
+    ~Inicio()
+    {
+        principal.reset();
+        dm.reset();
+        QDir::setCurrent(anterior);
+    }
+    QString anterior;
+    std::unique_ptr<TdmPrincipal> dm;
+    std::unique_ptr<TFrm_Principal> principal;
+};
+
+QString titulo()
+{
+    return uTotal::NomeSistema + QStringLiteral(" | ") + uTotal::NomeOrgao;
+}
+
+// What the connection says about itself: protocol (empty when embedded) and
+// character set.
+std::pair<QString, int> atributosDaConexao(fb::Connection &c)
+{
+    const fb::ResultSet rs = c.select(QStringLiteral(
+        "SELECT MON$REMOTE_PROTOCOL, MON$CHARACTER_SET_ID FROM MON$ATTACHMENTS "
+        "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+    return {rs.at(0, 0).toString().trimmed(), int(rs.at(0, 1).toInt())};
+}
+
+// The error the Firebird client gives for the same parameters.
+QString erroDoDriver(const fb::ConnectParams &p)
+{
+    try {
+        fb::Connection c;
+        c.open(p);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestInicio : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { testing::resetSharedState(); }
+    void cleanup() { aplicacao::reset(); }
+
+    void local();
+    void localSemBanco();
+    void rede();
+    void redeSemBanco();
+    void remoto();
+    void remotoFalhaEncerra();
+};
+
+void TestInicio::local()
+{
+    QTemporaryDir pasta;
+    schema::createDatabaseFile(QDir(pasta.path()).filePath(QStringLiteral("QUORVANE.FDB")),
+                               schema::Generation::Current);
+    testing::ScriptedMessages msgs;
+    Inicio i(pasta.path());
+
+    QCOMPARE(i.principal->windowTitle(), titulo());
+    QCOMPARE(i.principal->LabelAno2->text(), QString());
+    QVERIFY(i.dm->Connected());
+    QCOMPARE(uTotal::PastaSistema, QDir::currentPath());
+    QCOMPARE(i.dm->Params.value(QStringLiteral("Database")),
+             QDir::toNativeSeparators(QDir::currentPath() + QStringLiteral("/QUORVANE.FDB")));
+    QCOMPARE(i.dm->Params.value(QStringLiteral("User_Name")), uTotal::UsuarioBanco);
+    QCOMPARE(i.dm->Params.value(QStringLiteral("SQLDialect")), QStringLiteral("3"));
+    QCOMPARE(i.dm->Params.value(QStringLiteral("ServerCharSet")), QStringLiteral("WIN1252"));
+    const auto [protocolo, charset] = atributosDaConexao(i.dm->VexoConnection);
+    QCOMPARE(protocolo, QString());  // embedded, no server
+    QCOMPARE(charset, kWin1252);
+    QCOMPARE(i.dm->VexoConnection.select(QStringLiteral("SELECT COUNT(*) FROM USUARIOS")).at(0, 0).toInt(), 0);
+    QVERIFY(msgs.boxes.isEmpty());
+    QVERIFY(!aplicacao::Terminated());
+}
+
+void TestInicio::localSemBanco()
+{
+    QTemporaryDir pasta;
+    testing::ScriptedMessages msgs;
+    Inicio i(pasta.path());
+
+    QVERIFY(Frm_Principal == i.principal.get());  // the window exists all the same
+    QCOMPARE(i.principal->windowTitle(), titulo());
+    QVERIFY(!i.dm->Connected());
+    QVERIFY(!aplicacao::Terminated());
+    QCOMPARE(msgs.boxes.size(), 1);
+    QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Erro);
+    const QString esperado = erroDoDriver(i.dm->connectParams());
+    QVERIFY(!esperado.isEmpty());
+    QCOMPARE(msgs.boxes.at(0).texto, esperado);
+}
+
+void TestInicio::rede()
+{
+    if (!testing::serverAvailable())
+        QSKIP("no Firebird server on 127.0.0.1");
+    testing::ServerDatabase srv;
+    uTotal::ModoRede = true;
+    uTotal::ServidorRede = QStringLiteral("127.0.0.1");
+    uTotal::UsuarioBanco = QStringLiteral("SYSDBA");
+    uTotal::SenhaBanco = qEnvironmentVariable("QUORVANE_TEST_FB_PASSWORD");
+    testing::ScriptedMessages msgs;
+    Inicio i(srv.folder());
+
+    QCOMPARE(i.principal->windowTitle(), titulo());
+    QCOMPARE(i.principal->LabelAno2->text(), QStringLiteral("rede"));
+    QVERIFY(msgs.boxes.isEmpty());
+    QVERIFY(i.dm->Connected());
+    QCOMPARE(uTotal::PastaSistema, QDir::currentPath());
+    // Server, separator, the working folder's full path, file name: nothing between.
+    QCOMPARE(i.dm->Params.value(QStringLiteral("Database")),
+             QStringLiteral("127.0.0.1:") + QDir::toNativeSeparators(QDir::currentPath() + QStringLiteral("/QUORVANE.FDB")));
+    const auto [protocolo, charset] = atributosDaConexao(i.dm->VexoConnection);
+    QVERIFY2(protocolo.startsWith(QStringLiteral("TCP")), qPrintable(protocolo));
+    QCOMPARE(charset, kWin1252);
+
+    // The same database another station sees.
+    fb::Connection outra;
+    outra.open(srv.params());
+    outra.execute(QStringLiteral("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('01', 'SECRETARIA')"));
+    QCOMPARE(i.dm->VexoConnection.select(QStringLiteral("SELECT TIPO FROM TIPOUNIDADE")).at(0, 0).toString(),
+             QStringLiteral("SECRETARIA"));
+}
+
+void TestInicio::redeSemBanco()
+{
+    QTemporaryDir pasta;
+    uTotal::ModoRede = true;
+    uTotal::ServidorRede = QStringLiteral("127.0.0.1");
+    uTotal::UsuarioBanco = QStringLiteral("SYSDBA");
+    uTotal::SenhaBanco = qEnvironmentVariable("QUORVANE_TEST_FB_PASSWORD");
+    testing::ScriptedMessages msgs;
+    Inicio i(pasta.path());
+
+    QCOMPARE(i.principal->LabelAno2->text(), QStringLiteral("rede"));
+    QVERIFY(Frm_Principal == i.principal.get());
+    QVERIFY(!i.dm->Connected());
+    QVERIFY(!aplicacao::Terminated());
+    QCOMPARE(msgs.boxes.size(), 1);
+    QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Erro);
+    const QString esperado = erroDoDriver(i.dm->connectParams());
+    QVERIFY(!esperado.isEmpty());
+    QCOMPARE(msgs.boxes.at(0).texto, esperado);
+}
+
+void TestInicio::remoto()
+{
+    if (!testing::serverAvailable())
+        QSKIP("no Firebird server on 127.0.0.1");
+    testing::ServerDatabase srv;
+    QTemporaryDir pasta;
+    uTotal::ModoOnline = true;
+    uTotal::BancoRemoto = QStringLiteral("127.0.0.1:") + srv.filePath();
+    uTotal::SenhaRemota = qEnvironmentVariable("QUORVANE_TEST_FB_PASSWORD");
+    testing::ScriptedMessages msgs;
+    Inicio i(pasta.path());
+
+    QCOMPARE(i.principal->LabelAno2->text(), QStringLiteral("on-line"));
+    QVERIFY(msgs.boxes.isEmpty());
+    QVERIFY(i.dm->Connected());
+    QCOMPARE(uTotal::PastaSistema, QDir::currentPath());
+    QCOMPARE(i.dm->Params.value(QStringLiteral("Database")), uTotal::BancoRemoto);
+    QCOMPARE(i.dm->Params.value(QStringLiteral("User_Name")), QStringLiteral("SYSDBA"));
+    const auto [protocolo, charset] = atributosDaConexao(i.dm->VexoConnection);
+    QVERIFY2(protocolo.startsWith(QStringLiteral("TCP")), qPrintable(protocolo));
+    QCOMPARE(charset, kWin1252);
+}
+
+void TestInicio::remotoFalhaEncerra()
+{
+    QTemporaryDir pasta;
+    // Both flags: remote mode wins.
+    uTotal::ModoOnline = true;
+    uTotal::ModoRede = true;
+    uTotal::BancoRemoto = QStringLiteral("127.0.0.1:") + pasta.path() + QStringLiteral("/NAO_EXISTE.FDB");
+    testing::ScriptedMessages msgs;
+    Inicio i(pasta.path());
+
+    QCOMPARE(i.principal->LabelAno2->text(), QStringLiteral("on-line"));
+    QCOMPARE(i.dm->Params.value(QStringLiteral("Database")), uTotal::BancoRemoto);
+    QCOMPARE(i.dm->Params.value(QStringLiteral("User_Name")), QStringLiteral("SYSDBA"));
+    QVERIFY(!i.dm->Params.contains(QStringLiteral("Password")));  // no password parameter at all
+    QVERIFY(!i.dm->connectParams().password.has_value());
+    QVERIFY(!i.dm->Connected());
+    QCOMPARE(msgs.boxes.size(), 1);
+    QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Informacao);
+    QCOMPARE(msgs.boxes.at(0).texto,
+             QStringLiteral("Atenção, procedimento abortado, internet desligada ou problema no seu servidor web"));
+    QVERIFY(aplicacao::Terminated());
+}
+
+QTEST_MAIN(TestInicio)
+#include "test_inicio.moc"
