@@ -7,6 +7,7 @@
 #include "platform/widgets/Mensagens.h"
 
 #include <QDir>
+#include <QScreen>
 
 #include <csignal>
 
@@ -28,7 +29,12 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, SIG_DFL);
     int rc = 0;
     if (!aplicacao::Terminated()) {
+        // Fill the screen even where no window manager maximises, and ask
+        // for activation: the login opens on the first activation.
+        principal->setGeometry(principal->screen()->availableGeometry());
         principal->showMaximized();
+        principal->activateWindow();
+        principal->raise();
         rc = app.exec();
     }
     delete Frm_Principal;
