@@ -4,7 +4,7 @@
 # database and asks for the first administrator.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$repo/scripts/setup.sh" >/dev/null
+bash "$repo/scripts/setup.sh"
 
 workdir="${QUORVANE_DIR:-$HOME/Quorvane}"
 mkdir -p "$workdir"
