@@ -342,6 +342,13 @@ private slots:
         }
         // The page number stands right of its label, not under it.
         QVERIFY(palavras.value(QStringLiteral("1")).left() > palavras.value(QStringLiteral("Pág.")).right());
+
+        // Band colours as a reader paints them.
+        const QImage pagina = apoio::paginaPdf(arquivo, 1, 72, db.folder());
+        QVERIFY(!pagina.isNull());
+        QVERIFY(apoio::corPerto(pagina.pixel(apoio::ponto(Margem + 276.5, Margem + CabecalhoPagina + 3, 72)), Prata));
+        QVERIFY(apoio::corPerto(pagina.pixel(apoio::pontoDetalhe(0, 72)), Verde));
+        QVERIFY(apoio::corPerto(pagina.pixel(apoio::pontoDetalhe(1, 72)), Branco));
     }
 
     void exportaCsvLegivel()
