@@ -351,6 +351,34 @@ private slots:
         QVERIFY(apoio::corPerto(pagina.pixel(apoio::pontoDetalhe(1, 72)), Branco));
     }
 
+    // A file that cannot be written is an error with the file's name, for
+    // every format, and leaves nothing behind.
+    void exportaParaPastaInexistente_data()
+    {
+        QTest::addColumn<FormatoExportacao>("formato");
+        QTest::newRow("pdf") << FormatoExportacao::Pdf;
+        QTest::newRow("csv") << FormatoExportacao::Csv;
+        QTest::newRow("html") << FormatoExportacao::Html;
+        QTest::newRow("texto") << FormatoExportacao::Texto;
+    }
+
+    void exportaParaPastaInexistente()
+    {
+        QFETCH(FormatoExportacao, formato);
+        testing::TestDatabase db;
+        insereProdutos(2);
+        auto r = abre(produtos());
+        const QString arquivo = db.folder() + QStringLiteral("/nao/existe.saida");
+        QString erro;
+        try {
+            exporta(*r, formato, arquivo);
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo), qPrintable(erro));
+        QVERIFY(!QFile::exists(arquivo));
+    }
+
     void exportaCsvLegivel()
     {
         testing::TestDatabase db;
