@@ -274,6 +274,111 @@ private slots:
         QVERIFY(fontes.contains(QStringLiteral("Bold")));
     }
 
+    // The export filter's PDF: nothing compressed, Arial in single-byte
+    // Windows-1252, and every text where the layout puts it.
+    void exportaPdfSemCompressaoEm1252()
+    {
+        testing::TestDatabase db;
+        apoio::insere(QStringLiteral("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, N_ESTOQUEMINIMO) VALUES (?, ?, ?)"),
+                      {1, QStringLiteral("CAFÉ – 500G €"), fb::Value::decimal(101)});
+        apoio::insere(QStringLiteral("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, N_ESTOQUEMINIMO) VALUES (?, ?, ?)"),
+                      {2, QStringLiteral("(A\\B) AÇÃO"), fb::Value::decimal(123456)});
+        auto r = abre(produtos());
+        const QString arquivo = db.folder() + QStringLiteral("/relatorio.pdf");
+        exportaPdf(*r, arquivo);
+
+        const QByteArray bruto = apoio::leArquivo(arquivo);
+        QVERIFY(!bruto.isEmpty());
+        QVERIFY(!bruto.contains("/Filter"));
+        QVERIFY(bruto.contains("(CAF\xC9 \x96 500G \x80) Tj"));
+        QVERIFY(bruto.contains("(\\(A\\\\B\\) A\xC7\xC3O) Tj"));
+        QVERIFY(bruto.contains("(Relat\xF3rio de Teste) Tj"));
+        const QString fontes = apoio::saidaDe(QStringLiteral("pdffonts"), {arquivo});
+        QCOMPARE(fontes.count(QRegularExpression(QStringLiteral("^Arial(,Bold)?\\s+TrueType\\s+WinAnsi\\s"),
+                                                 QRegularExpression::MultilineOption)),
+                 2);
+
+        const QString texto = apoio::textoPdf(arquivo);
+        QVERIFY2(texto.contains(QStringLiteral("CAFÉ – 500G €")), qPrintable(texto));
+        QVERIFY(texto.contains(QStringLiteral("(A\\B) AÇÃO")));
+        QVERIFY(texto.contains(QStringLiteral("Total de Registros : 002")));
+
+        // Word boxes (points) against the layout (millimetres).
+        using namespace medidas;
+        const QString caixas = apoio::saidaDe(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), arquivo, QStringLiteral("-")});
+        QHash<QString, QRectF> palavras;
+        QRegularExpression re(QStringLiteral(
+            "xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        for (const auto &m : re.globalMatch(caixas))
+            if (!palavras.contains(m.captured(5)))
+                palavras.insert(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                      QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+        const double k = 72 / 25.4;
+        const double linha1 = Margem + CabecalhoPagina + CabecalhoColunas + Detalhe / 2;
+        struct Caso { const char *palavra; double x; double y; Qt::Alignment a; };
+        const Caso casos[] = {
+            {"000001", Margem + 15.9 / 2, linha1, Qt::AlignHCenter},      // centred
+            {"CAFÉ", Margem + 16.9, linha1, Qt::AlignLeft},                // left
+            {"1,01", Margem + 150 + 26.5, linha1, Qt::AlignRight},         // right
+            {"1.234,56", Margem + 150 + 26.5, linha1 + Detalhe, Qt::AlignRight},
+            {"1.235,57", Margem + 150 + 26.5, -1, Qt::AlignRight},         // total T1
+            {"Pág.", -1, -1, Qt::AlignLeft},
+            {"1", Margem + 236.3 + 39.7, -1, Qt::AlignRight},              // page number
+            {"ESTADO", Margem + 28.3, -1, Qt::AlignLeft},
+        };
+        for (const Caso &c : casos) {
+            QVERIFY2(palavras.contains(QString::fromUtf8(c.palavra)), c.palavra);
+            const QRectF b = palavras.value(QString::fromUtf8(c.palavra));
+            const double x = c.a == Qt::AlignLeft ? b.left() : c.a == Qt::AlignRight ? b.right() : b.center().x();
+            if (c.x >= 0)
+                QVERIFY2(std::abs(x - c.x * k) < 0.5, qPrintable(QStringLiteral("%1 x %2 pt, expected %3")
+                                                                   .arg(c.palavra).arg(x).arg(c.x * k)));
+            // The reader boxes a word with its own substitute's ascent, so
+            // only ask for the box inside its 4 mm band.
+            if (c.y >= 0)
+                QVERIFY2(b.top() > (c.y - Detalhe / 2) * k && b.bottom() < (c.y + Detalhe / 2) * k,
+                         qPrintable(QStringLiteral("%1 y %2..%3 pt, band centre %4")
+                                        .arg(c.palavra).arg(b.top()).arg(b.bottom()).arg(c.y * k)));
+        }
+        // The page number stands right of its label, not under it.
+        QVERIFY(palavras.value(QStringLiteral("1")).left() > palavras.value(QStringLiteral("Pág.")).right());
+
+        // Band colours as a reader paints them.
+        const QImage pagina = apoio::paginaPdf(arquivo, 1, 72, db.folder());
+        QVERIFY(!pagina.isNull());
+        QVERIFY(apoio::corPerto(pagina.pixel(apoio::ponto(Margem + 276.5, Margem + CabecalhoPagina + 3, 72)), Prata));
+        QVERIFY(apoio::corPerto(pagina.pixel(apoio::pontoDetalhe(0, 72)), Verde));
+        QVERIFY(apoio::corPerto(pagina.pixel(apoio::pontoDetalhe(1, 72)), Branco));
+    }
+
+    // A file that cannot be written is an error with the file's name, for
+    // every format, and leaves nothing behind.
+    void exportaParaPastaInexistente_data()
+    {
+        QTest::addColumn<FormatoExportacao>("formato");
+        QTest::newRow("pdf") << FormatoExportacao::Pdf;
+        QTest::newRow("csv") << FormatoExportacao::Csv;
+        QTest::newRow("html") << FormatoExportacao::Html;
+        QTest::newRow("texto") << FormatoExportacao::Texto;
+    }
+
+    void exportaParaPastaInexistente()
+    {
+        QFETCH(FormatoExportacao, formato);
+        testing::TestDatabase db;
+        insereProdutos(2);
+        auto r = abre(produtos());
+        const QString arquivo = db.folder() + QStringLiteral("/nao/existe.saida");
+        QString erro;
+        try {
+            exporta(*r, formato, arquivo);
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo), qPrintable(erro));
+        QVERIFY(!QFile::exists(arquivo));
+    }
+
     void exportaCsvLegivel()
     {
         testing::TestDatabase db;

@@ -16,17 +16,6 @@ constexpr double AreaDetalhe = AlturaUtil - CabecalhoPagina - CabecalhoColunas;
 constexpr double EspessuraLinha = 0.25;
 constexpr double AlturaTexto = 4.5;
 
-QFont fonte(double pontos, bool negrito)
-{
-    // Arial where it exists; Liberation Sans has the same metrics.
-    QFont f;
-    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(pontos);
-    f.setBold(negrito);
-    return f;
-}
-
 Qt::Alignment alinhamento(Alinhamento a)
 {
     switch (a) {
@@ -40,38 +29,65 @@ Qt::Alignment alinhamento(Alinhamento a)
     return Qt::AlignLeft;
 }
 
-// Millimetres to device pixels.
-class Escala
+QRectF mm(double x, double y, double w, double h)
 {
-public:
-    explicit Escala(const QPaintDevice *d)
-        : m_x(d->logicalDpiX() / 25.4), m_y(d->logicalDpiY() / 25.4)
-    {
-    }
-    QRectF r(double x, double y, double w, double h) const
-    {
-        return QRectF(x * m_x, y * m_y, w * m_x, h * m_y);
-    }
-    QPointF p(double x, double y) const { return QPointF(x * m_x, y * m_y); }
-    double px(double mm) const { return mm * m_x; }
-
-private:
-    double m_x;
-    double m_y;
-};
-
-void texto(QPainter &p, const Escala &e, double x, double y, double w, double h, Qt::Alignment a,
-           const QString &t)
-{
-    p.drawText(e.r(x, y, w, h), int(a | Qt::TextSingleLine), t);
-}
-
-void linha(QPainter &p, const Escala &e, double y)
-{
-    p.drawLine(e.p(Margem, y), e.p(Margem + LarguraBanda, y));
+    return QRectF(x, y, w, h);
 }
 
 } // namespace
+
+QFont fonteArial(double pontos, bool negrito)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(pontos);
+    f.setBold(negrito);
+    return f;
+}
+
+SuperficiePainter::SuperficiePainter(QPainter &painter)
+    : m_p(painter), m_x(painter.device()->logicalDpiX() / 25.4), m_y(painter.device()->logicalDpiY() / 25.4)
+{
+    QPen caneta(Qt::black);
+    caneta.setWidthF(EspessuraLinha * m_x);
+    m_p.setPen(caneta);
+}
+
+QRectF SuperficiePainter::px(const QRectF &r) const
+{
+    return QRectF(r.x() * m_x, r.y() * m_y, r.width() * m_x, r.height() * m_y);
+}
+
+void SuperficiePainter::imagem(const QRectF &r, const QImage &imagem)
+{
+    m_p.drawImage(px(r), imagem);
+}
+
+void SuperficiePainter::preenche(const QRectF &r, const QColor &cor)
+{
+    m_p.fillRect(px(r), cor);
+}
+
+void SuperficiePainter::linha(double x1, double x2, double y, double espessura)
+{
+    if (!qFuzzyCompare(m_p.pen().widthF(), espessura * m_x)) {
+        QPen caneta = m_p.pen();
+        caneta.setWidthF(espessura * m_x);
+        m_p.setPen(caneta);
+    }
+    m_p.drawLine(QPointF(x1 * m_x, y * m_y), QPointF(x2 * m_x, y * m_y));
+}
+
+void SuperficiePainter::texto(const QRectF &r, double pontos, bool negrito, Qt::Alignment a, const QString &t)
+{
+    if (pontos != m_pontos || negrito != m_negrito) {
+        m_p.setFont(fonteArial(pontos, negrito));
+        m_pontos = pontos;
+        m_negrito = negrito;
+    }
+    m_p.drawText(px(r), int(a | Qt::TextSingleLine), t);
+}
 
 Documento::Documento(Relatorio &relatorio) : m_rel(relatorio)
 {
@@ -130,51 +146,52 @@ void Documento::alcanca(int pagina)
 
 void Documento::desenhaFolha(QPainter &p, int pagina)
 {
+    p.save();
+    SuperficiePainter s(p);
+    desenhaFolha(s, pagina);
+    p.restore();
+}
+
+void Documento::desenhaFolha(Superficie &s, int pagina)
+{
     alcanca(pagina);
     m_rel.contadores = m_inicioPagina.at(pagina);
 
     const Definicao &def = m_rel.definicao();
-    const Escala e(p.device());
-    p.save();
-    QPen caneta(Qt::black);
-    caneta.setWidthF(e.px(EspessuraLinha));
-    p.setPen(caneta);
+    const auto linha = [&s](double y) { s.linha(Margem, Margem + LarguraBanda, y, EspessuraLinha); };
+    const Qt::Alignment topoEsquerda = Qt::AlignLeft | Qt::AlignTop;
 
     // Page header.
     double y = Margem;
     if (!m_rel.Imagem.isNull())
-        p.drawImage(e.r(Margem + 2.6, y + 2.4, 25.1, 25.4), m_rel.Imagem);
-    p.setFont(fonte(10, true));
-    texto(p, e, Margem + 28.3, y + 10.1, 194.2, AlturaTexto, Qt::AlignLeft | Qt::AlignTop, m_rel.Estado);
-    texto(p, e, Margem + 28.3, y + 14.8, 194.2, AlturaTexto, Qt::AlignLeft | Qt::AlignTop, m_rel.EMPRESA);
-    p.setFont(fonte(8, false));
-    texto(p, e, Margem + 28.3, y + 19.6, 194.2, AlturaTexto, Qt::AlignLeft | Qt::AlignTop, m_rel.Titulo);
-    texto(p, e, Margem + 28.3, y + 23.8, 194.2, AlturaTexto, Qt::AlignLeft | Qt::AlignTop, m_rel.Exercicio);
-    texto(p, e, Margem + 236.3, y + 2.1, 39.7, AlturaTexto, Qt::AlignRight | Qt::AlignTop,
-          textoPagina(pagina + 1));
+        s.imagem(mm(Margem + 2.6, y + 2.4, 25.1, 25.4), m_rel.Imagem);
+    s.texto(mm(Margem + 28.3, y + 10.1, 194.2, AlturaTexto), 10, true, topoEsquerda, m_rel.Estado);
+    s.texto(mm(Margem + 28.3, y + 14.8, 194.2, AlturaTexto), 10, true, topoEsquerda, m_rel.EMPRESA);
+    s.texto(mm(Margem + 28.3, y + 19.6, 194.2, AlturaTexto), 8, false, topoEsquerda, m_rel.Titulo);
+    s.texto(mm(Margem + 28.3, y + 23.8, 194.2, AlturaTexto), 8, false, topoEsquerda, m_rel.Exercicio);
+    s.texto(mm(Margem + 236.3, y + 2.1, 39.7, AlturaTexto), 8, false, Qt::AlignRight | Qt::AlignTop,
+            textoPagina(pagina + 1));
     y += CabecalhoPagina;
 
     // Column header.
-    p.fillRect(e.r(Margem, y, LarguraBanda, CabecalhoColunas), m_rel.corCabecalhoColunas);
-    linha(p, e, y);
-    linha(p, e, y + 10.1);
-    p.setFont(fonte(def.fonte, true));
+    s.preenche(mm(Margem, y, LarguraBanda, CabecalhoColunas), m_rel.corCabecalhoColunas);
+    linha(y);
+    linha(y + 10.1);
     for (const Coluna &c : def.colunas)
-        texto(p, e, Margem + c.esquerda, y + 5.0, c.largura, AlturaTexto,
-              alinhamento(c.alinhamento) | Qt::AlignTop, c.titulo);
+        s.texto(mm(Margem + c.esquerda, y + 5.0, c.largura, AlturaTexto), def.fonte, true,
+                alinhamento(c.alinhamento) | Qt::AlignTop, c.titulo);
     y += CabecalhoColunas;
 
     // Detail bands.
-    p.setFont(fonte(def.fonte, false));
     const int primeira = primeiraLinha(pagina);
     for (int i = 0; i < linhasNaPagina(pagina); ++i) {
         const int linhaDados = primeira + i;
         m_rel.DetailBand1BeforePrint(linhaDados);
-        p.fillRect(e.r(Margem, y, LarguraBanda, Detalhe), m_rel.contadores.corDetalhe);
+        s.preenche(mm(Margem, y, LarguraBanda, Detalhe), m_rel.contadores.corDetalhe);
         for (qsizetype c = 0; c < def.colunas.size(); ++c) {
             const Coluna &col = def.colunas.at(c);
-            texto(p, e, Margem + col.esquerda, y, col.largura, Detalhe,
-                  alinhamento(col.alinhamento) | Qt::AlignVCenter, m_rel.texto(linhaDados, int(c)));
+            s.texto(mm(Margem + col.esquerda, y, col.largura, Detalhe), def.fonte, false,
+                    alinhamento(col.alinhamento) | Qt::AlignVCenter, m_rel.texto(linhaDados, int(c)));
         }
         y += Detalhe;
     }
@@ -183,19 +200,16 @@ void Documento::desenhaFolha(QPainter &p, int pagina)
 
     // Summary, once after the last row.
     if (temSumario(pagina)) {
-        linha(p, e, y);
-        p.setFont(fonte(7, true));
-        texto(p, e, Margem, y + 1.1, LarguraBanda, AlturaTexto, Qt::AlignLeft | Qt::AlignTop,
-              m_rel.contadores.textoRegistros);
-        linha(p, e, y + 4.0);
-        p.setFont(fonte(6, true));
+        linha(y);
+        s.texto(mm(Margem, y + 1.1, LarguraBanda, AlturaTexto), 7, true, topoEsquerda,
+                m_rel.contadores.textoRegistros);
+        linha(y + 4.0);
         for (qsizetype t = 0; t < def.totais.size(); ++t) {
             const Total &tot = def.totais.at(t);
-            texto(p, e, Margem + tot.esquerda, y + 1.1, tot.largura, AlturaTexto,
-                  Qt::AlignRight | Qt::AlignTop, m_rel.contadores.textosTotais.value(int(t)));
+            s.texto(mm(Margem + tot.esquerda, y + 1.1, tot.largura, AlturaTexto), 6, true,
+                    Qt::AlignRight | Qt::AlignTop, m_rel.contadores.textosTotais.value(int(t)));
         }
     }
-    p.restore();
 }
 
 QImage Documento::imagem(int pagina, double dpi)

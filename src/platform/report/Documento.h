@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/Relatorio.h"
+#include "platform/report/Superficie.h"
 
 #include <QImage>
 #include <QVector>
@@ -32,6 +33,7 @@ public:
     // whose top-left corner is the paper's corner; the device's resolution
     // gives the scale.
     void desenhaFolha(QPainter &painter, int pagina);
+    void desenhaFolha(Superficie &superficie, int pagina);
     // The sheet as an image at the given resolution.
     QImage imagem(int pagina, double dpi);
 

@@ -3,12 +3,12 @@
 #include "app/uTotal.h"
 #include "platform/fb/Win1252.h"
 #include "platform/report/Documento.h"
+#include "platform/report/Pdf.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QStringConverter>
 #include <QStringEncoder>
@@ -17,12 +17,6 @@
 
 namespace relatorio {
 namespace {
-
-QPageLayout folhaA4Paisagem()
-{
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
-}
 
 [[noreturn]] void falhaArquivo(const QString &arquivo, const QString &motivo)
 {
@@ -182,21 +176,13 @@ void imprime(Relatorio &relatorio, QPrinter &impressora)
 
 void exportaPdf(Relatorio &relatorio, const QString &arquivo)
 {
-    QFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        falhaArquivo(arquivo, saida.errorString());
-    {
-        // Qt writes /CreationDate into the information dictionary itself.
-        QPdfWriter pdf(&saida);
-        pdf.setPageLayout(folhaA4Paisagem());
-        pdf.setResolution(600);
-        pdf.setTitle(relatorio.Titulo);
-        pdf.setCreator(uTotal::NomeSistema);
-        desenhaPaginas(relatorio, pdf, arquivo);
+    Documento doc(relatorio);
+    EscritorPdf pdf(arquivo, relatorio.Titulo, uTotal::NomeSistema);
+    for (int i = 0; i < doc.paginas(); ++i) {
+        pdf.novaPagina();
+        doc.desenhaFolha(pdf, i);
     }
-    if (!saida.flush())
-        falhaArquivo(arquivo, saida.errorString());
-    saida.close();
+    pdf.fecha();
 }
 
 void exportaCsv(Relatorio &relatorio, const QString &arquivo)

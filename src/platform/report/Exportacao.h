@@ -15,7 +15,8 @@ enum class FormatoExportacao { Pdf, Csv, Html, Texto };
 
 // Draws every page onto a printer (or any paged device) already set up.
 void imprime(Relatorio &relatorio, QPrinter &impressora);
-// PDF with the creation date and time in its information dictionary.
+// PDF, uncompressed, text in Windows-1252, with the creation date and time
+// in its information dictionary.
 void exportaPdf(Relatorio &relatorio, const QString &arquivo);
 // Captions, one line per row and the summary; fields separated by ";".
 void exportaCsv(Relatorio &relatorio, const QString &arquivo);

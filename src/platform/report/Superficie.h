@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace relatorio {
+
+// What a sheet is drawn with: the few marks a list report makes, in
+// millimetres from the paper's top-left corner. The preview, the printer and
+// the PDF file each have their own.
+class Superficie
+{
+public:
+    virtual ~Superficie() = default;
+    virtual void imagem(const QRectF &mm, const QImage &imagem) = 0;
+    virtual void preenche(const QRectF &mm, const QColor &cor) = 0;
+    // A black horizontal line.
+    virtual void linha(double x1, double x2, double y, double espessura) = 0;
+    // Arial; the text is clipped to its rectangle.
+    virtual void texto(const QRectF &mm, double pontos, bool negrito, Qt::Alignment alinhamento,
+                       const QString &texto) = 0;
+};
+
+// Arial where it exists; Liberation Sans has the same metrics.
+QFont fonteArial(double pontos, bool negrito);
+
+// Onto any paint device whose top-left corner is the paper's corner; the
+// device's resolution gives the scale.
+class SuperficiePainter : public Superficie
+{
+public:
+    explicit SuperficiePainter(QPainter &painter);
+    void imagem(const QRectF &mm, const QImage &imagem) override;
+    void preenche(const QRectF &mm, const QColor &cor) override;
+    void linha(double x1, double x2, double y, double espessura) override;
+    void texto(const QRectF &mm, double pontos, bool negrito, Qt::Alignment alinhamento,
+               const QString &texto) override;
+
+private:
+    QRectF px(const QRectF &mm) const;
+
+    QPainter &m_p;
+    double m_x;
+    double m_y;
+    double m_pontos = -1;
+    bool m_negrito = false;
+};
+
+} // namespace relatorio
