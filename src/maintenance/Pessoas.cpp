@@ -180,10 +180,10 @@ DeclaracaoJanela janela(const Pessoa &p, const std::function<DeclaracaoModulo()>
                          {p.nome, p.rotulo, 300},
                          {QStringLiteral("CPF"), QStringLiteral("CPF"), 120},
                          {QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 150}};
-    j.topoBotoes = 350;
+    j.topoBotoes = 342;
     j.esquerdaBotoes = {67, 165, 261, 357, 453, 549};
-    j.lugarDigitado = {110, 400, 490, 20};
-    j.lugarAlterado = {204, 423, 396, 20};
+    j.lugarDigitado = {110, 388, 490, 20};
+    j.lugarAlterado = {204, 408, 396, 20};
     j.primeiroNovo = QStringLiteral("C10J");
     j.primeiroAlterar = QStringLiteral("C10J");
     j.contagens = {p.contagem};
