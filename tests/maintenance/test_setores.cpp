@@ -237,6 +237,49 @@ private slots:
         QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
         QCOMPARE(w->cdsDados()->texto("IDUNIDADE"), QString("0001"));
     }
+
+    void lookupsAninhados()
+    {
+        auto w = abre();
+        botao(w.get(), "Botao_Novo")->click();
+        digita(w.get(), "C1J", "protocolo");
+        // Sectors -> units -> unit types, each one modal over the other, each
+        // opened by Alt+1 (the button's mnemonic clicks it a moment later).
+        QTimer::singleShot(400, [] {
+            QDialog *u = abertura::referencia("TFrm_Unidades");
+            QVERIFY(u);
+            ativa(u);
+            botao(u, "Botao_Novo")->click();
+            digita(u, "C1J", "posto de saude");
+            QTimer::singleShot(400, [] {
+                QDialog *t = abertura::referencia("TFrm_TipoUnidade");
+                QVERIFY(t);
+                ativa(t);
+                botao(t, "Botao_Novo")->click();
+                QTest::keyClicks(w_<QLineEdit>(t, "C1J"), "saude");
+                botao(t, "Botao_Salvar")->click();
+                botao(t, "Botao_Fechar")->click();
+            });
+            QTest::keyClick(u, Qt::Key_1, Qt::AltModifier);
+            QTRY_COMPARE_WITH_TIMEOUT(w_<QComboBox>(u, "C91J")->currentText(), QString("SAUDE"), 10000);
+            botao(u, "Botao_Salvar")->click();
+            botao(u, "Botao_Fechar")->click();
+        });
+        msgs->answers = {true, true};
+        QTest::keyClick(w.get(), Qt::Key_1, Qt::AltModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(msgs->texts(), (QStringList{Usar, Usar}), 10000);
+        QVERIFY(!abertura::referencia("TFrm_Unidades"));
+        QVERIFY(!abertura::referencia("TFrm_TipoUnidade"));
+        QCOMPARE(w->cdsDados()->texto("IDUNIDADE"), QString("0001"));
+        QCOMPARE(w_<QComboBox>(w.get(), "C91J")->currentText(), QString("POSTO DE SAUDE"));
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->texts().size(), 2);
+        auto r = select("SELECT U.IDTIPO, T.TIPO FROM SETORES S JOIN UNIDADES U ON U.IDUNIDADE = S.IDUNIDADE"
+                        " JOIN TIPOUNIDADE T ON T.IDTIPO = U.IDTIPO");
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.at(0, 0).toString(), QString("02"));
+        QCOMPARE(r.at(0, 1).toString(), QString("SAUDE"));
+    }
 };
 
 QTEST_MAIN(TestSetores)
