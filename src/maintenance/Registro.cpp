@@ -1,5 +1,7 @@
 #include "app/Abertura.h"
+#include "maintenance/Pessoas.h"
 #include "maintenance/TabelasSimples.h"
+#include "maintenance/UnidadesSetores.h"
 
 // Windows and reports of this folder, registered with the main window.
 namespace maintenance {
@@ -14,6 +16,18 @@ void registraJanelas()
     });
     abertura::registraJanela(QStringLiteral("TFrm_TipoOperacao"), [](QWidget *owner) -> QDialog * {
         return new TFrm_TipoOperacao(owner);
+    });
+    abertura::registraJanela(QStringLiteral("TFrm_Unidades"), [](QWidget *owner) -> QDialog * {
+        return new TFrm_Unidades(owner);
+    });
+    abertura::registraJanela(QStringLiteral("TFrm_Setores"), [](QWidget *owner) -> QDialog * {
+        return new TFrm_Setores(owner);
+    });
+    abertura::registraJanela(QStringLiteral("TFrm_Fornecedores"), [](QWidget *owner) -> QDialog * {
+        return new TFrm_Fornecedores(owner);
+    });
+    abertura::registraJanela(QStringLiteral("TFrm_Requisitantes"), [](QWidget *owner) -> QDialog * {
+        return new TFrm_Requisitantes(owner);
     });
 }
 
