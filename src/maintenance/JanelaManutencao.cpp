@@ -690,7 +690,10 @@ void JanelaManutencao::DBGrid1DblClick()
     if (lista->aberto() && !lista->vazio())
         for (int i = 0; i < 7 && i < lista->campos().size(); ++i)
             uTotal::RegistroSelecionado[size_t(i)] = lista->textoNaLinha(lista->linha(), i);
-    m_modulo->abreRegistro(Value(uTotal::RegistroSelecionado[0]));
+    // No row (an empty list): no key, so an empty record rather than a key
+    // the statement cannot convert.
+    const QString &chave = uTotal::RegistroSelecionado[0];
+    m_modulo->abreRegistro(chave.isEmpty() ? Value() : Value(chave));
     if (m_paginas->currentWidget() != m_tabCadastro)
         m_paginas->setCurrentWidget(m_tabCadastro);
     else

@@ -524,6 +524,41 @@ private slots:
         QCOMPARE(w->DBGrid1()->modelo()->corColuna(1), QColor(192, 192, 192));
     }
 
+    void abrirLinhaDeListaVazia_data()
+    {
+        QTest::addColumn<QString>("janela");
+        QTest::newRow("codigo texto") << "TFrm_TipoUnidade";
+        QTest::newRow("codigo inteiro") << "TFrm_GruposProdutos";
+    }
+    void abrirLinhaDeListaVazia()
+    {
+        QFETCH(QString, janela);
+        std::unique_ptr<JanelaManutencao> w;
+        if (janela == "TFrm_TipoUnidade")
+            w = abre<TFrm_TipoUnidade>();
+        else
+            w = abre<TFrm_GruposProdutos>();
+        vaiParaPesquisa(w.get());
+        QCOMPARE(w->DBGrid1()->model()->rowCount(), 0);
+        w->DBGrid1()->setFocus();
+        QTest::keyClick(w->DBGrid1(), Qt::Key_Return);
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->last()));
+        QCOMPARE(w->PageControl1()->currentWidget(), w->aba("Cadastro"));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QVERIFY(w->cdsDados()->vazio());
+        QCOMPARE(botoes(w.get()), QString("N----F"));
+    }
+
+    void chaveIlegivelDeixaORegistroAnterior()
+    {
+        exec("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'LIMPEZA')");
+        auto w = abre<TFrm_GruposProdutos>();
+        QVERIFY_THROWS_EXCEPTION(std::exception, w->modulo()->abreRegistro(Value("X")));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(edit(w.get(), "C1J")->text(), QString("LIMPEZA"));
+        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+    }
+
     void abreDoMenuPeloRegistro_data()
     {
         QTest::addColumn<QString>("classe");
