@@ -5,6 +5,7 @@
 #include "support/ScriptedMessages.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -522,6 +523,130 @@ private slots:
         QCOMPARE(w->DBGrid1()->model()->rowCount(), 1);
         QVERIFY(!w->Procura()->isVisible());
         QCOMPARE(w->DBGrid1()->modelo()->corColuna(1), QColor(192, 192, 192));
+    }
+
+    void leiaute_data()
+    {
+        QTest::addColumn<QString>("janela");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("rotuloNome");
+        QTest::newRow("tipos de unidade") << "TFrm_TipoUnidade" << "Tipos de Unidade" << "Tipo";
+        QTest::newRow("grupos") << "TFrm_GruposProdutos" << "Grupos de Produtos" << "Grupo";
+        QTest::newRow("operacoes") << "TFrm_TipoOperacao" << "Tipos de Operação" << "Tipo";
+    }
+    void leiaute()
+    {
+        QFETCH(QString, janela);
+        QFETCH(QString, titulo);
+        QFETCH(QString, rotuloNome);
+        std::unique_ptr<JanelaManutencao> w;
+        if (janela == "TFrm_TipoUnidade")
+            w = abre<TFrm_TipoUnidade>();
+        else if (janela == "TFrm_GruposProdutos")
+            w = abre<TFrm_GruposProdutos>();
+        else
+            w = abre<TFrm_TipoOperacao>();
+        QCOMPARE(w->size(), QSize(705, 285));
+        QCOMPARE(w->windowTitle(), titulo);
+        QVERIFY(!(w->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+        QTabWidget *pc = w->PageControl1();
+        QCOMPARE(pc->geometry(), QRect(0, 0, 705, 285));
+        QCOMPARE(pc->count(), 2);
+        QCOMPARE(pc->tabText(0), QString("Cadastro"));
+        QCOMPARE(pc->widget(0)->objectName(), QString("TabCadastro"));
+        QCOMPARE(pc->tabText(1), QString("Pesquisa"));
+        QCOMPARE(pc->widget(1)->objectName(), QString("TabPesquisaS"));
+
+        // The label whose buddy is the control, as the user reads it.
+        auto rotuloDe = [&](QWidget *c) {
+            for (QLabel *l : w->findChildren<QLabel *>())
+                if (l->buddy() == c)
+                    return l->text();
+            return QString("(sem rótulo)");
+        };
+        struct
+        {
+            const char *nome;
+            QRect lugar;
+            QString rotulo;
+        } campos[] = {{"ddd", {148, 53, 100, 20}, "Código"}, {"C1J", {148, 95, 400, 20}, rotuloNome}};
+        for (const auto &c : campos) {
+            QLineEdit *e = edit(w.get(), c.nome);
+            QCOMPARE(e->geometry(), c.lugar);
+            QCOMPARE(rotuloDe(e), c.rotulo);
+        }
+        QLineEdit *ddd = edit(w.get(), "ddd");
+        QVERIFY(ddd->isReadOnly());
+        QVERIFY(!(ddd->focusPolicy() & Qt::TabFocus));
+        QVERIFY(edit(w.get(), "C1J")->focusPolicy() & Qt::TabFocus);
+
+        const char *nomes[] = {"Botao_Novo", "Botao_Salvar", "Botao_Alterar", "Botao_Cancelar", "Botao_Excluir",
+                               "Botao_Fechar"};
+        const char *textos[] = {"&Novo", "&Salvar", "&Alterar", "&Cancelar", "&Excluir", "&Fechar"};
+        const char *atalhos[] = {"Alt+N", "Alt+S", "Alt+A", "Alt+C", "Alt+E", "Alt+F"};
+        const int esquerda[] = {63, 161, 257, 353, 449, 545};
+        for (int i = 0; i < 6; ++i) {
+            QPushButton *b = botao(w.get(), nomes[i]);
+            QCOMPARE(b->text(), QString(textos[i]));
+            QCOMPARE(b->shortcut(), QKeySequence(atalhos[i]));
+            QCOMPARE(b->geometry(), QRect(esquerda[i], 163, 89, 36));
+            QVERIFY(b->font().bold());
+            QCOMPARE(b->font().family(), QString("Arial"));
+            QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
+            QVERIFY(b->isVisibleTo(w.get()));
+        }
+        for (auto [nome, texto] : {std::pair{"Botao_AtivaDesativa", "Ativa/Desativa Campos"},
+                                   std::pair{"Botao_Obrigatorios", "Campos Obrigatórios"}}) {
+            QPushButton *b = botao(w.get(), nome);
+            QCOMPARE(b->text(), QString(texto));
+            QVERIFY(!b->isVisibleTo(w.get()));
+        }
+        auto *rotuloTitulo = w->findChild<QLabel *>("Titulo");
+        QVERIFY(rotuloTitulo);
+        QCOMPARE(rotuloTitulo->text(), titulo);
+        QVERIFY(!rotuloTitulo->isVisibleTo(w.get()));
+
+        struct
+        {
+            const char *nome;
+            QRect lugar;
+            QString rotulo;
+        } carimbos[] = {{"DBEdit1", {87, 210, 490, 20}, "Digitado por :"},
+                        {"DBEdit2", {181, 233, 396, 20}, "Última alteração realizada por :"}};
+        for (const auto &c : carimbos) {
+            QLineEdit *e = edit(w.get(), c.nome);
+            QCOMPARE(e->geometry(), c.lugar);
+            QVERIFY(!e->hasFrame());
+            QVERIFY(e->isReadOnly());
+            QVERIFY(!(e->focusPolicy() & Qt::TabFocus));
+            bool achou = false;
+            for (QLabel *l : w->aba("Cadastro")->findChildren<QLabel *>())
+                achou = achou || l->text() == c.rotulo;
+            QVERIFY2(achou, c.nome);
+        }
+
+        // Search tab.
+        vaiParaPesquisa(w.get());
+        auto *lProcura = w->findChild<QLabel *>("LProcura");
+        QCOMPARE(lProcura->text(), QString("Valor"));
+        QCOMPARE(w->Procura()->width(), 580);
+        QCOMPARE(corBase(w->Procura()), QColor(192, 192, 192));
+        QVERIFY(lProcura->y() < w->Procura()->y());
+        auto *clique = w->findChild<QLabel *>("Clique1");
+        QCOMPARE(clique->text(), QString("Clique aqui!"));
+        QCOMPARE(clique->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        bool atualizar = false;
+        for (QLabel *l : w->aba("Pesquisa")->findChildren<QLabel *>())
+            atualizar = atualizar || (l->text() == "Atualizar" && l->x() < clique->x());
+        QVERIFY(atualizar);
+        QCOMPARE(w->DBGrid1()->model()->columnCount(), 2);
+        QCOMPARE(w->DBGrid1()->model()->headerData(0, Qt::Horizontal).toString(), QString("Código"));
+        QCOMPARE(w->DBGrid1()->model()->headerData(1, Qt::Horizontal).toString(), rotuloNome);
+        QCOMPARE(w->DBGrid1()->columnWidth(0), 100);
+        QCOMPARE(w->DBGrid1()->columnWidth(1), 350);
+        QCOMPARE(w->DBGrid1()->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(w->DBGrid1()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(w->DBGrid1()->horizontalHeader()->sectionsClickable());
     }
 
     void abrirLinhaDeListaVazia_data()
