@@ -242,6 +242,37 @@ private slots:
         QCOMPARE(ordem, (QStringList{"depoisInserir", "antesGravar:inserindo", "depoisEditar", "antesGravar:editando"}));
     }
 
+    void atribuirOMesmoValorDisparaOManipulador_data()
+    {
+        QTest::addColumn<Value>("antes");
+        QTest::addColumn<Value>("escrito");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("vazio sobre vazio") << Value() << Value() << "00";
+        QTest::newRow("texto vazio sobre vazio") << Value() << Value("") << "00";
+        QTest::newRow("igual") << Value("3") << Value("3") << "03";
+    }
+    void atribuirOMesmoValorDisparaOManipulador()
+    {
+        QFETCH(Value, antes);
+        QFETCH(Value, escrito);
+        QFETCH(QString, esperado);
+        RecordSet rs("cdsDados");
+        tiposUnidade(rs);
+        rs.abre();
+        rs.adiciona();
+        rs.setValor("IDTIPO", antes);
+        int chamadas = 0;
+        rs.aoAlterar("IDTIPO", [&](RecordSet &r) {
+            ++chamadas;
+            const QString t = r.texto("IDTIPO");
+            if (t.size() < 2)
+                r.setValor("IDTIPO", Value(t.rightJustified(2, '0')));
+        });
+        rs.setValor("IDTIPO", escrito);
+        QCOMPARE(rs.texto("IDTIPO"), esperado);
+        QCOMPARE(chamadas, 2);  // once for the write, once for the completion
+    }
+
     void campoObrigatorioVazioImpedeGravar()
     {
         RecordSet rs("cdsDados");

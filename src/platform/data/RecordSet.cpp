@@ -526,8 +526,9 @@ void RecordSet::setValor(const QString &campo, const Value &valor)
         throw Erro(QStringLiteral("%1: campo '%2' não encontrado.").arg(objectName(), campo));
     Linha &l = linhaAtual();
     const Value novo = normaliza(m_campos[f], valor);
-    if (l.valores[f] == novo)
-        return;
+    // Every assignment fires the field's change handlers, also one that
+    // writes the value the field already holds (an empty code written over an
+    // empty field still becomes all zeros).
     l.valores[f] = novo;
     const QString nome = m_campos[f].nome.toUpper();
     // A change handler may write the field again; nesting is bounded so that
