@@ -710,6 +710,9 @@ void JanelaManutencao::Clique1Click()
 
 void JanelaManutencao::SpeedButtonClick(const Controle &botao)
 {
+    // A window that fails to open leaves no record to take over, not the one
+    // of its previous opening.
+    valoresAoFechar().remove(botao.janela);
     abertura::abre(botao.janela, this);
     dados::RecordSet *rs = cdsDados();
     if (rs->editandoOuInserindo()

@@ -289,6 +289,25 @@ private slots:
         QCOMPARE(w_<QComboBox>(w.get(), "C91J")->itemText(0), QString("ARQUIVO"));
     }
 
+    void janelaQueFalhaAoAbrirNaoDaCodigoAntigo()
+    {
+        auto w = abre();
+        // Opened and closed once: its record 01 is what a Yes would take.
+        QTimer::singleShot(0, [] { w_<QPushButton>(abertura::referencia("TFrm_TipoUnidade"), "Botao_Fechar")->click(); });
+        w_<QToolButton>(w.get(), "SpeedButton1")->click();
+        abertura::registraJanela("TFrm_TipoUnidade", [](QWidget *) -> QDialog * {
+            throw dados::Erro("falha ao criar");
+        });
+        w_<QPushButton>(w.get(), "Botao_Novo")->click();
+        msgs->clear();
+        msgs->answers = {true};
+        w_<QToolButton>(w.get(), "SpeedButton1")->click();
+        QCOMPARE(msgs->texts(), (QStringList{"falha ao criar", "Deseja usar registro incluido ou selecionado ?"}));
+        // No record taken over: the emptied text code is all zeros.
+        QCOMPARE(w->cdsDados()->texto("IDTIPO"), QString("00"));
+        QCOMPARE(w_<QComboBox>(w.get(), "C91J")->currentIndex(), -1);
+    }
+
     void enterVaiAoProximoControle()
     {
         auto w = abre();
