@@ -608,6 +608,11 @@ bool JanelaManutencao::eventFilter(QObject *o, QEvent *e)
                 guardado([this] { DBGrid1DblClick(); });  // ProcuraKeyDown
                 return true;
             }
+            // A focused button handles Enter by pressing itself.
+            if (auto *b = qobject_cast<QPushButton *>(o); b && b->isEnabled()) {
+                b->click();
+                return true;
+            }
             return false;
         }
         if (o == m_procura && k->key() == Qt::Key_Down) {

@@ -183,6 +183,26 @@ private slots:
         QCOMPARE(select("SELECT COUNT(*) FROM TIPOUNIDADE").at(0, 0).toInt(), 0);
     }
 
+    void soComEnter()
+    {
+        auto w = abre<TFrm_TipoOperacao>();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QCOMPARE(w->focusWidget(), botao(w.get(), "Botao_Novo"));
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);  // presses "&Novo"
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QCOMPARE(w->focusWidget(), edit(w.get(), "C1J"));
+        QTest::keyClicks(w->focusWidget(), "compra");
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);  // moves on: nothing pressed
+        QCOMPARE(w->focusWidget(), botao(w.get(), "Botao_Salvar"));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);  // presses "&Salvar"
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->last()));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(select("SELECT I_TIPO, TIPO FROM TIPOOPERACAO").at(0, 1).toString(), QString("COMPRA"));
+        QCOMPARE(w->focusWidget(), botao(w.get(), "Botao_Novo"));
+    }
+
     void nomeVazioERecusado()
     {
         auto w = abre<TFrm_GruposProdutos>();
