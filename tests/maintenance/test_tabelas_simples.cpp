@@ -492,14 +492,25 @@ private slots:
         QCOMPARE(w->cdsDados()->texto(w->cdsDados()->campos()[0].nome), esperado);
     }
 
+    void letraEmCodigoInteiroEIncompativel_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<int>("mensagens");
+        QTest::newRow("maiuscula") << "A" << 1;
+        QTest::newRow("minuscula") << "a" << 1;
+        QTest::newRow("digito e letra") << "1x" << 1;
+        QTest::newRow("duas letras") << "ab" << 2;
+    }
     void letraEmCodigoInteiroEIncompativel()
     {
+        QFETCH(QString, digitado);
+        QFETCH(int, mensagens);
         exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (3, 'A')");
         auto w = abre<TFrm_TipoOperacao>();
         vaiParaPesquisa(w.get());
         clicaTitulo(w.get(), 0);
-        QTest::keyClicks(w->Procura(), "A");
-        QCOMPARE(msgs->texts(), QStringList{Incompativel});
+        QTest::keyClicks(w->Procura(), digitado);
+        QCOMPARE(msgs->texts(), QList<QString>(mensagens, Incompativel));
         QCOMPARE(w->Procura()->text(), QString());
         // The grid shows the code with its format.
         QCOMPARE(w->DBGrid1()->model()->index(0, 0).data().toString(), QString("003"));
