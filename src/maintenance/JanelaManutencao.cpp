@@ -684,9 +684,9 @@ void JanelaManutencao::DBGrid1TitleClick(int coluna)
     m_lProcura->setText(QStringLiteral("Informe ") + colunas[coluna].titulo);
     for (int i = 0; i < colunas.size(); ++i)
         m_grade->modelo()->setCorColuna(i, i == coluna ? controles::Branco : controles::Prata);
-    m_procurando = true;
+    // Emptying a search text is a change of it: the list goes to the first
+    // row of its new order.
     m_procura->clear();
-    m_procurando = false;
     m_procura->setFocus(Qt::OtherFocusReason);
 }
 

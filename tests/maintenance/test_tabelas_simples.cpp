@@ -516,6 +516,24 @@ private slots:
         QCOMPARE(w->DBGrid1()->model()->index(0, 0).data().toString(), QString("003"));
     }
 
+    void outraColunaComecaDoInicio()
+    {
+        for (auto [codigo, nome] : {std::pair{1, "C"}, std::pair{2, "A"}, std::pair{3, "B"}})
+            exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (?, ?)", {Value(codigo), Value(nome)});
+        auto w = abre<TFrm_TipoOperacao>();
+        vaiParaPesquisa(w.get());
+        clicaTitulo(w.get(), 1);
+        QTest::keyClicks(w->Procura(), "B");
+        QCOMPARE(w->cdsPesquisa()->texto("I_TIPO"), QString("3"));
+        // The typed text is emptied, and so searched: the first code.
+        clicaTitulo(w.get(), 0);
+        QCOMPARE(w->Procura()->text(), QString());
+        QCOMPARE(w->focusWidget(), w->Procura());
+        QCOMPARE(w->cdsPesquisa()->linha(), 0);
+        QCOMPARE(w->cdsPesquisa()->texto("I_TIPO"), QString("1"));
+        QVERIFY(msgs->boxes.isEmpty());
+    }
+
     void listaSoMudaAoAtualizar()
     {
         exec("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('01', 'A')");
