@@ -203,6 +203,20 @@ private slots:
         QCOMPARE(w->focusWidget(), botao(w.get(), "Botao_Novo"));
     }
 
+    void semOCodigoUmAbreVazia()
+    {
+        exec("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('02', 'B')");
+        exec("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('03', 'C')");
+        auto w = abre<TFrm_TipoUnidade>();
+        QVERIFY(w->cdsDados()->vazio());
+        QCOMPARE(edit(w.get(), "C1J")->text(), QString());
+        QCOMPARE(botoes(w.get()), QString("N----F"));
+        // "&Excluir" is disabled; its handler alone still refuses.
+        w->Botao_ExcluirClick();
+        QCOMPARE(msgs->texts(), QStringList{"Atenção, selecione registro para exclusão!"});
+        QCOMPARE(select("SELECT COUNT(*) FROM TIPOUNIDADE").at(0, 0).toInt(), 2);
+    }
+
     void nomeVazioERecusado()
     {
         auto w = abre<TFrm_GruposProdutos>();
