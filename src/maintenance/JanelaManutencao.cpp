@@ -288,7 +288,7 @@ void JanelaManutencao::criaControles()
     connect(m_paginas, &QTabWidget::currentChanged, this, [this](int i) {
         QWidget *w = m_paginas->widget(i);
         if (w == m_tabCadastro)
-            guardado([this] { Botao_AtivaDesativaClick(); });  // TabCadastroShow
+            guardado([this] { TabCadastroShow(); });
         else if (w == m_tabPesquisa)
             guardado([this] { TabPesquisaSShow(); });
     });
@@ -394,7 +394,7 @@ void JanelaManutencao::FormShow()
     if (m_paginas->currentIndex() != 0)
         m_paginas->setCurrentIndex(0);
     else
-        guardado([this] { Botao_AtivaDesativaClick(); });
+        guardado([this] { TabCadastroShow(); });
     focaSePuder(m_novo);
 }
 
@@ -596,26 +596,61 @@ void JanelaManutencao::keyPressEvent(QKeyEvent *e)
 
 bool JanelaManutencao::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress) {
+    // Keys reach the window first, and only for the control they were sent
+    // to: not again while they travel up to its parents.
+    if (e->type() == QEvent::KeyPress && o == focusWidget()) {
         auto *k = static_cast<QKeyEvent *>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        // Only the control the key was sent to: not again while it travels up to the parents.
-        if (enter && o == focusWidget() && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            // FormKeyDown: Enter moves to the next control; the control then
-            // sees the key too.
-            focusNextChild();
-            if (o == m_procura) {
-                guardado([this] { DBGrid1DblClick(); });  // ProcuraKeyDown
-                return true;
-            }
-            return false;
-        }
-        if (o == m_procura && k->key() == Qt::Key_Down) {
-            m_grade->setFocus(Qt::OtherFocusReason);
+        FormKeyDown(k);
+        if (o == m_procura)
+            return ProcuraKeyDown(k);
+        if (o == m_grade)
+            return DBGrid1KeyDown(k);
+        // A focused button handles Enter by pressing itself.
+        auto *b = qobject_cast<QPushButton *>(o);
+        if (b && b->isEnabled() && ehEnter(k)) {
+            b->click();
             return true;
         }
     }
     return QDialog::eventFilter(o, e);
+}
+
+bool JanelaManutencao::ehEnter(const QKeyEvent *k)
+{
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+           && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void JanelaManutencao::FormKeyDown(QKeyEvent *k)
+{
+    if (ehEnter(k))
+        focusNextChild();
+}
+
+bool JanelaManutencao::ProcuraKeyDown(QKeyEvent *k)
+{
+    if (ehEnter(k)) {
+        guardado([this] { DBGrid1DblClick(); });
+        return true;
+    }
+    if (k->key() == Qt::Key_Down) {
+        m_grade->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
+bool JanelaManutencao::DBGrid1KeyDown(QKeyEvent *k)
+{
+    if (!ehEnter(k))
+        return false;
+    guardado([this] { DBGrid1DblClick(); });
+    return true;
+}
+
+void JanelaManutencao::TabCadastroShow()
+{
+    Botao_AtivaDesativaClick();
 }
 
 // ------------------------------------------------------------ search tab
@@ -649,9 +684,9 @@ void JanelaManutencao::DBGrid1TitleClick(int coluna)
     m_lProcura->setText(QStringLiteral("Informe ") + colunas[coluna].titulo);
     for (int i = 0; i < colunas.size(); ++i)
         m_grade->modelo()->setCorColuna(i, i == coluna ? controles::Branco : controles::Prata);
-    m_procurando = true;
+    // Emptying a search text is a change of it: the list goes to the first
+    // row of its new order.
     m_procura->clear();
-    m_procurando = false;
     m_procura->setFocus(Qt::OtherFocusReason);
 }
 
@@ -690,7 +725,10 @@ void JanelaManutencao::DBGrid1DblClick()
     if (lista->aberto() && !lista->vazio())
         for (int i = 0; i < 7 && i < lista->campos().size(); ++i)
             uTotal::RegistroSelecionado[size_t(i)] = lista->textoNaLinha(lista->linha(), i);
-    m_modulo->abreRegistro(Value(uTotal::RegistroSelecionado[0]));
+    // No row (an empty list): no key, so an empty record rather than a key
+    // the statement cannot convert.
+    const QString &chave = uTotal::RegistroSelecionado[0];
+    m_modulo->abreRegistro(chave.isEmpty() ? Value() : Value(chave));
     if (m_paginas->currentWidget() != m_tabCadastro)
         m_paginas->setCurrentWidget(m_tabCadastro);
     else
@@ -707,6 +745,9 @@ void JanelaManutencao::Clique1Click()
 
 void JanelaManutencao::SpeedButtonClick(const Controle &botao)
 {
+    // A window that fails to open leaves no record to take over, not the one
+    // of its previous opening.
+    valoresAoFechar().remove(botao.janela);
     abertura::abre(botao.janela, this);
     dados::RecordSet *rs = cdsDados();
     if (rs->editandoOuInserindo()

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -137,9 +138,14 @@ public:
     virtual void Botao_SalvarClick();
     virtual void Botao_ExcluirClick();
     virtual void Botao_FecharClick();
+    virtual void FormKeyDown(QKeyEvent *k);
+    virtual void TabCadastroShow();
     virtual void TabPesquisaSShow();
     virtual void DBGrid1TitleClick(int coluna);
     virtual void ProcuraChange();
+    // Key handlers of the search box and the grid; true when the key is used up.
+    virtual bool ProcuraKeyDown(QKeyEvent *k);
+    virtual bool DBGrid1KeyDown(QKeyEvent *k);
     virtual void DBGrid1DblClick();
     virtual void Clique1Click();
     virtual void SpeedButtonClick(const Controle &botao);
@@ -154,6 +160,7 @@ protected:
     // Called at the end of the field-state switch (photo buttons, extra tabs).
     virtual void depoisDoSwitch() {}
     void focaSePuder(QWidget *w);
+    static bool ehEnter(const QKeyEvent *k);
     bool eventFilter(QObject *o, QEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;

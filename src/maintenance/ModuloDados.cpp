@@ -106,9 +106,23 @@ void ModuloDados::atribuiProximoCodigo()
 
 void ModuloDados::abreRegistro(const Value &chave)
 {
+    const Value anterior = m_dados->parametro(QStringLiteral("UM"));
+    const bool estavaAberto = m_dados->aberto();
     m_dados->fecha();
     m_dados->setParametro(QStringLiteral("UM"), chave);
-    m_dados->abre();
+    try {
+        m_dados->abre();
+    } catch (...) {
+        // A key the statement cannot take leaves the window on the record it showed.
+        m_dados->setParametro(QStringLiteral("UM"), anterior);
+        if (estavaAberto) {
+            try {
+                m_dados->abre();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
 }
 
 void ModuloDados::cdsDadosAfterInsert(RecordSet &rs)

@@ -289,6 +289,48 @@ private slots:
         QCOMPARE(w_<QComboBox>(w.get(), "C91J")->itemText(0), QString("ARQUIVO"));
     }
 
+    void fechadaLogoDaORegistroEmQueAbriu_data()
+    {
+        QTest::addColumn<bool>("existe01");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("tipo 01 existe") << true << "01";
+        QTest::newRow("tipo 01 nao existe") << false << "00";
+    }
+    void fechadaLogoDaORegistroEmQueAbriu()
+    {
+        QFETCH(bool, existe01);
+        QFETCH(QString, codigo);
+        if (!existe01)
+            exec("DELETE FROM TIPOUNIDADE WHERE IDTIPO = '01'");
+        auto w = abre();
+        w_<QPushButton>(w.get(), "Botao_Novo")->click();
+        QTimer::singleShot(0, [] { w_<QPushButton>(abertura::referencia("TFrm_TipoUnidade"), "Botao_Fechar")->click(); });
+        msgs->answers = {true};
+        w_<QToolButton>(w.get(), "SpeedButton1")->click();
+        QCOMPARE(msgs->texts(), QStringList{"Deseja usar registro incluido ou selecionado ?"});
+        QCOMPARE(w->cdsDados()->texto("IDTIPO"), codigo);
+        QCOMPARE(w_<QLineEdit>(w.get(), "C11J")->text(), codigo);
+    }
+
+    void janelaQueFalhaAoAbrirNaoDaCodigoAntigo()
+    {
+        auto w = abre();
+        // Opened and closed once: its record 01 is what a Yes would take.
+        QTimer::singleShot(0, [] { w_<QPushButton>(abertura::referencia("TFrm_TipoUnidade"), "Botao_Fechar")->click(); });
+        w_<QToolButton>(w.get(), "SpeedButton1")->click();
+        abertura::registraJanela("TFrm_TipoUnidade", [](QWidget *) -> QDialog * {
+            throw dados::Erro("falha ao criar");
+        });
+        w_<QPushButton>(w.get(), "Botao_Novo")->click();
+        msgs->clear();
+        msgs->answers = {true};
+        w_<QToolButton>(w.get(), "SpeedButton1")->click();
+        QCOMPARE(msgs->texts(), (QStringList{"falha ao criar", "Deseja usar registro incluido ou selecionado ?"}));
+        // No record taken over: the emptied text code is all zeros.
+        QCOMPARE(w->cdsDados()->texto("IDTIPO"), QString("00"));
+        QCOMPARE(w_<QComboBox>(w.get(), "C91J")->currentIndex(), -1);
+    }
+
     void enterVaiAoProximoControle()
     {
         auto w = abre();

@@ -5,6 +5,7 @@
 #include "support/ScriptedMessages.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -180,6 +181,40 @@ private slots:
         QCOMPARE(botoes(w.get()), QString("N----F"));
         QCOMPARE(edit(w.get(), "C1J")->text(), QString());
         QCOMPARE(select("SELECT COUNT(*) FROM TIPOUNIDADE").at(0, 0).toInt(), 0);
+    }
+
+    void soComEnter()
+    {
+        auto w = abre<TFrm_TipoOperacao>();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QCOMPARE(w->focusWidget(), botao(w.get(), "Botao_Novo"));
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);  // presses "&Novo"
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QCOMPARE(w->focusWidget(), edit(w.get(), "C1J"));
+        QTest::keyClicks(w->focusWidget(), "compra");
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);  // moves on: nothing pressed
+        QCOMPARE(w->focusWidget(), botao(w.get(), "Botao_Salvar"));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);  // presses "&Salvar"
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->last()));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(select("SELECT I_TIPO, TIPO FROM TIPOOPERACAO").at(0, 1).toString(), QString("COMPRA"));
+        QCOMPARE(w->focusWidget(), botao(w.get(), "Botao_Novo"));
+    }
+
+    void semOCodigoUmAbreVazia()
+    {
+        exec("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('02', 'B')");
+        exec("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('03', 'C')");
+        auto w = abre<TFrm_TipoUnidade>();
+        QVERIFY(w->cdsDados()->vazio());
+        QCOMPARE(edit(w.get(), "C1J")->text(), QString());
+        QCOMPARE(botoes(w.get()), QString("N----F"));
+        // "&Excluir" is disabled; its handler alone still refuses.
+        w->Botao_ExcluirClick();
+        QCOMPARE(msgs->texts(), QStringList{"Atenção, selecione registro para exclusão!"});
+        QCOMPARE(select("SELECT COUNT(*) FROM TIPOUNIDADE").at(0, 0).toInt(), 2);
     }
 
     void nomeVazioERecusado()
@@ -471,17 +506,46 @@ private slots:
         QCOMPARE(w->cdsDados()->texto(w->cdsDados()->campos()[0].nome), esperado);
     }
 
+    void letraEmCodigoInteiroEIncompativel_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<int>("mensagens");
+        QTest::newRow("maiuscula") << "A" << 1;
+        QTest::newRow("minuscula") << "a" << 1;
+        QTest::newRow("digito e letra") << "1x" << 1;
+        QTest::newRow("duas letras") << "ab" << 2;
+    }
     void letraEmCodigoInteiroEIncompativel()
     {
+        QFETCH(QString, digitado);
+        QFETCH(int, mensagens);
         exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (3, 'A')");
         auto w = abre<TFrm_TipoOperacao>();
         vaiParaPesquisa(w.get());
         clicaTitulo(w.get(), 0);
-        QTest::keyClicks(w->Procura(), "A");
-        QCOMPARE(msgs->texts(), QStringList{Incompativel});
+        QTest::keyClicks(w->Procura(), digitado);
+        QCOMPARE(msgs->texts(), QList<QString>(mensagens, Incompativel));
         QCOMPARE(w->Procura()->text(), QString());
         // The grid shows the code with its format.
         QCOMPARE(w->DBGrid1()->model()->index(0, 0).data().toString(), QString("003"));
+    }
+
+    void outraColunaComecaDoInicio()
+    {
+        for (auto [codigo, nome] : {std::pair{1, "C"}, std::pair{2, "A"}, std::pair{3, "B"}})
+            exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (?, ?)", {Value(codigo), Value(nome)});
+        auto w = abre<TFrm_TipoOperacao>();
+        vaiParaPesquisa(w.get());
+        clicaTitulo(w.get(), 1);
+        QTest::keyClicks(w->Procura(), "B");
+        QCOMPARE(w->cdsPesquisa()->texto("I_TIPO"), QString("3"));
+        // The typed text is emptied, and so searched: the first code.
+        clicaTitulo(w.get(), 0);
+        QCOMPARE(w->Procura()->text(), QString());
+        QCOMPARE(w->focusWidget(), w->Procura());
+        QCOMPARE(w->cdsPesquisa()->linha(), 0);
+        QCOMPARE(w->cdsPesquisa()->texto("I_TIPO"), QString("1"));
+        QVERIFY(msgs->boxes.isEmpty());
     }
 
     void listaSoMudaAoAtualizar()
@@ -522,6 +586,165 @@ private slots:
         QCOMPARE(w->DBGrid1()->model()->rowCount(), 1);
         QVERIFY(!w->Procura()->isVisible());
         QCOMPARE(w->DBGrid1()->modelo()->corColuna(1), QColor(192, 192, 192));
+    }
+
+    void leiaute_data()
+    {
+        QTest::addColumn<QString>("janela");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("rotuloNome");
+        QTest::newRow("tipos de unidade") << "TFrm_TipoUnidade" << "Tipos de Unidade" << "Tipo";
+        QTest::newRow("grupos") << "TFrm_GruposProdutos" << "Grupos de Produtos" << "Grupo";
+        QTest::newRow("operacoes") << "TFrm_TipoOperacao" << "Tipos de Operação" << "Tipo";
+    }
+    void leiaute()
+    {
+        QFETCH(QString, janela);
+        QFETCH(QString, titulo);
+        QFETCH(QString, rotuloNome);
+        std::unique_ptr<JanelaManutencao> w;
+        if (janela == "TFrm_TipoUnidade")
+            w = abre<TFrm_TipoUnidade>();
+        else if (janela == "TFrm_GruposProdutos")
+            w = abre<TFrm_GruposProdutos>();
+        else
+            w = abre<TFrm_TipoOperacao>();
+        QCOMPARE(w->size(), QSize(705, 285));
+        QCOMPARE(w->windowTitle(), titulo);
+        QVERIFY(!(w->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+        QTabWidget *pc = w->PageControl1();
+        QCOMPARE(pc->geometry(), QRect(0, 0, 705, 285));
+        QCOMPARE(pc->count(), 2);
+        QCOMPARE(pc->tabText(0), QString("Cadastro"));
+        QCOMPARE(pc->widget(0)->objectName(), QString("TabCadastro"));
+        QCOMPARE(pc->tabText(1), QString("Pesquisa"));
+        QCOMPARE(pc->widget(1)->objectName(), QString("TabPesquisaS"));
+
+        // The label whose buddy is the control, as the user reads it.
+        auto rotuloDe = [&](QWidget *c) {
+            for (QLabel *l : w->findChildren<QLabel *>())
+                if (l->buddy() == c)
+                    return l->text();
+            return QString("(sem rótulo)");
+        };
+        struct
+        {
+            const char *nome;
+            QRect lugar;
+            QString rotulo;
+        } campos[] = {{"ddd", {148, 53, 100, 20}, "Código"}, {"C1J", {148, 95, 400, 20}, rotuloNome}};
+        for (const auto &c : campos) {
+            QLineEdit *e = edit(w.get(), c.nome);
+            QCOMPARE(e->geometry(), c.lugar);
+            QCOMPARE(rotuloDe(e), c.rotulo);
+        }
+        QLineEdit *ddd = edit(w.get(), "ddd");
+        QVERIFY(ddd->isReadOnly());
+        QVERIFY(!(ddd->focusPolicy() & Qt::TabFocus));
+        QVERIFY(edit(w.get(), "C1J")->focusPolicy() & Qt::TabFocus);
+
+        const char *nomes[] = {"Botao_Novo", "Botao_Salvar", "Botao_Alterar", "Botao_Cancelar", "Botao_Excluir",
+                               "Botao_Fechar"};
+        const char *textos[] = {"&Novo", "&Salvar", "&Alterar", "&Cancelar", "&Excluir", "&Fechar"};
+        const char *atalhos[] = {"Alt+N", "Alt+S", "Alt+A", "Alt+C", "Alt+E", "Alt+F"};
+        const int esquerda[] = {63, 161, 257, 353, 449, 545};
+        for (int i = 0; i < 6; ++i) {
+            QPushButton *b = botao(w.get(), nomes[i]);
+            QCOMPARE(b->text(), QString(textos[i]));
+            QCOMPARE(b->shortcut(), QKeySequence(atalhos[i]));
+            QCOMPARE(b->geometry(), QRect(esquerda[i], 163, 89, 36));
+            QVERIFY(b->font().bold());
+            QCOMPARE(b->font().family(), QString("Arial"));
+            QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
+            QVERIFY(b->isVisibleTo(w.get()));
+        }
+        for (auto [nome, texto] : {std::pair{"Botao_AtivaDesativa", "Ativa/Desativa Campos"},
+                                   std::pair{"Botao_Obrigatorios", "Campos Obrigatórios"}}) {
+            QPushButton *b = botao(w.get(), nome);
+            QCOMPARE(b->text(), QString(texto));
+            QVERIFY(!b->isVisibleTo(w.get()));
+        }
+        auto *rotuloTitulo = w->findChild<QLabel *>("Titulo");
+        QVERIFY(rotuloTitulo);
+        QCOMPARE(rotuloTitulo->text(), titulo);
+        QVERIFY(!rotuloTitulo->isVisibleTo(w.get()));
+
+        struct
+        {
+            const char *nome;
+            QRect lugar;
+            QString rotulo;
+        } carimbos[] = {{"DBEdit1", {87, 210, 490, 20}, "Digitado por :"},
+                        {"DBEdit2", {181, 233, 396, 20}, "Última alteração realizada por :"}};
+        for (const auto &c : carimbos) {
+            QLineEdit *e = edit(w.get(), c.nome);
+            QCOMPARE(e->geometry(), c.lugar);
+            QVERIFY(!e->hasFrame());
+            QVERIFY(e->isReadOnly());
+            QVERIFY(!(e->focusPolicy() & Qt::TabFocus));
+            bool achou = false;
+            for (QLabel *l : w->aba("Cadastro")->findChildren<QLabel *>())
+                achou = achou || l->text() == c.rotulo;
+            QVERIFY2(achou, c.nome);
+        }
+
+        // Search tab.
+        vaiParaPesquisa(w.get());
+        auto *lProcura = w->findChild<QLabel *>("LProcura");
+        QCOMPARE(lProcura->text(), QString("Valor"));
+        QCOMPARE(w->Procura()->width(), 580);
+        QCOMPARE(corBase(w->Procura()), QColor(192, 192, 192));
+        QVERIFY(lProcura->y() < w->Procura()->y());
+        auto *clique = w->findChild<QLabel *>("Clique1");
+        QCOMPARE(clique->text(), QString("Clique aqui!"));
+        QCOMPARE(clique->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        bool atualizar = false;
+        for (QLabel *l : w->aba("Pesquisa")->findChildren<QLabel *>())
+            atualizar = atualizar || (l->text() == "Atualizar" && l->x() < clique->x());
+        QVERIFY(atualizar);
+        QCOMPARE(w->DBGrid1()->model()->columnCount(), 2);
+        QCOMPARE(w->DBGrid1()->model()->headerData(0, Qt::Horizontal).toString(), QString("Código"));
+        QCOMPARE(w->DBGrid1()->model()->headerData(1, Qt::Horizontal).toString(), rotuloNome);
+        QCOMPARE(w->DBGrid1()->columnWidth(0), 100);
+        QCOMPARE(w->DBGrid1()->columnWidth(1), 350);
+        QCOMPARE(w->DBGrid1()->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(w->DBGrid1()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(w->DBGrid1()->horizontalHeader()->sectionsClickable());
+    }
+
+    void abrirLinhaDeListaVazia_data()
+    {
+        QTest::addColumn<QString>("janela");
+        QTest::newRow("codigo texto") << "TFrm_TipoUnidade";
+        QTest::newRow("codigo inteiro") << "TFrm_GruposProdutos";
+    }
+    void abrirLinhaDeListaVazia()
+    {
+        QFETCH(QString, janela);
+        std::unique_ptr<JanelaManutencao> w;
+        if (janela == "TFrm_TipoUnidade")
+            w = abre<TFrm_TipoUnidade>();
+        else
+            w = abre<TFrm_GruposProdutos>();
+        vaiParaPesquisa(w.get());
+        QCOMPARE(w->DBGrid1()->model()->rowCount(), 0);
+        w->DBGrid1()->setFocus();
+        QTest::keyClick(w->DBGrid1(), Qt::Key_Return);
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->last()));
+        QCOMPARE(w->PageControl1()->currentWidget(), w->aba("Cadastro"));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QVERIFY(w->cdsDados()->vazio());
+        QCOMPARE(botoes(w.get()), QString("N----F"));
+    }
+
+    void chaveIlegivelDeixaORegistroAnterior()
+    {
+        exec("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'LIMPEZA')");
+        auto w = abre<TFrm_GruposProdutos>();
+        QVERIFY_THROWS_EXCEPTION(std::exception, w->modulo()->abreRegistro(Value("X")));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(edit(w.get(), "C1J")->text(), QString("LIMPEZA"));
+        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
     }
 
     void abreDoMenuPeloRegistro_data()

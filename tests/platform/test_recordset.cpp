@@ -160,22 +160,39 @@ private slots:
         QVERIFY(!rs.temAlteracoes());
     }
 
-    void umaRecusaDesfazTodaATransacao()
+    void limiteDeRecusas_data()
     {
+        QTest::addColumn<int>("maxErros");
+        QTest::addColumn<int>("recusadas");
+        QTest::addColumn<int>("gravadas");   // rows of the table afterwards
+        QTest::addColumn<int>("pendentes");  // changes still cached
+        // Three new rows, one of them ("05") already stored.
+        QTest::newRow("nenhuma tolerada") << 0 << 1 << 1 << 3;
+        QTest::newRow("uma tolerada") << 1 << 1 << 3 << 1;
+        QTest::newRow("sem limite") << -1 << 1 << 3 << 1;
+    }
+    void limiteDeRecusas()
+    {
+        QFETCH(int, maxErros);
+        QFETCH(int, recusadas);
+        QFETCH(int, gravadas);
+        QFETCH(int, pendentes);
         db->connection().execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('05', 'X')");
         RecordSet rs("cdsDados");
         tiposUnidade(rs);
-        rs.setComandoSQL("SELECT IDTIPO, TIPO, DIGITADO, ALTERADO FROM TIPOUNIDADE ORDER BY IDTIPO");
+        rs.setComandoSQL("SELECT IDTIPO, TIPO, DIGITADO, ALTERADO FROM TIPOUNIDADE WHERE IDTIPO = '00'");
         rs.abre();
-        rs.adiciona();
-        rs.setValor("IDTIPO", Value("01"));
-        rs.grava();
-        rs.adiciona();
-        rs.setValor("IDTIPO", Value("05"));  // already stored
-        rs.grava();
-        QCOMPARE(rs.aplica(0), 1);
-        QCOMPARE(contaLinhas("SELECT COUNT(*) FROM TIPOUNIDADE"), 1);
-        QCOMPARE(rs.alteracoesPendentes(), 2);
+        for (const char *codigo : {"01", "05", "07"}) {
+            rs.adiciona();
+            rs.setValor("IDTIPO", Value(codigo));
+            rs.grava();
+        }
+        QCOMPARE(rs.aplica(maxErros), recusadas);
+        QCOMPARE(contaLinhas("SELECT COUNT(*) FROM TIPOUNIDADE"), gravadas);
+        QCOMPARE(rs.alteracoesPendentes(), pendentes);
+        // Applying again writes nothing twice: only the refused row is tried.
+        QCOMPARE(rs.aplica(-1), 1);
+        QCOMPARE(contaLinhas("SELECT COUNT(*) FROM TIPOUNIDADE"), 3);
     }
 
     void exclusaoDeRegistroJaExcluidoContaComoRecusa()
@@ -223,6 +240,37 @@ private slots:
         rs.edita();
         rs.grava();
         QCOMPARE(ordem, (QStringList{"depoisInserir", "antesGravar:inserindo", "depoisEditar", "antesGravar:editando"}));
+    }
+
+    void atribuirOMesmoValorDisparaOManipulador_data()
+    {
+        QTest::addColumn<Value>("antes");
+        QTest::addColumn<Value>("escrito");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("vazio sobre vazio") << Value() << Value() << "00";
+        QTest::newRow("texto vazio sobre vazio") << Value() << Value("") << "00";
+        QTest::newRow("igual") << Value("3") << Value("3") << "03";
+    }
+    void atribuirOMesmoValorDisparaOManipulador()
+    {
+        QFETCH(Value, antes);
+        QFETCH(Value, escrito);
+        QFETCH(QString, esperado);
+        RecordSet rs("cdsDados");
+        tiposUnidade(rs);
+        rs.abre();
+        rs.adiciona();
+        rs.setValor("IDTIPO", antes);
+        int chamadas = 0;
+        rs.aoAlterar("IDTIPO", [&](RecordSet &r) {
+            ++chamadas;
+            const QString t = r.texto("IDTIPO");
+            if (t.size() < 2)
+                r.setValor("IDTIPO", Value(t.rightJustified(2, '0')));
+        });
+        rs.setValor("IDTIPO", escrito);
+        QCOMPARE(rs.texto("IDTIPO"), esperado);
+        QCOMPARE(chamadas, 2);  // once for the write, once for the completion
     }
 
     void campoObrigatorioVazioImpedeGravar()

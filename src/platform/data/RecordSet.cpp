@@ -526,8 +526,9 @@ void RecordSet::setValor(const QString &campo, const Value &valor)
         throw Erro(QStringLiteral("%1: campo '%2' não encontrado.").arg(objectName(), campo));
     Linha &l = linhaAtual();
     const Value novo = normaliza(m_campos[f], valor);
-    if (l.valores[f] == novo)
-        return;
+    // Every assignment fires the field's change handlers, also one that
+    // writes the value the field already holds (an empty code written over an
+    // empty field still becomes all zeros).
     l.valores[f] = novo;
     const QString nome = m_campos[f].nome.toUpper();
     // A change handler may write the field again; nesting is bounded so that
@@ -729,30 +730,35 @@ int RecordSet::aplica(int maxErros)
     };
 
     m_ultimoErro.clear();
+    // A negative limit tolerates any number of refusals.
+    const int limite = maxErros < 0 ? std::numeric_limits<int>::max() : maxErros;
     int recusadas = 0;
     fb::Transaction t = conexao().begin();
+    // Each statement is undone alone when it fails; the others stay in the transaction.
     auto executa = [&](const QString &sql, const fb::Params &p) {
         try {
             if (t.execute(sql, p) == 0) {
                 ++recusadas;
                 m_ultimoErro = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
+                return false;
             }
+            return true;
         } catch (const fb::Error &e) {
             ++recusadas;
             m_ultimoErro = e.message();
+            return false;
         }
     };
 
-    for (const Excluida &e : m_excluidas) {
-        if (recusadas > maxErros)
-            break;
+    std::vector<bool> exclusaoGravada(m_excluidas.size(), false);
+    std::vector<bool> linhaGravada(m_linhas.size(), false);
+    for (size_t i = 0; i < m_excluidas.size() && recusadas <= limite; ++i) {
         fb::Params p;
-        const QString onde = ondeChave(e.linha.originais, p);
-        executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_tabela, onde), p);
+        const QString onde = ondeChave(m_excluidas[i].linha.originais, p);
+        exclusaoGravada[i] = executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_tabela, onde), p);
     }
-    for (const Linha &l : m_linhas) {
-        if (recusadas > maxErros)
-            break;
+    for (size_t i = 0; i < m_linhas.size() && recusadas <= limite; ++i) {
+        const Linha &l = m_linhas[i];
         if (l.situacao == Situacao::Inserida) {
             QStringList nomes, marcas;
             fb::Params p;
@@ -763,9 +769,10 @@ int RecordSet::aplica(int maxErros)
                 marcas << QStringLiteral("?");
                 p.append(l.valores[f]);
             }
-            executa(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(m_tabela, nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-                    p);
+            linhaGravada[i] = executa(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(m_tabela, nomes.join(QStringLiteral(", ")),
+                                               marcas.join(QStringLiteral(", "))),
+                                      p);
         } else if (l.situacao == Situacao::Modificada) {
             QStringList sets;
             fb::Params p;
@@ -775,21 +782,30 @@ int RecordSet::aplica(int maxErros)
                 sets << m_campos[f].nome + QStringLiteral(" = ?");
                 p.append(l.valores[f]);
             }
-            if (sets.isEmpty())
+            if (sets.isEmpty()) {
+                linhaGravada[i] = true;
                 continue;
+            }
             const QString onde = ondeChave(l.originais, p);
-            executa(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_tabela, sets.join(QStringLiteral(", ")), onde),
-                    p);
+            linhaGravada[i] = executa(
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_tabela, sets.join(QStringLiteral(", ")), onde), p);
         }
     }
-    if (recusadas > maxErros) {
+    if (recusadas > limite) {
         t.rollback();
         return recusadas;
     }
     t.commit();
-    // What was written becomes the new original state.
-    m_excluidas.clear();
-    for (Linha &l : m_linhas) {
+    // What was written becomes the new original state; a refused change stays cached.
+    std::vector<Excluida> recusadasExclusao;
+    for (size_t i = 0; i < m_excluidas.size(); ++i)
+        if (!exclusaoGravada[i])
+            recusadasExclusao.push_back(std::move(m_excluidas[i]));
+    m_excluidas = std::move(recusadasExclusao);
+    for (size_t i = 0; i < m_linhas.size(); ++i) {
+        Linha &l = m_linhas[i];
+        if (l.situacao != Situacao::Inalterada && !linhaGravada[i])
+            continue;
         l.originais = l.valores;
         l.situacao = Situacao::Inalterada;
     }

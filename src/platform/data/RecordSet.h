@@ -142,7 +142,9 @@ public:
     int alteracoesPendentes() const;
     // Writes the cached changes in one transaction, committed at once. Returns
     // how many the database refused; when more than maxErros were refused,
-    // nothing is written and every change stays cached.
+    // nothing is written and every change stays cached. Otherwise what was
+    // written is committed and only the refused changes stay cached; a
+    // negative maxErros tolerates any number of refusals.
     int aplica(int maxErros = 0);
     QString ultimoErroAplicacao() const { return m_ultimoErro; }
     void cancelaAlteracoes();
