@@ -1,4 +1,5 @@
 #include "app/Abertura.h"
+#include "maintenance/Frm_Usuarios.h"
 #include "maintenance/TabelasSimples.h"
 
 // Windows and reports of this folder, registered with the main window.
@@ -14,6 +15,9 @@ void registraJanelas()
     });
     abertura::registraJanela(QStringLiteral("TFrm_TipoOperacao"), [](QWidget *owner) -> QDialog * {
         return new TFrm_TipoOperacao(owner);
+    });
+    abertura::registraJanela(QStringLiteral("TFrm_Usuarios"), [](QWidget *owner) -> QDialog * {
+        return new TFrm_Usuarios(owner);
     });
 }
 
