@@ -1,4 +1,5 @@
 #include "app/Abertura.h"
+#include "maintenance/Frm_Produtos.h"
 #include "maintenance/Frm_Usuarios.h"
 #include "maintenance/TabelasSimples.h"
 
@@ -18,6 +19,9 @@ void registraJanelas()
     });
     abertura::registraJanela(QStringLiteral("TFrm_Usuarios"), [](QWidget *owner) -> QDialog * {
         return new TFrm_Usuarios(owner);
+    });
+    abertura::registraJanela(QStringLiteral("TFrm_Produtos"), [](QWidget *owner) -> QDialog * {
+        return new TFrm_Produtos(owner);
     });
 }
 
