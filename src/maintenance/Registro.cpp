@@ -1,4 +1,5 @@
 #include "app/Abertura.h"
+#include "maintenance/Frm_Orgao.h"
 #include "maintenance/Frm_Produtos.h"
 #include "maintenance/Frm_Usuarios.h"
 #include "maintenance/TabelasSimples.h"
@@ -22,6 +23,9 @@ void registraJanelas()
     });
     abertura::registraJanela(QStringLiteral("TFrm_Produtos"), [](QWidget *owner) -> QDialog * {
         return new TFrm_Produtos(owner);
+    });
+    abertura::registraJanela(QStringLiteral("TFrm_Orgao"), [](QWidget *owner) -> QDialog * {
+        return new TFrm_Orgao(owner);
     });
 }
 
