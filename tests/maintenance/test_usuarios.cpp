@@ -138,6 +138,13 @@ private slots:
         digita(w.get(), "C4J", "Segredo 1");
         sai(w.get());
         QCOMPARE(c3j->text(), QString("Segredo 1"));
+        QCOMPARE(c3j->displayText(), QString(9, '@'));
+        // Enter follows the tab order: code, name, CPF, password, confirmation, level.
+        w_(w.get(), "K1J")->setFocus();
+        for (const char *proximo : {"C1J", "K2J", "C3J", "C4J", "C5"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), w_(w.get(), proximo));
+        }
         clica(w.get(), "Botao_Salvar");
         QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
         QCOMPARE(w->cdsUsuarios()->estado(), dados::Estado::Navegando);
