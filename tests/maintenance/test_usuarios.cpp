@@ -1,4 +1,5 @@
 #include "app/Abertura.h"
+#include "app/Aplicacao.h"
 #include "app/Senhas.h"
 #include "app/uTotal.h"
 #include "db/Usuarios.h"
@@ -432,10 +433,11 @@ private slots:
         QCOMPARE(quantos(), 0);
     }
 
-    void abreDoMenuPeloRegistro()
+    void fecharAnunciaOReinicio()
     {
         abertura::registraTudo();
         QVERIFY(abertura::janelaExiste("TFrm_Usuarios"));
+        aplicacao::reset();
         QString visto;
         QTimer::singleShot(0, [&] {
             QDialog *d = abertura::referencia("TFrm_Usuarios");
@@ -443,9 +445,12 @@ private slots:
             visto = d->windowTitle();
             w_<QPushButton>(d, "Botao_Fechar")->click();
         });
-        abertura::abre("TFrm_Usuarios", nullptr);
+        abertura::abreEReinicia("TFrm_Usuarios", nullptr, true, "aviso de reinicio");
         QCOMPARE(visto, QString("Usuários"));
         QVERIFY(!abertura::referencia("TFrm_Usuarios"));
+        QCOMPARE(msgs->texts(), QStringList{"aviso de reinicio"});
+        QVERIFY(aplicacao::Terminated());
+        aplicacao::reset();
     }
 };
 
