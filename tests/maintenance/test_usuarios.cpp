@@ -283,6 +283,8 @@ private slots:
             QCOMPARE(depois.at(0, c), antes.at(0, c));
         QCOMPARE(w->cdsUsuarios()->texto("NIVEL"), embaralhado("ADMINISTRADOR"));
         QCOMPARE(w_<QLineEdit>(w.get(), "C3J")->text(), QString());
+        QVERIFY(w_<QLineEdit>(w.get(), "C3J")->isReadOnly());
+        QCOMPARE(w_<QLineEdit>(w.get(), "C4J")->palette().color(QPalette::Base), QColor(192, 192, 192));
         QVERIFY(msgs->boxes.isEmpty());
     }
 
