@@ -1,4 +1,7 @@
 #include "app/Abertura.h"
+#include "maintenance/Frm_Orgao.h"
+#include "maintenance/Frm_Produtos.h"
+#include "maintenance/Frm_Usuarios.h"
 #include "maintenance/Pessoas.h"
 #include "maintenance/TabelasSimples.h"
 #include "maintenance/UnidadesSetores.h"
@@ -28,6 +31,15 @@ void registraJanelas()
     });
     abertura::registraJanela(QStringLiteral("TFrm_Requisitantes"), [](QWidget *owner) -> QDialog * {
         return new TFrm_Requisitantes(owner);
+    });
+    abertura::registraJanela(QStringLiteral("TFrm_Usuarios"), [](QWidget *owner) -> QDialog * {
+        return new TFrm_Usuarios(owner);
+    });
+    abertura::registraJanela(QStringLiteral("TFrm_Produtos"), [](QWidget *owner) -> QDialog * {
+        return new TFrm_Produtos(owner);
+    });
+    abertura::registraJanela(QStringLiteral("TFrm_Orgao"), [](QWidget *owner) -> QDialog * {
+        return new TFrm_Orgao(owner);
     });
 }
 

@@ -1,0 +1,52 @@
+#include "maintenance/FotoRegistro.h"
+
+#include "app/uTotal.h"
+#include "platform/widgets/Mensagens.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+
+namespace manutencao::foto {
+
+QString arquivoLimpa()
+{
+    return QDir(uTotal::PastaSistema).filePath(QStringLiteral("Limpa.JPG"));
+}
+
+void mostra(controles::QuadroFoto *quadro, const dados::RecordSet &rs, const QString &campo)
+{
+    const fb::Value v = rs.aberto() && !rs.vazio() ? rs.valor(campo) : fb::Value();
+    if (v.isNull()) {
+        quadro->carregaArquivo(arquivoLimpa());  // a missing placeholder keeps the old picture
+        return;
+    }
+    quadro->mostraBytes(v.toBytes());
+}
+
+void escolhe(QWidget *pai, dados::RecordSet &rs, const QString &campo)
+{
+    if (!rs.editandoOuInserindo()) {
+        mensagens::informacao(QStringLiteral("Primeiro clique em Alterar !"));
+        return;
+    }
+    QFileDialog dialogo(pai);
+    dialogo.setObjectName(QStringLiteral("OpenPictureDialog1"));
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    dialogo.setNameFilters({QStringLiteral("JPEG Image File (*.jpg)"), QStringLiteral("JPEG Image File (*.jpeg)")});
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return;
+    const QString caminho = dialogo.selectedFiles().constFirst();
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw dados::Erro(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
+                              .arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
+    const QByteArray bytes = arquivo.readAll();
+    if (arquivo.error() != QFileDevice::NoError)
+        throw dados::Erro(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                              .arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
+    rs.setValor(campo, fb::Value::bytes(bytes));
+}
+
+} // namespace manutencao::foto

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "maintenance/ConfereNumeros.h"
+#include "maintenance/JanelaManutencao.h"
+
+// The organisation's own record, keyed by its CNPJ, with its emblem.
+namespace manutencao {
+
+DeclaracaoModulo declaracaoOrgao();
+DeclaracaoJanela janelaOrgao();
+
+} // namespace manutencao
+
+class TFrm_Orgao : public manutencao::JanelaManutencao
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Orgao(QWidget *owner = nullptr);
+
+    void K1Exit();
+    void C25JExit();
+    void TabSheet1Show();
+    void Botao_Ver_FOTOClick();
+    void Botao_Inserir_FotoClick();
+    void Botao_WebCamClick() {}
+
+protected:
+    bool regrasSalvar() override;
+
+private:
+    // A number another record holds: reported, cleared, and that record
+    // opened instead when the user asks to see it.
+    void duplicado(manutencao::confere::Numero tipo, const QString &campo, const QString &codigo);
+};

@@ -1,0 +1,171 @@
+#include "maintenance/Frm_Produtos.h"
+
+#include "maintenance/FotoRegistro.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace manutencao {
+
+using dados::Campo;
+using fb::Value;
+
+namespace {
+
+const QString AbaFoto = QStringLiteral("Foto");
+const QString AbaBarras = QStringLiteral("Código de Barras");
+
+Controle controle(const QString &nome, TipoControle tipo, const QString &campo, const QString &rotulo,
+                  const QRect &lugar, const QString &aba = {})
+{
+    Controle c;
+    c.nome = nome;
+    c.tipo = tipo;
+    c.campo = campo;
+    c.rotulo = rotulo;
+    c.lugar = lugar;
+    c.aba = aba;
+    return c;
+}
+
+} // namespace
+
+DeclaracaoModulo declaracaoProdutos()
+{
+    DeclaracaoModulo d;
+    d.nome = QStringLiteral("dmProdutos");
+    d.tabela = QStringLiteral("PRODUTOS");
+    d.campos = {Campo::inteiro(QStringLiteral("I_PRODUTO"), QStringLiteral("000000"), QStringLiteral("Código")).comoChave(),
+                Campo::texto(QStringLiteral("PRODUTO"), 100, QStringLiteral("Produto")),
+                Campo::inteiro(QStringLiteral("I_GRUPO"), QStringLiteral("000"), QStringLiteral("Grupo ")),
+                Campo::texto(QStringLiteral("UNIDADE"), 20, QStringLiteral("Unidade")),
+                Campo::decimal(QStringLiteral("N_ESTOQUEMINIMO"), QStringLiteral("###,###,##0.00"),
+                               QStringLiteral("Estoque Mínimo")),
+                Campo::decimal(QStringLiteral("N_ESTOQUEMAXIMO"), QStringLiteral("###,###,##0.00"),
+                               QStringLiteral("Estoque Máximo")),
+                Campo::bytes(QStringLiteral("B_FOTO")),
+                Campo::texto(QStringLiteral("CBARRAS"), 50, QStringLiteral("Código de Barras")),
+                Campo::texto(QStringLiteral("DIGITADO"), 100, QStringLiteral("Digitado por :")),
+                Campo::texto(QStringLiteral("ALTERADO"), 100, QStringLiteral("Última alteração realizada por :"))};
+    d.sqlDados = {QStringLiteral("SELECT"),
+                  QStringLiteral(" A.I_PRODUTO,"),
+                  QStringLiteral(" A.PRODUTO,"),
+                  QStringLiteral(" A.I_GRUPO,"),
+                  QStringLiteral(" A.UNIDADE,"),
+                  QStringLiteral(" A.N_ESTOQUEMINIMO,"),
+                  QStringLiteral(" A.N_ESTOQUEMAXIMO,"),
+                  QStringLiteral(" A.B_FOTO,"),
+                  QStringLiteral(" A.CBARRAS,"),
+                  QStringLiteral(" A.DIGITADO,"),
+                  QStringLiteral(" A.ALTERADO"),
+                  QStringLiteral("FROM"),
+                  QStringLiteral(" PRODUTOS A"),
+                  QStringLiteral("WHERE"),
+                  QStringLiteral(" A.I_PRODUTO=:UM")};
+    d.sqlPesquisa = {QStringLiteral("SELECT"),     QStringLiteral(" A.I_PRODUTO,"), QStringLiteral(" A.PRODUTO"),
+                     QStringLiteral("FROM"),       QStringLiteral(" PRODUTOS A"),   QStringLiteral("ORDER BY"),
+                     QStringLiteral(" A.I_PRODUTO")};
+    d.camposPesquisa = {Campo::inteiro(QStringLiteral("I_PRODUTO"), QStringLiteral("000000"))};
+    d.campoCodigo = QStringLiteral("I_PRODUTO");
+    d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(I_PRODUTO),'0') FROM PRODUTOS");
+    d.valoresIniciais = [](dados::RecordSet &rs) {
+        rs.setValor(QStringLiteral("UNIDADE"), Value(QStringLiteral("UNID.")));
+        rs.setValor(QStringLiteral("N_ESTOQUEMINIMO"), Value::decimal(0));
+        rs.setValor(QStringLiteral("N_ESTOQUEMAXIMO"), Value::decimal(0));
+    };
+    d.listas = {{QStringLiteral("cdsGruposProdutos"),
+                 {QStringLiteral("SELECT"), QStringLiteral(" A.I_GRUPO,"), QStringLiteral(" A.GRUPO"),
+                  QStringLiteral("FROM"), QStringLiteral(" GRUPOSPRODUTOS A")},
+                 QStringLiteral("I_GRUPO"),
+                 QStringLiteral("GRUPO"),
+                 {}}};
+    return d;
+}
+
+DeclaracaoJanela janelaProdutos()
+{
+    DeclaracaoJanela j;
+    j.classe = QStringLiteral("TFrm_Produtos");
+    j.titulo = QStringLiteral("Produtos");
+    j.area = {705, 405};
+    j.abasExtras = {AbaBarras, AbaFoto};
+
+    Controle ddd = controle(QStringLiteral("ddd"), TipoControle::Edit, QStringLiteral("I_PRODUTO"),
+                            QStringLiteral("Código"), {148, 40, 100, 20});
+    ddd.sempreSomenteLeitura = true;
+    ddd.pulaTab = true;
+    Controle grupo = controle(QStringLiteral("C91J"), TipoControle::Lookup, QStringLiteral("I_GRUPO"),
+                              QStringLiteral("Grupo "), {250, 124, 335, 21});
+    grupo.lista = QStringLiteral("cdsGruposProdutos");
+    Controle botaoGrupo = controle(QStringLiteral("SpeedButton1"), TipoControle::BotaoLookup, QStringLiteral("I_GRUPO"),
+                                   QStringLiteral("Alt+&1"), {588, 124, 60, 21});
+    botaoGrupo.janela = QStringLiteral("TFrm_GruposProdutos");
+    botaoGrupo.listaAtualizada = QStringLiteral("cdsGruposProdutos");
+    Controle verFoto = controle(QStringLiteral("Botao_Ver_FOTO"), TipoControle::Botao, {}, QStringLiteral("Ver Foto"),
+                                {-500, -500, 89, 25}, AbaFoto);
+    verFoto.visivel = false;
+
+    j.controles = {ddd,
+                   controle(QStringLiteral("C1J"), TipoControle::Edit, QStringLiteral("PRODUTO"),
+                            QStringLiteral("Produto"), {148, 82, 400, 20}),
+                   controle(QStringLiteral("C11J"), TipoControle::Edit, QStringLiteral("I_GRUPO"),
+                            QStringLiteral("Código"), {148, 124, 100, 20}),
+                   grupo,
+                   botaoGrupo,
+                   controle(QStringLiteral("C100"), TipoControle::Edit, QStringLiteral("UNIDADE"),
+                            QStringLiteral("Unidade"), {148, 166, 130, 20}),
+                   controle(QStringLiteral("C150"), TipoControle::Edit, QStringLiteral("N_ESTOQUEMINIMO"),
+                            QStringLiteral("Estoque Mínimo"), {290, 166, 130, 20}),
+                   controle(QStringLiteral("C200"), TipoControle::Edit, QStringLiteral("N_ESTOQUEMAXIMO"),
+                            QStringLiteral("Estoque Máximo"), {432, 166, 130, 20}),
+                   controle(QStringLiteral("C250"), TipoControle::Edit, QStringLiteral("CBARRAS"),
+                            QStringLiteral("Código de Barras"), {148, 60, 400, 20}, AbaBarras),
+                   controle(QStringLiteral("Image1"), TipoControle::Foto, {}, {}, {208, 20, 289, 301}, AbaFoto),
+                   controle(QStringLiteral("Botao_Inserir_Foto"), TipoControle::Botao, {},
+                            QStringLiteral(" Escolha Foto     "), {208, 331, 289, 22}, AbaFoto),
+                   verFoto};
+    j.colunasPesquisa = {{QStringLiteral("I_PRODUTO"), QStringLiteral("Código"), 100},
+                         {QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 350}};
+    j.topoBotoes = 230;
+    j.lugarDigitado = {87, 290, 490, 20};
+    j.lugarAlterado = {181, 313, 396, 20};
+    j.primeiroNovo = QStringLiteral("C1J");
+    j.primeiroAlterar = QStringLiteral("C1J");
+    j.contagens = {QStringLiteral("SELECT COALESCE(COUNT(X.I_PRODUTO),0) FROM ENTRADAS_ITENS X WHERE X.I_PRODUTO = "),
+                   QStringLiteral("SELECT COALESCE(COUNT(X.I_PRODUTO),0) FROM SAIDAS_ITENS X WHERE X.I_PRODUTO = ")};
+    j.primeiraChave = Value(1);
+    j.criaModulo = [](QObject *owner) { return new ModuloDados(declaracaoProdutos(), owner); };
+    return j;
+}
+
+} // namespace manutencao
+
+TFrm_Produtos::TFrm_Produtos(QWidget *owner) : JanelaManutencao(manutencao::janelaProdutos(), owner)
+{
+    connect(findChild<QPushButton *>(QStringLiteral("Botao_Ver_FOTO")), &QPushButton::clicked, this,
+            [this] { guardado([this] { Botao_Ver_FOTOClick(); }); });
+    connect(findChild<QPushButton *>(QStringLiteral("Botao_Inserir_Foto")), &QPushButton::clicked, this,
+            [this] { guardado([this] { Botao_Inserir_FotoClick(); }); });
+    connect(PageControl1(), &QTabWidget::currentChanged, this, [this](int i) {
+        if (PageControl1()->widget(i) == aba(QStringLiteral("Foto")))
+            guardado([this] { TabFotoShow(); });
+    });
+}
+
+void TFrm_Produtos::TabFotoShow()
+{
+    findChild<QPushButton *>(QStringLiteral("Botao_Inserir_Foto"))->setEnabled(cdsDados()->editandoOuInserindo());
+    findChild<QPushButton *>(QStringLiteral("Botao_Ver_FOTO"))->click();
+}
+
+void TFrm_Produtos::Botao_Ver_FOTOClick()
+{
+    manutencao::foto::mostra(findChild<controles::QuadroFoto *>(QStringLiteral("Image1")), *cdsDados(),
+                             QStringLiteral("B_FOTO"));
+}
+
+void TFrm_Produtos::Botao_Inserir_FotoClick()
+{
+    manutencao::foto::escolhe(this, *cdsDados(), QStringLiteral("B_FOTO"));
+    Botao_Ver_FOTOClick();
+}

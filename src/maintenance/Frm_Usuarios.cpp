@@ -1,0 +1,299 @@
+#include "maintenance/Frm_Usuarios.h"
+
+#include "app/Senhas.h"
+#include "app/uTotal.h"
+#include "db/Usuarios.h"
+#include "maintenance/ConfereNumeros.h"
+#include "platform/widgets/Mensagens.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace manutencao {
+
+using dados::Campo;
+
+DeclaracaoModulo declaracaoUsuarios()
+{
+    DeclaracaoModulo d;
+    d.nome = QStringLiteral("dmUsuarios");
+    d.tabela = QStringLiteral("USUARIOS");
+    d.nomeRecordSet = QStringLiteral("cdsUsuarios");
+    // The password columns hold Argon2id hash strings, hence their width.
+    d.campos = {Campo::texto(QStringLiteral("IDUSUARIO"), 4, QStringLiteral("Código")).comoChave(),
+                Campo::texto(QStringLiteral("USUARIO"), 100, QStringLiteral("Usuário")),
+                Campo::texto(QStringLiteral("CPF"), 14, QStringLiteral("C P F")).comMascara(QStringLiteral("###.###.###-##")),
+                Campo::texto(QStringLiteral("SENHA"), 128, QStringLiteral("Senha")),
+                Campo::texto(QStringLiteral("CONFIRMA"), 128, QStringLiteral("Confirma Senha")),
+                Campo::texto(QStringLiteral("NIVEL"), 50, QStringLiteral("Nível")),
+                Campo::texto(QStringLiteral("DIGITADO"), 100, QStringLiteral("Digitado por :")),
+                Campo::texto(QStringLiteral("ALTERADO"), 100, QStringLiteral("Última alteração realizada por :"))};
+    d.sqlDados = {QStringLiteral("SELECT"),       QStringLiteral(" A.IDUSUARIO,"), QStringLiteral(" A.USUARIO,"),
+                  QStringLiteral(" A.CPF,"),      QStringLiteral(" A.SENHA,"),     QStringLiteral(" A.CONFIRMA,"),
+                  QStringLiteral(" A.NIVEL,"),    QStringLiteral(" A.DIGITADO,"),  QStringLiteral(" A.ALTERADO"),
+                  QStringLiteral("FROM"),         QStringLiteral(" USUARIOS A"),   QStringLiteral("WHERE"),
+                  QStringLiteral(" A.IDUSUARIO=:UM")};
+    d.sqlPesquisa = {QStringLiteral("SELECT"),
+                     QStringLiteral(" A.IDUSUARIO,"),
+                     QStringLiteral(" UPPER(A.USUARIO) AS USUARIO,"),
+                     QStringLiteral(" UPPER(A.CPF) AS CPF"),
+                     QStringLiteral("FROM"),
+                     QStringLiteral(" USUARIOS A"),
+                     QStringLiteral("ORDER BY"),
+                     QStringLiteral(" A.IDUSUARIO")};
+    d.campoCodigo = QStringLiteral("IDUSUARIO");
+    d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(IDUSUARIO),'0') FROM USUARIOS");
+    d.carimboAntesDoCodigo = true;
+    d.codigoDeNovoAoGravar = false;
+    d.camposCompletados = {QStringLiteral("IDUSUARIO")};
+    return d;
+}
+
+namespace {
+
+Controle controle(const QString &nome, TipoControle tipo, const QString &campo, const QString &rotulo,
+                  const QRect &lugar)
+{
+    Controle c;
+    c.nome = nome;
+    c.tipo = tipo;
+    c.campo = campo;
+    c.rotulo = rotulo;
+    c.lugar = lugar;
+    return c;
+}
+
+} // namespace
+
+DeclaracaoJanela janelaUsuarios()
+{
+    DeclaracaoJanela j;
+    j.classe = QStringLiteral("TFrm_Usuarios");
+    j.titulo = QStringLiteral("Usuários");
+    j.area = {706, 293};
+    Controle nivel = controle(QStringLiteral("C5"), TipoControle::Lista, QStringLiteral("NIVEL"),
+                              QStringLiteral("Nível"), {530, 120, 150, 21});
+    nivel.itens = usuarios::niveis();
+    // The two password boxes (C3J, C4J) are the window's own controls.
+    j.controles = {controle(QStringLiteral("K1J"), TipoControle::Edit, QStringLiteral("IDUSUARIO"),
+                            QStringLiteral("Código"), {100, 30, 80, 20}),
+                   controle(QStringLiteral("C1J"), TipoControle::Edit, QStringLiteral("USUARIO"),
+                            QStringLiteral("Usuário"), {100, 75, 400, 20}),
+                   controle(QStringLiteral("K2J"), TipoControle::Edit, QStringLiteral("CPF"), QStringLiteral("C P F"),
+                            {100, 120, 130, 20}),
+                   nivel};
+    j.colunasPesquisa = {{QStringLiteral("IDUSUARIO"), QStringLiteral("Código"), 70},
+                         {QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 350},
+                         {QStringLiteral("CPF"), QStringLiteral("C P F"), 120}};
+    j.topoBotoes = 163;
+    j.lugarDigitado = {87, 210, 490, 20};
+    j.lugarAlterado = {181, 233, 396, 20};
+    j.primeiroNovo = QStringLiteral("K1J");
+    j.primeiroAlterar = QStringLiteral("C1J");
+    j.primeiraChave = fb::Value(QStringLiteral("0001"));
+    j.switchMemo = false;
+    j.switchLookup = false;
+    j.criaModulo = [](QObject *owner) {
+        auto *m = new ModuloDados(declaracaoUsuarios(), owner);
+        confere::ligaChecagem(*m->cdsDados(), QStringLiteral("CPF"), confere::Numero::Cpf);  // cdsUsuariosCPFChange
+        return m;
+    };
+    return j;
+}
+
+} // namespace manutencao
+
+using fb::Value;
+
+namespace {
+
+const QString Cancelado = QStringLiteral("Atenção, procedimento cancelado! ");
+
+} // namespace
+
+TFrm_Usuarios::TFrm_Usuarios(QWidget *owner) : JanelaManutencao(manutencao::janelaUsuarios(), owner)
+{
+    QWidget *cadastro = aba(QStringLiteral("Cadastro"));
+    QWidget *k2j = controle(QStringLiteral("K2J"));
+    const struct
+    {
+        const char *nome;
+        const char *rotulo;
+        QRect lugar;
+    } caixas[] = {{"C3J", "Senha", {250, 120, 120, 20}}, {"C4J", "Confirma Senha", {390, 120, 120, 20}}};
+    int posicao = int(m_ordemCriacao.indexOf(k2j)) + 1;
+    QWidget *anterior = k2j;
+    for (const auto &c : caixas) {
+        auto *caixa = new manutencao::CampoSenha(QString::fromLatin1(c.nome), cadastro);
+        caixa->setGeometry(c.lugar);
+        caixa->setCor(controles::AzulCeu);
+        auto *rotulo = new QLabel(QString::fromUtf8(c.rotulo), cadastro);
+        rotulo->setObjectName(QStringLiteral("Label_") + caixa->objectName());
+        rotulo->adjustSize();
+        rotulo->move(c.lugar.x(), c.lugar.y() - 16);
+        rotulo->setBuddy(caixa);
+        caixa->installEventFilter(this);  // Enter moves on, as everywhere in the window
+        m_ordemCriacao.insert(posicao++, caixa);
+        setTabOrder(anterior, caixa);
+        anterior = caixa;
+        (C3J ? C4J : C3J) = caixa;
+    }
+    setTabOrder(C4J, controle(QStringLiteral("C5")));
+
+    // A drop-down list finds its text regardless of case: a new user's
+    // "Iniciante" shows as INICIANTE. Connected after the list's own display.
+    dados::RecordSet *rs = cdsUsuarios();
+    auto acerta = [this] { mostraNivel(); };
+    connect(rs, &dados::RecordSet::campoMudou, this, [this](const QString &c) {
+        if (c.compare(QLatin1String("NIVEL"), Qt::CaseInsensitive) == 0)
+            mostraNivel();
+    });
+    connect(rs, &dados::RecordSet::linhaMudou, this, acerta);
+    connect(rs, &dados::RecordSet::estadoMudou, this, acerta);
+    connect(rs, &dados::RecordSet::dadosMudaram, this, acerta);
+}
+
+void TFrm_Usuarios::mostraNivel()
+{
+    auto *c5 = qobject_cast<QComboBox *>(controle(QStringLiteral("C5")));
+    dados::RecordSet *rs = cdsUsuarios();
+    if (!c5 || c5->currentIndex() >= 0 || !rs->aberto() || rs->vazio())
+        return;
+    const QString nivel = rs->texto(QStringLiteral("NIVEL"));
+    if (!nivel.isEmpty())
+        c5->setCurrentIndex(c5->findText(nivel, Qt::MatchFixedString));
+}
+
+void TFrm_Usuarios::pressiona(const char *botao)
+{
+    if (auto *b = findChild<QPushButton *>(QLatin1String(botao)))
+        b->click();
+}
+
+bool TFrm_Usuarios::mantemSenha() const
+{
+    return cdsUsuarios()->estado() == dados::Estado::Editando && C3J->text().isEmpty() && C4J->text().isEmpty();
+}
+
+void TFrm_Usuarios::limpaSenhas()
+{
+    C3J->clear();
+    C4J->clear();
+}
+
+void TFrm_Usuarios::Botao_ObrigatoriosClick()
+{
+    if (!mantemSenha()) {
+        JanelaManutencao::Botao_ObrigatoriosClick();
+        return;
+    }
+    // Left empty while changing, the password boxes are not required.
+    const QList<QWidget *> todos = m_ordemCriacao;
+    m_ordemCriacao.removeAll(C3J);
+    m_ordemCriacao.removeAll(C4J);
+    try {
+        JanelaManutencao::Botao_ObrigatoriosClick();
+    } catch (...) {
+        m_ordemCriacao = todos;
+        throw;
+    }
+    m_ordemCriacao = todos;
+}
+
+void TFrm_Usuarios::Botao_NovoClick()
+{
+    dados::RecordSet *rs = cdsUsuarios();
+    rs->adiciona();
+    rs->setValor(QStringLiteral("NIVEL"), Value(QStringLiteral("Iniciante")));
+    limpaSenhas();
+    pressiona("Botao_AtivaDesativa");
+    focaSePuder(controle(QStringLiteral("K1J")));
+}
+
+void TFrm_Usuarios::Botao_AlterarClick()
+{
+    dados::RecordSet *rs = cdsUsuarios();
+    rs->edita();
+    // The level is shown and chosen as text; it is scrambled again when written.
+    const Value nivel = rs->valor(QStringLiteral("NIVEL"));
+    if (!nivel.isNull())
+        rs->setValor(QStringLiteral("NIVEL"),
+                     Value(uTotal::Desembaralha(nivel.toString(), uTotal::DeslocamentoSenha)));
+    // A stored password is a hash: nothing to show. Empty boxes keep it.
+    limpaSenhas();
+    pressiona("Botao_AtivaDesativa");
+    focaSePuder(controle(QStringLiteral("C1J")));
+}
+
+void TFrm_Usuarios::Botao_CancelarClick()
+{
+    JanelaManutencao::Botao_CancelarClick();
+    limpaSenhas();
+}
+
+bool TFrm_Usuarios::regrasSalvar()
+{
+    dados::RecordSet *rs = cdsUsuarios();
+    auto recusa = [this](const QString &texto, QWidget *foco) {
+        focaSePuder(foco);
+        mensagens::informacao(Cancelado + texto);
+        return false;
+    };
+    if (rs->texto(QStringLiteral("IDUSUARIO")).isEmpty())
+        return recusa(QStringLiteral("Informe Código do Usuário"), controle(QStringLiteral("K1J")));
+    if (rs->texto(QStringLiteral("USUARIO")).isEmpty())
+        return recusa(QStringLiteral("Informe Nome do Usuário"), controle(QStringLiteral("C1J")));
+    if (rs->texto(QStringLiteral("CPF")).isEmpty())
+        return recusa(QStringLiteral("Informe CPF"), controle(QStringLiteral("K2J")));
+    const bool mantem = mantemSenha();
+    const QString senha = C3J->text();
+    const QString confirma = C4J->text();
+    if (mantem ? rs->texto(QStringLiteral("SENHA")).isEmpty() : senha.isEmpty())
+        return recusa(QStringLiteral("Informe Senha"), C3J);
+    if (mantem ? rs->texto(QStringLiteral("CONFIRMA")).isEmpty() : confirma.isEmpty())
+        return recusa(QStringLiteral("Informe Confirma Senha"), C4J);
+    if (!mantem && senha != confirma)
+        return recusa(QStringLiteral("Confirmção não bate com Senha"), C4J);
+
+    // What is written: the password's hash in both columns, the level scrambled.
+    if (!mantem) {
+        const Value hash(senhas::gera(senha));
+        rs->setValor(QStringLiteral("SENHA"), hash);
+        rs->setValor(QStringLiteral("CONFIRMA"), hash);
+    }
+    m_nivelEscolhido = rs->valor(QStringLiteral("NIVEL"));
+    if (!m_nivelEscolhido.isNull()) {
+        rs->setValor(QStringLiteral("NIVEL"),
+                     Value(uTotal::Embaralha(m_nivelEscolhido.toString(), uTotal::DeslocamentoSenha)));
+        m_nivelEmbaralhado = true;
+    }
+    return true;
+}
+
+void TFrm_Usuarios::Botao_SalvarClick()
+{
+    m_nivelEmbaralhado = false;
+    JanelaManutencao::Botao_SalvarClick();
+    dados::RecordSet *rs = cdsUsuarios();
+    // A save that did not go through leaves the level as chosen, so that the
+    // next attempt scrambles it once, not twice.
+    if (m_nivelEmbaralhado && rs->editandoOuInserindo())
+        rs->setValor(QStringLiteral("NIVEL"), m_nivelEscolhido);
+    m_nivelEmbaralhado = false;
+    if (rs->navegando())
+        limpaSenhas();
+}
+
+void TFrm_Usuarios::ProcuraChange()
+{
+    dados::RecordSet *lista = cdsPesquisa();
+    const QString texto = Procura()->text();
+    // Codes are searched completed to their four digits (7 finds 0007).
+    if (!texto.isEmpty() && lista->aberto()
+        && lista->campoOrdem().compare(QLatin1String("IDUSUARIO"), Qt::CaseInsensitive) == 0) {
+        lista->localizaProximo(texto.rightJustified(4, QLatin1Char('0')));
+        return;
+    }
+    JanelaManutencao::ProcuraChange();
+}

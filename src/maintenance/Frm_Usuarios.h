@@ -1,0 +1,44 @@
+#pragma once
+
+#include "maintenance/CampoSenha.h"
+#include "maintenance/JanelaManutencao.h"
+
+// The users register: code, name, CPF, password typed twice and level.
+namespace manutencao {
+
+DeclaracaoModulo declaracaoUsuarios();
+DeclaracaoJanela janelaUsuarios();
+
+} // namespace manutencao
+
+class TFrm_Usuarios : public manutencao::JanelaManutencao
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Usuarios(QWidget *owner = nullptr);
+
+    dados::RecordSet *cdsUsuarios() const { return cdsDados(); }
+
+    void Botao_ObrigatoriosClick() override;
+    void Botao_NovoClick() override;
+    void Botao_AlterarClick() override;
+    void Botao_CancelarClick() override;
+    void Botao_SalvarClick() override;
+    void ProcuraChange() override;
+
+protected:
+    bool regrasSalvar() override;
+
+private:
+    // While changing a user, empty password boxes keep the stored password.
+    bool mantemSenha() const;
+    void limpaSenhas();
+    void mostraNivel();
+    void pressiona(const char *botao);
+
+    manutencao::CampoSenha *C3J = nullptr;
+    manutencao::CampoSenha *C4J = nullptr;
+    // The level as chosen, while its scrambled form is being written.
+    fb::Value m_nivelEscolhido;
+    bool m_nivelEmbaralhado = false;
+};
