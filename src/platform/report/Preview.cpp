@@ -4,6 +4,8 @@
 #include "platform/report/Documento.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QHBoxLayout>
@@ -51,6 +53,9 @@ TPreview::TPreview(Relatorio &relatorio, QWidget *parent)
 {
     setObjectName(QStringLiteral("Preview"));
     setWindowTitle(relatorio.Titulo);
+    // Maximised; the geometry also covers desktops without a window manager.
+    if (const QScreen *tela = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(tela->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 
     auto botao = [this](const QString &nome, const QString &texto, const QString &dica) {
