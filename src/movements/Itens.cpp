@@ -317,6 +317,15 @@ void JanelaItens::DBGrid1TitleClick(int coluna)
         g->modelo()->setCorColuna(i, i == coluna ? controles::Branco : controles::Prata);
 }
 
+void JanelaItens::SpeedButtonClick(const manutencao::Controle &botao)
+{
+    // Without the products window there is nothing to pick: the line keeps
+    // the product typed rather than taking an empty one.
+    if (!abertura::janelaExiste(botao.janela))
+        return;
+    JanelaManutencao::SpeedButtonClick(botao);
+}
+
 bool JanelaItens::recusa(const QString &mensagem, const QString &foco)
 {
     if (!foco.isEmpty())

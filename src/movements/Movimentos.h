@@ -40,6 +40,7 @@ public:
     void Botao_SalvarClick() override;
     void Botao_ExcluirClick() override;
     void DBGrid1TitleClick(int coluna) override;
+    void SpeedButtonClick(const manutencao::Controle &botao) override;
 
 protected:
     bool regrasSalvar() override;

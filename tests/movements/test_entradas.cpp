@@ -421,6 +421,46 @@ private slots:
         auto i = itens(1);
         QCOMPARE(i->cdsDados()->quantidade(), 0);
     }
+
+    // "Alt+&1" of the header: an operation type included in its window is
+    // taken over by the entry being typed.
+    void tipoIncluidoPeloBotao()
+    {
+        auto w = abre<TFrm_Entradas>();
+        botao(w.get(), "Botao_Novo")->click();
+        noModal("TFrm_TipoOperacao", [](QDialog *d) {
+            botao(d, "Botao_Novo")->click();
+            digita(d, "C1J", "doacao");
+            botao(d, "Botao_Salvar")->click();
+        });
+        msgs->answers = {true};
+        w_<QToolButton>(w.get(), "SpeedButton1")->click();
+        QCOMPARE(msgs->texts(), QStringList{"Deseja usar registro incluido ou selecionado ?"});
+        QCOMPARE(texto(w.get(), "C11J"), QString("002"));
+        auto *c91j = w_<QComboBox>(w.get(), "C91J");
+        QCOMPARE(c91j->currentText(), QString("DOACAO"));
+        QCOMPARE(c91j->itemText(0), QString("COMPRA"));  // the list read again, by name
+        QCOMPARE(c91j->count(), 2);
+        QCOMPARE(w_<QToolButton>(w.get(), "SpeedButton2")->text(), QString("Alt+&2"));
+    }
+
+    void produtoPeloCombo()
+    {
+        entrada(1);
+        auto w = itens(1);
+        botao(w.get(), "Botao_Novo")->click();
+        auto *c91j = w_<QComboBox>(w.get(), "C91J");
+        QCOMPARE(c91j->itemText(0), QString("BORRACHA"));
+        c91j->setCurrentIndex(0);
+        emit c91j->activated(0);  // chosen by the user
+        QCOMPARE(texto(w.get(), "C11J"), QString("000007"));
+        // The products window is not there: the button leaves the line alone.
+        abertura::removeJanela("TFrm_Produtos");
+        w_<QToolButton>(w.get(), "SpeedButton1")->click();
+        QVERIFY(msgs->boxes.isEmpty());
+        QCOMPARE(texto(w.get(), "C11J"), QString("000007"));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+    }
 };
 
 QTEST_MAIN(TestEntradas)
