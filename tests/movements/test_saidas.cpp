@@ -183,6 +183,40 @@ private slots:
         QCOMPARE(numerosDasLinhas(2), QList<qint64>{1});
         QCOMPARE(select("SELECT I_REGISTRO FROM SAIDAS").at(0, 0).toInt(), 2);
     }
+
+    // The search pages of both document windows: columns, and a row chosen
+    // opens that document.
+    void paginasDePesquisa()
+    {
+        saida(1);
+        exec("INSERT INTO SAIDAS (I_REGISTRO, D_DATA, REQUISICAONUMERO) VALUES (2, '2026-05-02', 'R-77')");
+        exec("INSERT INTO ENTRADAS (I_REGISTRO, D_DATA, NOTANUMERO, N_TOTALNOTA) VALUES (3, '2026-05-03', 'NF-9', 0)");
+        struct Caso
+        {
+            std::unique_ptr<manutencao::JanelaManutencao> w;
+            QStringList titulos;
+            QString registro, numero;
+        };
+        Caso casos[2];
+        casos[0] = {abre<TFrm_Saidas>(), {"Registro", "Data", "Nº Requisição"}, "000002", "R-77"};
+        casos[1] = {abre<TFrm_Entradas>(), {"Registro", "Data", "Número da Nota"}, "000003", "NF-9"};
+        for (Caso &c : casos) {
+            c.w->PageControl1()->setCurrentIndex(1);
+            auto *m = c.w->DBGrid1()->model();
+            QStringList titulos;
+            for (int i = 0; i < m->columnCount(); ++i)
+                titulos << m->headerData(i, Qt::Horizontal).toString();
+            QCOMPARE(titulos, c.titulos);
+            const int ultima = m->rowCount() - 1;
+            QCOMPARE(m->index(ultima, 0).data().toString(), c.registro);
+            QCOMPARE(m->index(ultima, 2).data().toString(), c.numero);
+            c.w->DBGrid1()->selectRow(ultima);
+            emit c.w->DBGrid1()->linhaAberta();
+            QCOMPARE(c.w->PageControl1()->currentIndex(), 0);
+            QCOMPARE(texto(c.w.get(), "ddd"), c.registro);
+            QCOMPARE(texto(c.w.get(), "C100"), c.numero);
+        }
+    }
 };
 
 QTEST_MAIN(TestSaidas)
