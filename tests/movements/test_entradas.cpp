@@ -69,6 +69,8 @@ private slots:
         QCOMPARE(w->cdsDados()->valor("D_DATA").toDate(), QDate::currentDate());
         QCOMPARE(texto(w.get(), "OII"), QString("0,00"));
         QCOMPARE(w->focusWidget(), w_(w.get(), "C20J"));
+        QVERIFY(w_<QLineEdit>(w.get(), "OII")->isReadOnly());  // the total is the database's
+        QVERIFY(w_<QLineEdit>(w.get(), "ddd")->isReadOnly());
         digita(w.get(), "C11J", "1");
         QCOMPARE(texto(w.get(), "C11J"), QString("001"));
         QCOMPARE(w_<QComboBox>(w.get(), "C91J")->currentText(), QString("COMPRA"));
@@ -378,6 +380,12 @@ private slots:
         auto w = itens(1);
         botao(w.get(), "Botao_Novo")->click();
         digita(w.get(), "C11J", "7");
+        // No way out but saving or cancelling.
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        static_cast<QDialog *>(w.get())->reject();
+        QVERIFY(w->isVisible());
+        QVERIFY(!botao(w.get(), "Botao_Fechar")->isEnabled());
+        QCOMPARE(w->size(), QSize(710, 480));
         botao(w.get(), "Botao_Cancelar")->click();
         QCOMPARE(w->windowTitle(), QString("Itens"));
         QVERIFY(w_<QTableView>(w.get(), "DBGrid1")->isEnabled());
