@@ -1,0 +1,384 @@
+#include "movements/Movimentos.h"
+
+#include "app/Abertura.h"
+#include "app/uTotal.h"
+#include "platform/widgets/Mensagens.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace movimentos {
+
+using dados::Campo;
+using dados::RecordSet;
+using fb::Value;
+
+bool multiplicaCentavos(qint64 quantidade, qint64 unitario, qint64 &total)
+{
+    // Exact product at four decimals, rounded half away from zero to two,
+    // as the database stores it; never through a double.
+    const __int128 p = __int128(quantidade) * unitario;
+    const __int128 q = (p >= 0 ? p + 50 : p - 50) / 100;
+    if (q > LimiteCentavos || q < -LimiteCentavos)
+        return false;
+    total = qint64(q);
+    return true;
+}
+
+// ------------------------------------------------------------ item data module
+
+ModuloItens::ModuloItens(const manutencao::DeclaracaoModulo &declaracao, const QString &tabelaDocumento,
+                         QObject *owner)
+    : ModuloDados(declaracao, owner), m_tabelaDocumento(tabelaDocumento)
+{
+    cdsDados()->aoAlterar(QStringLiteral("I_REGISTRO"), [this](RecordSet &rs) { cdsDadosI_REGISTROChange(rs); });
+}
+
+void ModuloItens::cdsDadosI_REGISTROChange(RecordSet &rs)
+{
+    // The document's type and date, shown above the line.
+    uTotal::TextoBusca = QStringLiteral("SELECT X.I_TIPO,X.D_DATA,XX.TIPO FROM %1 X LEFT JOIN TIPOOPERACAO XX ON "
+                                        "X.I_TIPO = XX.I_TIPO WHERE X.I_REGISTRO=:REGISTRO")
+                             .arg(m_tabelaDocumento);
+    RecordSet *busca = cdsBusca();
+    busca->fecha();
+    busca->setComandoSQL(uTotal::TextoBusca);
+    busca->setParametro(QStringLiteral("REGISTRO"), rs.valor(QStringLiteral("I_REGISTRO")));
+    busca->abre();
+    if (busca->vazio())
+        return;
+    rs.setValor(QStringLiteral("I_TIPO"), busca->valorNaLinha(0, 0));
+    rs.setValor(QStringLiteral("D_DATA"), busca->valorNaLinha(0, 1));
+    rs.setValor(QStringLiteral("TIPO"), busca->valorNaLinha(0, 2));
+}
+
+namespace {
+
+Value registroMovimento()
+{
+    bool ok = false;
+    const qint64 n = uTotal::RegistroMovimento.toLongLong(&ok);
+    return ok ? Value::integer(n) : Value();
+}
+
+manutencao::DeclaracaoModulo moduloItens(const QString &nome, const QString &tabela, const QString &documento,
+                                         bool comValores)
+{
+    manutencao::DeclaracaoModulo d;
+    d.nome = nome;
+    d.tabela = tabela;
+    d.campos = {Campo::inteiro(QStringLiteral("I_REGISTRO"), QStringLiteral("000000"), QStringLiteral("Registro"))
+                    .comoChave(),
+                Campo::inteiro(QStringLiteral("I_ITEM"), QStringLiteral("000000"), QStringLiteral("Item")).comoChave(),
+                Campo::inteiro(QStringLiteral("I_PRODUTO"), QStringLiteral("000000"), QStringLiteral("Código")),
+                Campo::decimal(QStringLiteral("N_QUANT"), QStringLiteral("###,###,##0.00"), QStringLiteral("Quantidade"))};
+    QStringList colunas = {QStringLiteral(" A.I_REGISTRO,"), QStringLiteral(" A.I_ITEM,"),
+                           QStringLiteral(" A.I_PRODUTO,"), QStringLiteral(" A.N_QUANT,")};
+    if (comValores) {
+        d.campos << Campo::decimal(QStringLiteral("N_UNITARIO"), QStringLiteral("###,###,##0.00"),
+                                   QStringLiteral("Unitário"))
+                 << Campo::decimal(QStringLiteral("N_TOTAL"), QStringLiteral("###,###,##0.00"), QStringLiteral("Total"));
+        colunas << QStringLiteral(" A.N_UNITARIO,") << QStringLiteral(" A.N_TOTAL,");
+    }
+    d.campos << Campo::texto(QStringLiteral("DIGITADO"), 100, QStringLiteral("Digitado por :"))
+             << Campo::texto(QStringLiteral("ALTERADO"), 100, QStringLiteral("Última alteração realizada por :"))
+             << Campo::inteiro(QStringLiteral("I_TIPO"), QStringLiteral("000"), QStringLiteral("Cód. Tipo")).naoGravado()
+             << Campo::data(QStringLiteral("D_DATA"), QStringLiteral("Data")).naoGravado()
+             << Campo::texto(QStringLiteral("TIPO"), 100, QStringLiteral("Tipo de Operação")).naoGravado();
+    d.sqlDados = QStringList{QStringLiteral("SELECT")} + colunas
+                 + QStringList{QStringLiteral(" A.DIGITADO,"),
+                               QStringLiteral(" A.ALTERADO,"),
+                               QStringLiteral(" B.I_TIPO,"),
+                               QStringLiteral(" B.D_DATA,"),
+                               QStringLiteral(" C.TIPO"),
+                               QStringLiteral("FROM"),
+                               QStringLiteral(" %1 A").arg(tabela),
+                               QStringLiteral("LEFT JOIN %1 B").arg(documento),
+                               QStringLiteral("       ON A.I_REGISTRO = B.I_REGISTRO"),
+                               QStringLiteral("LEFT JOIN TIPOOPERACAO C"),
+                               QStringLiteral("       ON B.I_TIPO = C.I_TIPO"),
+                               QStringLiteral("WHERE"),
+                               QStringLiteral(" A.I_REGISTRO=:UM"),
+                               QStringLiteral("ORDER BY"),
+                               QStringLiteral(" A.I_ITEM")};
+    d.campoCodigo = QStringLiteral("I_ITEM");
+    // The document travels as a parameter, not joined into the statement.
+    d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(I_ITEM),'0') FROM %1 WHERE I_REGISTRO=:REGISTRO").arg(tabela);
+    d.parametrosProximoCodigo = [] { return fb::Params{registroMovimento()}; };
+    d.valoresIniciais = [comValores](RecordSet &rs) {
+        rs.setValor(QStringLiteral("N_QUANT"), Value::decimal(0));
+        if (comValores) {
+            rs.setValor(QStringLiteral("N_UNITARIO"), Value::decimal(0));
+            rs.setValor(QStringLiteral("N_TOTAL"), Value::decimal(0));
+        }
+    };
+    d.listas = {{QStringLiteral("cdsProdutos"),
+                 {QStringLiteral("SELECT"), QStringLiteral(" A.I_PRODUTO,"), QStringLiteral(" A.PRODUTO"),
+                  QStringLiteral("FROM"), QStringLiteral(" PRODUTOS A")},
+                 QStringLiteral("I_PRODUTO"),
+                 QStringLiteral("PRODUTO"),
+                 {}}};
+    return d;
+}
+
+manutencao::Controle controle(const QString &nome, manutencao::TipoControle tipo, const QString &campo,
+                              const QString &rotulo, QRect lugar)
+{
+    manutencao::Controle c;
+    c.nome = nome;
+    c.tipo = tipo;
+    c.campo = campo;
+    c.rotulo = rotulo;
+    c.lugar = lugar;
+    return c;
+}
+
+manutencao::Controle fixo(const QString &nome, const QString &campo, const QString &rotulo, QRect lugar)
+{
+    manutencao::Controle c = controle(nome, manutencao::TipoControle::Edit, campo, rotulo, lugar);
+    c.sempreSomenteLeitura = true;
+    c.pulaTab = true;
+    return c;
+}
+
+manutencao::DeclaracaoJanela janelaItens(const QString &classe, bool comValores,
+                                         std::function<manutencao::DeclaracaoModulo()> modulo,
+                                         const QString &documento)
+{
+    using manutencao::TipoControle;
+    manutencao::DeclaracaoJanela j;
+    j.classe = classe;
+    j.titulo = QStringLiteral("Itens");
+    j.area = {710, 480};
+    j.temPesquisa = false;
+    j.controles = {fixo(QStringLiteral("DDDDD"), QStringLiteral("I_REGISTRO"), QStringLiteral("Registro"),
+                        {20, 24, 100, 20}),
+                   fixo(QStringLiteral("DBEdit4"), QStringLiteral("D_DATA"), QStringLiteral("Data"), {124, 24, 100, 20}),
+                   fixo(QStringLiteral("DBEdit3"), QStringLiteral("I_TIPO"), QStringLiteral("Cód. Tipo"),
+                        {228, 24, 80, 20}),
+                   fixo(QStringLiteral("DBEdit8"), QStringLiteral("TIPO"), QStringLiteral("Tipo de Operação"),
+                        {312, 24, 370, 20}),
+                   controle(QStringLiteral("Shape1"), TipoControle::Rotulo, {}, {}, {20, 52, 662, 2}),
+                   controle(QStringLiteral("K3"), TipoControle::Edit, QStringLiteral("I_ITEM"), QStringLiteral("Item"),
+                            {20, 78, 100, 20}),
+                   controle(QStringLiteral("C11J"), TipoControle::Edit, QStringLiteral("I_PRODUTO"),
+                            QStringLiteral("Código"), {124, 78, 100, 20})};
+    manutencao::Controle combo = controle(QStringLiteral("C91J"), TipoControle::Lookup, QStringLiteral("I_PRODUTO"),
+                                          QStringLiteral("Produto"), {228, 78, 390, 21});
+    combo.lista = QStringLiteral("cdsProdutos");
+    manutencao::Controle botao = controle(QStringLiteral("SpeedButton1"), TipoControle::BotaoLookup,
+                                          QStringLiteral("I_PRODUTO"), QStringLiteral("Alt+&1"), {622, 77, 60, 21});
+    botao.janela = QStringLiteral("TFrm_Produtos");
+    botao.listaAtualizada = QStringLiteral("cdsProdutos");
+    j.controles << combo << botao
+                << controle(QStringLiteral("C100"), TipoControle::Edit, QStringLiteral("N_QUANT"),
+                            QStringLiteral("Quantidade"), {20, 120, 150, 20});
+    QVector<controles::Coluna> colunas = {{QStringLiteral("I_ITEM"), QStringLiteral("Item"), 100},
+                                          {QStringLiteral("I_PRODUTO"), QStringLiteral("Cód. Produto"), 100}};
+    if (comValores) {
+        j.controles << controle(QStringLiteral("C200"), TipoControle::Edit, QStringLiteral("N_UNITARIO"),
+                                QStringLiteral("Unitário"), {174, 120, 150, 20})
+                    << fixo(QStringLiteral("OII"), QStringLiteral("N_TOTAL"), QStringLiteral("Total"),
+                            {328, 120, 150, 20});
+        colunas.append({QStringLiteral("N_TOTAL"), QStringLiteral("Total"), 150, Qt::AlignRight | Qt::AlignVCenter});
+    } else {
+        colunas.append(
+            {QStringLiteral("N_QUANT"), QStringLiteral("Quantidade"), 150, Qt::AlignRight | Qt::AlignVCenter});
+    }
+    manutencao::Controle grade = controle(QStringLiteral("DBGrid1"), TipoControle::Grade, {}, {}, {8, 332, 694, 140});
+    grade.colunas = colunas;
+    j.controles << grade;
+    j.topoBotoes = 160;
+    j.esquerdaBotoes = {63, 161, 257, 353, 449, 545};
+    j.tamanhoBotao = {89, 25};
+    j.lugarDigitado = {120, 205, 490, 20};
+    j.lugarAlterado = {214, 228, 396, 20};
+    j.primeiroNovo = QStringLiteral("K3");
+    j.primeiroAlterar = QStringLiteral("C11J");
+    j.primeiraChave = registroMovimento();
+    j.criaModulo = [modulo, documento](QObject *owner) { return new ModuloItens(modulo(), documento, owner); };
+    return j;
+}
+
+const QString QuantidadeZero =
+    QStringLiteral("Atenção, procedimento cancelado! Quantidade inferior ou igual a zero.");
+const QString ValorGrande =
+    QStringLiteral("Atenção, procedimento cancelado! Valor maior que o permitido (15 dígitos).");
+
+} // namespace
+
+manutencao::DeclaracaoModulo declaracaoEntradasItens()
+{
+    return moduloItens(QStringLiteral("dmEntradas_Itens"), QStringLiteral("ENTRADAS_ITENS"), QStringLiteral("ENTRADAS"),
+                       true);
+}
+
+manutencao::DeclaracaoModulo declaracaoSaidasItens()
+{
+    return moduloItens(QStringLiteral("dmSaidas_Itens"), QStringLiteral("SAIDAS_ITENS"), QStringLiteral("SAIDAS"),
+                       false);
+}
+
+manutencao::DeclaracaoJanela janelaEntradasItens()
+{
+    return janelaItens(QStringLiteral("TFrm_Entradas_Itens"), true, declaracaoEntradasItens, QStringLiteral("ENTRADAS"));
+}
+
+manutencao::DeclaracaoJanela janelaSaidasItens()
+{
+    return janelaItens(QStringLiteral("TFrm_Saidas_Itens"), false, declaracaoSaidasItens, QStringLiteral("SAIDAS"));
+}
+
+// ------------------------------------------------------------ item window
+
+JanelaItens::JanelaItens(const manutencao::DeclaracaoJanela &declaracao, QWidget *owner)
+    : JanelaManutencao(declaracao, owner)
+{
+    for (const char *nome : {"DBEdit1", "DBEdit2"})
+        if (QWidget *w = controle(QString::fromLatin1(nome))) {
+            QFont f = w->font();
+            f.setPixelSize(9);
+            w->setFont(f);
+        }
+    if (auto *shape = qobject_cast<QLabel *>(controle(QStringLiteral("Shape1"))))
+        shape->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    if (controles::Grade *g = grade()) {
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
+        connect(g, &controles::Grade::tituloClicado, this, [this](int c) { guardado([this, c] { DBGrid1TitleClick(c); }); });
+    }
+}
+
+controles::Grade *JanelaItens::grade() const
+{
+    return qobject_cast<controles::Grade *>(controle(QStringLiteral("DBGrid1")));
+}
+
+void JanelaItens::releLinhas(const Value &item)
+{
+    modulo()->abreRegistro(registroMovimento());
+    if (!item.isNull())
+        cdsDados()->localiza(QStringLiteral("I_ITEM"), item);
+}
+
+void JanelaItens::Botao_NovoClick()
+{
+    cdsDados()->adiciona();
+    cdsDados()->setTexto(QStringLiteral("I_REGISTRO"), uTotal::RegistroMovimento);
+    qobject_cast<QPushButton *>(controle(QStringLiteral("Botao_AtivaDesativa")))->click();
+    grade()->setEnabled(false);
+    focaSePuder(controle(QStringLiteral("K3")));
+}
+
+void JanelaItens::Botao_AlterarClick()
+{
+    JanelaManutencao::Botao_AlterarClick();
+    grade()->setEnabled(false);
+}
+
+void JanelaItens::Botao_CancelarClick()
+{
+    const Value item = cdsDados()->estado() == dados::Estado::Editando ? cdsDados()->valor(QStringLiteral("I_ITEM"))
+                                                                        : Value();
+    JanelaManutencao::Botao_CancelarClick();
+    grade()->setEnabled(true);
+    releLinhas(item);
+    focaSePuder(controle(QStringLiteral("Botao_Novo")));
+}
+
+void JanelaItens::Botao_SalvarClick()
+{
+    JanelaManutencao::Botao_SalvarClick();
+    if (!cdsDados()->navegando() || cdsDados()->temAlteracoes())
+        return;  // refused: the line stays for the user to correct or cancel
+    const Value item = cdsDados()->valor(QStringLiteral("I_ITEM"));
+    grade()->setEnabled(true);
+    // Values the database computed (an entry line's total) show.
+    releLinhas(item);
+    qobject_cast<QPushButton *>(controle(QStringLiteral("Botao_AtivaDesativa")))->click();
+    focaSePuder(controle(QStringLiteral("Botao_Novo")));
+}
+
+void JanelaItens::Botao_ExcluirClick()
+{
+    JanelaManutencao::Botao_ExcluirClick();
+    releLinhas();
+    qobject_cast<QPushButton *>(controle(QStringLiteral("Botao_AtivaDesativa")))->click();
+    focaSePuder(controle(QStringLiteral("Botao_Novo")));
+}
+
+void JanelaItens::DBGrid1TitleClick(int coluna)
+{
+    controles::Grade *g = grade();
+    const QVector<controles::Coluna> &colunas = g->modelo()->colunas();
+    if (coluna < 0 || coluna >= colunas.size())
+        return;
+    cdsDados()->ordenaPor(colunas[coluna].campo);
+    for (int i = 0; i < colunas.size(); ++i)
+        g->modelo()->setCorColuna(i, i == coluna ? controles::Branco : controles::Prata);
+}
+
+void JanelaItens::SpeedButtonClick(const manutencao::Controle &botao)
+{
+    // Without the products window there is nothing to pick: the line keeps
+    // the product typed rather than taking an empty one.
+    if (!abertura::janelaExiste(botao.janela))
+        return;
+    JanelaManutencao::SpeedButtonClick(botao);
+}
+
+bool JanelaItens::recusa(const QString &mensagem, const QString &foco)
+{
+    if (!foco.isEmpty())
+        if (QWidget *w = controle(foco))
+            w->setFocus(Qt::OtherFocusReason);
+    mensagens::informacao(mensagem);
+    return false;
+}
+
+bool JanelaItens::regrasSalvar()
+{
+    cdsDados()->atualizaRegistro();
+    const qint64 quant = cdsDados()->valor(QStringLiteral("N_QUANT")).toCents();
+    if (quant <= 0)
+        return recusa(QuantidadeZero, QStringLiteral("C100"));
+    if (quant > LimiteCentavos)
+        return recusa(ValorGrande, QStringLiteral("C100"));
+    return regrasValores();
+}
+
+} // namespace movimentos
+
+TFrm_Entradas_Itens::TFrm_Entradas_Itens(QWidget *owner) : JanelaItens(movimentos::janelaEntradasItens(), owner)
+{
+    // cdsDadosN_QUANTChange: the line total follows both values as soon as
+    // either is written.
+    dados::RecordSet *rs = cdsDados();
+    auto total = [](dados::RecordSet &r) {
+        qint64 t = 0;
+        const bool cabe = movimentos::multiplicaCentavos(r.valor(QStringLiteral("N_QUANT")).toCents(),
+                                                         r.valor(QStringLiteral("N_UNITARIO")).toCents(), t);
+        r.setValor(QStringLiteral("N_TOTAL"), cabe ? fb::Value::decimal(t) : fb::Value());
+    };
+    rs->aoAlterar(QStringLiteral("N_QUANT"), total);
+    rs->aoAlterar(QStringLiteral("N_UNITARIO"), total);
+}
+
+bool TFrm_Entradas_Itens::regrasValores()
+{
+    const qint64 unitario = cdsDados()->valor(QStringLiteral("N_UNITARIO")).toCents();
+    if (unitario <= 0)
+        return recusa(QStringLiteral("Atenção, procedimento cancelado! Valor Unitário inferior ou igual a zero."),
+                      QStringLiteral("C200"));
+    if (unitario > movimentos::LimiteCentavos)
+        return recusa(movimentos::ValorGrande, QStringLiteral("C200"));
+    // A product beyond the column's 15 digits would be stored wrapped or
+    // refused by the database: it is refused here.
+    qint64 total = 0;
+    if (!movimentos::multiplicaCentavos(cdsDados()->valor(QStringLiteral("N_QUANT")).toCents(), unitario, total))
+        return recusa(movimentos::ValorGrande, QStringLiteral("C200"));
+    if (cdsDados()->valor(QStringLiteral("N_TOTAL")).toCents() <= 0)
+        return recusa(QStringLiteral("Atenção, procedimento cancelado! Valor Total inferior ou igual a zero."));
+    return true;
+}
+
+TFrm_Saidas_Itens::TFrm_Saidas_Itens(QWidget *owner) : JanelaItens(movimentos::janelaSaidasItens(), owner) {}

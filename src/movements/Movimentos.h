@@ -1,0 +1,117 @@
+#pragma once
+
+#include "maintenance/JanelaManutencao.h"
+#include "maintenance/ModuloDados.h"
+
+// Stock movements: the document windows (entries, issues, requisitions), the
+// item windows of entries and issues, and their data modules.
+namespace movimentos {
+
+// Data module of the item lines of one document (RegistroMovimento).
+class ModuloItens : public manutencao::ModuloDados
+{
+    Q_OBJECT
+public:
+    // tabelaDocumento: "ENTRADAS" or "SAIDAS", whose type and date the new line shows.
+    ModuloItens(const manutencao::DeclaracaoModulo &declaracao, const QString &tabelaDocumento,
+                QObject *owner = nullptr);
+
+private:
+    void cdsDadosI_REGISTROChange(dados::RecordSet &rs);
+    QString m_tabelaDocumento;
+};
+
+// The greatest magnitude a NUMERIC(15,2) holds, in cents.
+constexpr qint64 LimiteCentavos = 999'999'999'999'999LL;
+// Quantity times unit value rounded to cents; false when it does not fit.
+bool multiplicaCentavos(qint64 quantidade, qint64 unitario, qint64 &total);
+
+// The window of the lines of one document: the maintenance window without a
+// search page, with the lines' grid under the fields.
+class JanelaItens : public manutencao::JanelaManutencao
+{
+    Q_OBJECT
+public:
+    JanelaItens(const manutencao::DeclaracaoJanela &declaracao, QWidget *owner = nullptr);
+
+    void Botao_NovoClick() override;
+    void Botao_AlterarClick() override;
+    void Botao_CancelarClick() override;
+    void Botao_SalvarClick() override;
+    void Botao_ExcluirClick() override;
+    void DBGrid1TitleClick(int coluna) override;
+    void SpeedButtonClick(const manutencao::Controle &botao) override;
+
+protected:
+    bool regrasSalvar() override;
+    // Value checks of the kind, after the quantity's.
+    virtual bool regrasValores() { return true; }
+    // Re-reads the lines, staying on the line with this number when there is one.
+    void releLinhas(const fb::Value &item = {});
+    bool recusa(const QString &mensagem, const QString &foco = {});
+    controles::Grade *grade() const;
+};
+
+// Header window of entries and issues: the "&Itens" button.
+class JanelaDocumento : public manutencao::JanelaManutencao
+{
+    Q_OBJECT
+public:
+    JanelaDocumento(const manutencao::DeclaracaoJanela &declaracao, const QString &janelaItens,
+                    QWidget *owner = nullptr);
+    void BitBtn5Click();
+
+private:
+    QString m_janelaItens;
+};
+
+manutencao::DeclaracaoModulo declaracaoEntradas();
+manutencao::DeclaracaoModulo declaracaoEntradasItens();
+manutencao::DeclaracaoModulo declaracaoSaidas();
+manutencao::DeclaracaoModulo declaracaoSaidasItens();
+manutencao::DeclaracaoModulo declaracaoRequisicoes();
+manutencao::DeclaracaoJanela janelaEntradas();
+manutencao::DeclaracaoJanela janelaEntradasItens();
+manutencao::DeclaracaoJanela janelaSaidas();
+manutencao::DeclaracaoJanela janelaSaidasItens();
+manutencao::DeclaracaoJanela janelaRequisicoes();
+
+} // namespace movimentos
+
+class TFrm_Entradas : public movimentos::JanelaDocumento
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Entradas(QWidget *owner = nullptr);
+};
+
+class TFrm_Entradas_Itens : public movimentos::JanelaItens
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Entradas_Itens(QWidget *owner = nullptr);
+
+protected:
+    bool regrasValores() override;
+};
+
+class TFrm_Saidas : public movimentos::JanelaDocumento
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Saidas(QWidget *owner = nullptr);
+};
+
+class TFrm_Saidas_Itens : public movimentos::JanelaItens
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Saidas_Itens(QWidget *owner = nullptr);
+};
+
+class TFrm_Requisicoes : public manutencao::JanelaManutencao
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Requisicoes(QWidget *owner = nullptr);
+};

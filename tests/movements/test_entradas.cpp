@@ -1,0 +1,475 @@
+#include "Apoio.h"
+
+using namespace apoio;
+using fb::Value;
+
+class TestEntradas : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::TestDatabase> db;
+    std::unique_ptr<testing::ScriptedMessages> msgs;
+
+    void exec(const QString &sql, const fb::Params &p = {}) { db->connection().execute(sql, p); }
+    fb::ResultSet select(const QString &sql, const fb::Params &p = {}) { return db->connection().select(sql, p); }
+
+    // An entry (and its lines) written as a saved one would be.
+    void entrada(int registro, const QList<QPair<int, qint64>> &linhas = {})
+    {
+        exec("INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO, D_DATA, IDFORNECEDOR, N_TOTALNOTA) "
+             "VALUES (?, 1, '2026-03-10', '000012', 0)",
+             {Value::integer(registro)});
+        for (const auto &l : linhas)
+            exec("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) "
+                 "VALUES (?, ?, 5, ?, 1)",
+                 {Value::integer(registro), Value::integer(l.first), Value::decimal(l.second)});
+    }
+
+    std::unique_ptr<TFrm_Entradas_Itens> itens(int registro)
+    {
+        uTotal::RegistroMovimento = QString::number(registro);
+        return abre<TFrm_Entradas_Itens>();
+    }
+
+    QList<qint64> numerosDasLinhas(int registro)
+    {
+        QList<qint64> n;
+        auto r = select("SELECT I_ITEM FROM ENTRADAS_ITENS WHERE I_REGISTRO = ? ORDER BY I_ITEM",
+                        {Value::integer(registro)});
+        for (int i = 0; i < r.size(); ++i)
+            n << r.at(i, 0).toInt();
+        return n;
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testing::TestDatabase>();
+        msgs = std::make_unique<testing::ScriptedMessages>();
+        exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (1, 'COMPRA')");
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR) VALUES ('000012', 'PAPELARIA CENTRAL')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (5, 'CANETA AZUL')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (7, 'BORRACHA')");
+        abertura::registraTudo();
+    }
+    void cleanup()
+    {
+        msgs.reset();
+        db.reset();
+    }
+
+    void novaEntradaGravada()
+    {
+        auto w = abre<TFrm_Entradas>();
+        QCOMPARE(w->windowTitle(), QString("Entradas"));
+        QCOMPARE(texto(w.get(), "ddd"), QString());  // no entry 1 yet
+        botao(w.get(), "Botao_Novo")->click();
+        QCOMPARE(w->windowTitle(), QString("Entradas - Incluindo"));
+        QCOMPARE(texto(w.get(), "ddd"), QString("000001"));
+        QCOMPARE(w->cdsDados()->valor("D_DATA").toDate(), QDate::currentDate());
+        QCOMPARE(texto(w.get(), "OII"), QString("0,00"));
+        QCOMPARE(w->focusWidget(), w_(w.get(), "C20J"));
+        QVERIFY(w_<QLineEdit>(w.get(), "OII")->isReadOnly());  // the total is the database's
+        QVERIFY(w_<QLineEdit>(w.get(), "ddd")->isReadOnly());
+        digita(w.get(), "C11J", "1");
+        QCOMPARE(texto(w.get(), "C11J"), QString("001"));
+        QCOMPARE(w_<QComboBox>(w.get(), "C91J")->currentText(), QString("COMPRA"));
+        digita(w.get(), "C12J", "12");
+        QCOMPARE(texto(w.get(), "C12J"), QString("000012"));
+        QCOMPARE(w_<QComboBox>(w.get(), "C92J")->currentText(), QString("PAPELARIA CENTRAL"));
+        digita(w.get(), "C100", "nf 123-a");
+        botao(w.get(), "Botao_Salvar")->click();
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(w->windowTitle(), QString("Entradas"));
+        auto r = select("SELECT I_REGISTRO, I_TIPO, IDFORNECEDOR, NOTANUMERO, N_TOTALNOTA, DIGITADO, D_DATA FROM ENTRADAS");
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.at(0, 0).toInt(), 1);
+        QCOMPARE(r.at(0, 1).toInt(), 1);
+        QCOMPARE(r.at(0, 2).toString(), QString("000012"));
+        QCOMPARE(r.at(0, 3).toString(), QString("NF 123-A"));
+        QCOMPARE(r.at(0, 4).toCents(), 0);
+        QCOMPARE(r.at(0, 5).toString(), Stamp);
+        QCOMPARE(r.at(0, 6).toDate(), QDate::currentDate());
+    }
+
+    void camposObrigatorios_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("fornecedor");
+        QTest::addColumn<bool>("gravada");
+        QTest::newRow("sem fornecedor") << "1" << "" << false;
+        QTest::newRow("sem tipo") << "" << "12" << false;
+        QTest::newRow("sem nota") << "1" << "12" << true;
+    }
+    void camposObrigatorios()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, fornecedor);
+        QFETCH(bool, gravada);
+        auto w = abre<TFrm_Entradas>();
+        botao(w.get(), "Botao_Novo")->click();
+        if (!tipo.isEmpty())
+            digita(w.get(), "C11J", tipo);
+        if (!fornecedor.isEmpty())
+            digita(w.get(), "C12J", fornecedor);
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->texts(), gravada ? QStringList() : QStringList{Obrigatorio});
+        QCOMPARE(select("SELECT COUNT(*) FROM ENTRADAS").at(0, 0).toInt(), gravada ? 1 : 0);
+        QCOMPARE(w->cdsDados()->estado(), gravada ? dados::Estado::Navegando : dados::Estado::Inserindo);
+    }
+
+    void itensSoDeDocumentoSalvo()
+    {
+        auto w = abre<TFrm_Entradas>();
+        QCOMPARE(botao(w.get(), "BitBtn5")->text(), QString("&Itens"));
+        // No entry shown.
+        botao(w.get(), "BitBtn5")->click();
+        QCOMPARE(msgs->texts(), QStringList{"Atenção, primeiro selecione ou cadastre algum Registro!"});
+        msgs->clear();
+        botao(w.get(), "Botao_Novo")->click();
+        QVERIFY(botao(w.get(), "BitBtn5")->isEnabled());
+        botao(w.get(), "BitBtn5")->click();
+        QCOMPARE(msgs->texts(), QStringList{"Atenção, primeiro conclua digitação!"});
+        QVERIFY(!abertura::referencia("TFrm_Entradas_Itens"));
+        msgs->clear();
+        digita(w.get(), "C11J", "1");
+        digita(w.get(), "C12J", "12");
+        botao(w.get(), "Botao_Salvar")->click();
+        QVERIFY(msgs->boxes.isEmpty());
+        int linhas = -1;
+        QString titulo;
+        noModal("TFrm_Entradas_Itens", [&](QDialog *d) {
+            titulo = d->windowTitle();
+            linhas = static_cast<TFrm_Entradas_Itens *>(d)->cdsDados()->quantidade();
+        });
+        botao(w.get(), "BitBtn5")->click();
+        QCOMPARE(titulo, QString("Itens"));
+        QCOMPARE(linhas, 0);
+        QCOMPARE(uTotal::RegistroMovimento, QString("1"));
+        QVERIFY(!abertura::referencia("TFrm_Entradas_Itens"));  // freed after its run
+    }
+
+    // The whole path: a line typed in the item window, its total shown on
+    // leaving the unit value, and the entry's total once the window closes.
+    void linhaETotalDaNota()
+    {
+        entrada(1);
+        auto w = abre<TFrm_Entradas>();
+        QCOMPARE(texto(w.get(), "ddd"), QString("000001"));
+        QCOMPARE(texto(w.get(), "OII"), QString("0,00"));
+        QStringList vistos;
+        noModal("TFrm_Entradas_Itens", [&](QDialog *d) {
+            QCOMPARE(texto(d, "DDDDD"), QString());  // no line: the document shows only once one is begun
+            QVERIFY(!botao(d, "Botao_Alterar")->isEnabled());
+            QVERIFY(!botao(d, "Botao_Excluir")->isEnabled());
+            botao(d, "Botao_Novo")->click();
+            vistos << d->windowTitle() << texto(d, "DDDDD") << texto(d, "K3") << texto(d, "DBEdit3")
+                   << texto(d, "DBEdit8") << texto(d, "DBEdit4") << texto(d, "DBEdit1");
+            QVERIFY(!botao(d, "Botao_Fechar")->isEnabled());
+            QVERIFY(!w_<QTableView>(d, "DBGrid1")->isEnabled());
+            QCOMPARE(d->focusWidget(), w_(d, "K3"));
+            digita(d, "C11J", "5");
+            vistos << w_<QComboBox>(d, "C91J")->currentText();
+            digita(d, "C100", "3");
+            digita(d, "C200", "2,50");
+            vistos << texto(d, "OII");
+            botao(d, "Botao_Salvar")->click();
+            vistos << d->windowTitle() << texto(d, "OII") << QString::number(w_<QTableView>(d, "DBGrid1")->model()->rowCount());
+            QVERIFY(w_<QTableView>(d, "DBGrid1")->isEnabled());
+            QVERIFY(botao(d, "Botao_Alterar")->isEnabled());
+        });
+        botao(w.get(), "BitBtn5")->click();
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(vistos, (QStringList{"Itens - Incluindo", "000001", "000001", "001", "COMPRA", "10/03/2026", Stamp,
+                                      "CANETA AZUL", "7,50", "Itens", "7,50", "1"}));
+        QCOMPARE(texto(w.get(), "OII"), QString("7,50"));
+        QCOMPARE(w->windowTitle(), QString("Entradas"));
+        auto r = select("SELECT I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO, N_TOTAL, DIGITADO FROM ENTRADAS_ITENS");
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.at(0, 1).toInt(), 1);
+        QCOMPARE(r.at(0, 2).toInt(), 5);
+        QCOMPARE(r.at(0, 3).toCents(), 300);
+        QCOMPARE(r.at(0, 4).toCents(), 250);
+        QCOMPARE(r.at(0, 5).toCents(), 750);
+        QCOMPARE(r.at(0, 6).toString(), Stamp);
+    }
+
+    // The client's total is the database's: exact cents, rounded as stored.
+    void totalDaLinhaIgualAoDoBanco_data()
+    {
+        QTest::addColumn<QString>("quant");
+        QTest::addColumn<QString>("unitario");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("3 x 2,50") << "3" << "2,50" << "7,50";
+        QTest::newRow("0,33 x 0,33") << "0,33" << "0,33" << "0,11";
+        QTest::newRow("1,15 x 0,10") << "1,15" << "0,10" << "0,12";
+        QTest::newRow("grande") << "9.999.999,99" << "1.000.000,00" << "9.999.999.990.000,00";
+    }
+    void totalDaLinhaIgualAoDoBanco()
+    {
+        QFETCH(QString, quant);
+        QFETCH(QString, unitario);
+        QFETCH(QString, total);
+        entrada(1);
+        auto w = itens(1);
+        botao(w.get(), "Botao_Novo")->click();
+        digita(w.get(), "C11J", "7");
+        digita(w.get(), "C100", quant);
+        digita(w.get(), "C200", unitario);
+        QCOMPARE(texto(w.get(), "OII"), total);
+        const qint64 cliente = w->cdsDados()->valor("N_TOTAL").toCents();
+        botao(w.get(), "Botao_Salvar")->click();
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(select("SELECT N_TOTAL FROM ENTRADAS_ITENS").at(0, 0).toCents(), cliente);
+        QCOMPARE(select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), cliente);
+        QCOMPARE(texto(w.get(), "OII"), total);
+    }
+
+    void linhaRecusada_data()
+    {
+        QTest::addColumn<QString>("produto");
+        QTest::addColumn<QString>("quant");
+        QTest::addColumn<QString>("unitario");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("foco");
+        const QString unit = "Atenção, procedimento cancelado! Valor Unitário inferior ou igual a zero.";
+        const QString grande = "Atenção, procedimento cancelado! Valor maior que o permitido (15 dígitos).";
+        QTest::newRow("sem produto") << "" << "0" << "0" << Obrigatorio << "C11J";
+        QTest::newRow("quantidade 0") << "5" << "0" << "2" << QuantZero << "C100";
+        QTest::newRow("quantidade negativa") << "5" << "-1" << "2" << QuantZero << "C100";
+        QTest::newRow("unitario 0") << "5" << "5" << "0" << unit << "C200";
+        QTest::newRow("unitario negativo") << "5" << "5" << "-3" << unit << "C200";
+        // Each value fits its 15 digits, the product does not.
+        QTest::newRow("total de 16 digitos") << "5" << "100.000.000,00" << "100.000.000,00" << grande << "C200";
+        QTest::newRow("unitario de 16 digitos") << "5" << "1" << "10.000.000.000.000,00" << grande << "C200";
+        QTest::newRow("quantidade de 16 digitos") << "5" << "10.000.000.000.000,00" << "1" << grande << "C100";
+    }
+    void linhaRecusada()
+    {
+        QFETCH(QString, produto);
+        QFETCH(QString, quant);
+        QFETCH(QString, unitario);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, foco);
+        entrada(1);
+        auto w = itens(1);
+        botao(w.get(), "Botao_Novo")->click();
+        if (!produto.isEmpty())
+            digita(w.get(), "C11J", produto);
+        digita(w.get(), "C100", quant);
+        digita(w.get(), "C200", unitario);
+        w_(w.get(), "K3")->setFocus();
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->texts(), QStringList{mensagem});
+        QCOMPARE(w->focusWidget(), w_(w.get(), foco));
+        // The line stays, with the user's values, unsaved.
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QCOMPARE(w->windowTitle(), QString("Itens - Incluindo"));
+        QCOMPARE(select("SELECT COUNT(*) FROM ENTRADAS_ITENS").at(0, 0).toInt(), 0);
+        QCOMPARE(select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), 0);
+        // Corrected, it is saved.
+        msgs->clear();
+        digita(w.get(), "C11J", "5");
+        digita(w.get(), "C100", "2");
+        digita(w.get(), "C200", "1,25");
+        botao(w.get(), "Botao_Salvar")->click();
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), 250);
+    }
+
+    void totalZeroRecusado()
+    {
+        // 0,01 x 0,01 rounds to a total of zero.
+        entrada(1);
+        auto w = itens(1);
+        botao(w.get(), "Botao_Novo")->click();
+        digita(w.get(), "C11J", "5");
+        digita(w.get(), "C100", "0,01");
+        digita(w.get(), "C200", "0,01");
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->texts(), QStringList{"Atenção, procedimento cancelado! Valor Total inferior ou igual a zero."});
+        QCOMPARE(select("SELECT COUNT(*) FROM ENTRADAS_ITENS").at(0, 0).toInt(), 0);
+    }
+
+    void numeracaoDasLinhas()
+    {
+        entrada(1, {{1, 100}, {2, 200}, {3, 300}});
+        entrada(2, {{1, 100}, {2, 100}, {3, 100}, {4, 100}, {5, 100}, {6, 100}});
+        auto w = itens(1);
+        QCOMPARE(w->cdsDados()->quantidade(), 3);
+        QCOMPARE(texto(w.get(), "DDDDD"), QString("000001"));  // lines exist: the document shows
+        QCOMPARE(texto(w.get(), "DBEdit8"), QString("COMPRA"));
+        // Line 2 deleted.
+        w->cdsDados()->localiza("I_ITEM", Value::integer(2));
+        msgs->answers = {true};
+        botao(w.get(), "Botao_Excluir")->click();
+        QCOMPARE(msgs->texts(), QStringList{Confirma});
+        QCOMPARE(msgs->boxes[0].padraoSim, false);
+        QCOMPARE(numerosDasLinhas(1), (QList<qint64>{1, 3}));
+        QCOMPARE(w->cdsDados()->quantidade(), 2);
+        msgs->clear();
+        // The next line is 4, whatever number is typed into "Item".
+        botao(w.get(), "Botao_Novo")->click();
+        QCOMPARE(texto(w.get(), "K3"), QString("000004"));
+        digita(w.get(), "K3", "2");
+        digita(w.get(), "C11J", "5");
+        digita(w.get(), "C100", "1");
+        digita(w.get(), "C200", "1");
+        // Another station takes number 4 meanwhile.
+        exec("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) VALUES (1, 4, 7, 1, 1)");
+        botao(w.get(), "Botao_Salvar")->click();
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(numerosDasLinhas(1), (QList<qint64>{1, 3, 4, 5}));
+        QCOMPARE(numerosDasLinhas(2), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(texto(w.get(), "K3"), QString("000005"));  // the saved line is the current one
+        QCOMPARE(w->cdsDados()->quantidade(), 4);
+    }
+
+    void excluirLinhaRespondendoNao()
+    {
+        entrada(1, {{1, 100}});
+        auto w = itens(1);
+        msgs->answers = {false};
+        botao(w.get(), "Botao_Excluir")->click();
+        QCOMPARE(msgs->texts(), QStringList{Confirma});
+        QCOMPARE(numerosDasLinhas(1), QList<qint64>{1});
+        QCOMPARE(w->cdsDados()->quantidade(), 1);
+    }
+
+    void excluirUnicaLinhaZeraTotal()
+    {
+        entrada(1, {{1, 300}});
+        QCOMPARE(select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), 300);
+        auto w = abre<TFrm_Entradas>();
+        QCOMPARE(texto(w.get(), "OII"), QString("3,00"));
+        noModal("TFrm_Entradas_Itens", [&](QDialog *d) {
+            botao(d, "Botao_Excluir")->click();
+            QVERIFY(!botao(d, "Botao_Excluir")->isEnabled());
+            QVERIFY(!botao(d, "Botao_Alterar")->isEnabled());
+        });
+        botao(w.get(), "BitBtn5")->click();
+        QCOMPARE(texto(w.get(), "OII"), QString("0,00"));
+        QCOMPARE(select("SELECT COUNT(*) FROM ENTRADAS_ITENS").at(0, 0).toInt(), 0);
+    }
+
+    void alterarLinha()
+    {
+        entrada(1, {{1, 300}, {2, 100}});
+        auto w = itens(1);
+        w->cdsDados()->localiza("I_ITEM", Value::integer(2));
+        botao(w.get(), "Botao_Alterar")->click();
+        QCOMPARE(w->windowTitle(), QString("Itens - Alterando"));
+        QCOMPARE(w->focusWidget(), w_(w.get(), "C11J"));
+        QVERIFY(w_<QLineEdit>(w.get(), "K3")->isReadOnly());
+        QVERIFY(!w_<QLineEdit>(w.get(), "C100")->isReadOnly());
+        QVERIFY(!w_<QTableView>(w.get(), "DBGrid1")->isEnabled());
+        digita(w.get(), "C100", "4");
+        botao(w.get(), "Botao_Salvar")->click();
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        auto r = select("SELECT N_QUANT, N_TOTAL, ALTERADO FROM ENTRADAS_ITENS WHERE I_ITEM = 2");
+        QCOMPARE(r.at(0, 0).toCents(), 400);
+        QCOMPARE(r.at(0, 1).toCents(), 400);
+        QCOMPARE(r.at(0, 2).toString(), Stamp);
+        QCOMPARE(select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), 700);
+        QCOMPARE(texto(w.get(), "K3"), QString("000002"));
+    }
+
+    void cancelarNovaLinha()
+    {
+        entrada(1, {{1, 300}});
+        auto w = itens(1);
+        botao(w.get(), "Botao_Novo")->click();
+        digita(w.get(), "C11J", "7");
+        // No way out but saving or cancelling.
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        static_cast<QDialog *>(w.get())->reject();
+        QVERIFY(w->isVisible());
+        QVERIFY(!botao(w.get(), "Botao_Fechar")->isEnabled());
+        QCOMPARE(w->size(), QSize(710, 480));
+        botao(w.get(), "Botao_Cancelar")->click();
+        QCOMPARE(w->windowTitle(), QString("Itens"));
+        QVERIFY(w_<QTableView>(w.get(), "DBGrid1")->isEnabled());
+        QVERIFY(botao(w.get(), "Botao_Fechar")->isEnabled());
+        QCOMPARE(w->cdsDados()->quantidade(), 1);
+        QCOMPARE(numerosDasLinhas(1), QList<qint64>{1});
+    }
+
+    void gradeOrdenadaPeloTitulo()
+    {
+        exec("INSERT INTO ENTRADAS (I_REGISTRO, N_TOTALNOTA) VALUES (1, 0)");
+        exec("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) VALUES (1, 1, 7, 1, 9)");
+        exec("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) VALUES (1, 2, 5, 1, 2)");
+        auto w = itens(1);
+        auto *g = w_<controles::Grade>(w.get(), "DBGrid1");
+        QCOMPARE(g->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Total"));
+        QCOMPARE(g->model()->index(0, 0).data().toString(), QString("000001"));
+        emit g->tituloClicado(2);
+        QCOMPARE(g->model()->index(0, 2).data().toString(), QString("2,00"));
+        QCOMPARE(g->modelo()->corColuna(2), controles::Branco);
+        QCOMPARE(g->modelo()->corColuna(0), controles::Prata);
+    }
+
+    void excluirEntradaLevaAsLinhas()
+    {
+        entrada(1, {{1, 100}, {2, 100}});
+        entrada(2, {{1, 100}});
+        auto w = abre<TFrm_Entradas>();
+        msgs->answers = {true};
+        botao(w.get(), "Botao_Excluir")->click();
+        QCOMPARE(msgs->texts(), QStringList{Confirma});
+        QCOMPARE(msgs->boxes[0].padraoSim, false);
+        QCOMPARE(select("SELECT COUNT(*) FROM ENTRADAS").at(0, 0).toInt(), 1);
+        QCOMPARE(numerosDasLinhas(1), QList<qint64>{});
+        QCOMPARE(numerosDasLinhas(2), QList<qint64>{1});
+        msgs->clear();
+        botao(w.get(), "BitBtn5")->click();
+        QCOMPARE(msgs->texts(), QStringList{"Atenção, primeiro selecione ou cadastre algum Registro!"});
+        // A new entry 1 never shows the old lines.
+        exec("INSERT INTO ENTRADAS (I_REGISTRO, N_TOTALNOTA) VALUES (1, 0)");
+        auto i = itens(1);
+        QCOMPARE(i->cdsDados()->quantidade(), 0);
+    }
+
+    // "Alt+&1" of the header: an operation type included in its window is
+    // taken over by the entry being typed.
+    void tipoIncluidoPeloBotao()
+    {
+        auto w = abre<TFrm_Entradas>();
+        botao(w.get(), "Botao_Novo")->click();
+        noModal("TFrm_TipoOperacao", [](QDialog *d) {
+            botao(d, "Botao_Novo")->click();
+            digita(d, "C1J", "doacao");
+            botao(d, "Botao_Salvar")->click();
+        });
+        msgs->answers = {true};
+        w_<QToolButton>(w.get(), "SpeedButton1")->click();
+        QCOMPARE(msgs->texts(), QStringList{"Deseja usar registro incluido ou selecionado ?"});
+        QCOMPARE(texto(w.get(), "C11J"), QString("002"));
+        auto *c91j = w_<QComboBox>(w.get(), "C91J");
+        QCOMPARE(c91j->currentText(), QString("DOACAO"));
+        QCOMPARE(c91j->itemText(0), QString("COMPRA"));  // the list read again, by name
+        QCOMPARE(c91j->count(), 2);
+        QCOMPARE(w_<QToolButton>(w.get(), "SpeedButton2")->text(), QString("Alt+&2"));
+    }
+
+    void produtoPeloCombo()
+    {
+        entrada(1);
+        auto w = itens(1);
+        botao(w.get(), "Botao_Novo")->click();
+        auto *c91j = w_<QComboBox>(w.get(), "C91J");
+        QCOMPARE(c91j->itemText(0), QString("BORRACHA"));
+        c91j->setCurrentIndex(0);
+        emit c91j->activated(0);  // chosen by the user
+        QCOMPARE(texto(w.get(), "C11J"), QString("000007"));
+        // The products window is not there: the button leaves the line alone.
+        abertura::removeJanela("TFrm_Produtos");
+        w_<QToolButton>(w.get(), "SpeedButton1")->click();
+        QVERIFY(msgs->boxes.isEmpty());
+        QCOMPARE(texto(w.get(), "C11J"), QString("000007"));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+    }
+};
+
+QTEST_MAIN(TestEntradas)
+#include "test_entradas.moc"
