@@ -3,7 +3,7 @@
 #include "app/Senhas.h"
 #include "app/uTotal.h"
 #include "db/Usuarios.h"
-#include "maintenance/ConfereNumeros.h"
+#include "maintenance/Contribuinte.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QComboBox>
@@ -96,7 +96,7 @@ DeclaracaoJanela janelaUsuarios()
     j.switchLookup = false;
     j.criaModulo = [](QObject *owner) {
         auto *m = new ModuloDados(declaracaoUsuarios(), owner);
-        confere::ligaChecagem(*m->cdsDados(), QStringLiteral("CPF"), confere::Numero::Cpf);  // cdsUsuariosCPFChange
+        contribuinte::verificaAoAlterar(*m->cdsDados(), QStringLiteral("CPF"), contribuinte::Tipo::CPF);  // cdsUsuariosCPFChange
         return m;
     };
     return j;
