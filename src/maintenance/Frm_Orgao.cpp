@@ -2,6 +2,7 @@
 
 #include "app/uTotal.h"
 #include "maintenance/Contribuinte.h"
+#include "maintenance/Declaracoes.h"
 #include "maintenance/FotoRegistro.h"
 #include "platform/widgets/Mensagens.h"
 
@@ -16,19 +17,6 @@ using fb::Value;
 namespace {
 
 const QString AbaSimbolo = QStringLiteral("Símbolo");
-
-Controle controle(const QString &nome, TipoControle tipo, const QString &campo, const QString &rotulo,
-                  const QRect &lugar, const QString &aba = {})
-{
-    Controle c;
-    c.nome = nome;
-    c.tipo = tipo;
-    c.campo = campo;
-    c.rotulo = rotulo;
-    c.lugar = lugar;
-    c.aba = aba;
-    return c;
-}
 
 Controle edit(const QString &nome, const QString &campo, const QString &rotulo, int esquerda, int topo, int largura)
 {

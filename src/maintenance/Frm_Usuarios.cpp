@@ -4,6 +4,7 @@
 #include "app/uTotal.h"
 #include "db/Usuarios.h"
 #include "maintenance/Contribuinte.h"
+#include "maintenance/Declaracoes.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QComboBox>
@@ -49,22 +50,6 @@ DeclaracaoModulo declaracaoUsuarios()
     d.camposCompletados = {QStringLiteral("IDUSUARIO")};
     return d;
 }
-
-namespace {
-
-Controle controle(const QString &nome, TipoControle tipo, const QString &campo, const QString &rotulo,
-                  const QRect &lugar)
-{
-    Controle c;
-    c.nome = nome;
-    c.tipo = tipo;
-    c.campo = campo;
-    c.rotulo = rotulo;
-    c.lugar = lugar;
-    return c;
-}
-
-} // namespace
 
 DeclaracaoJanela janelaUsuarios()
 {
