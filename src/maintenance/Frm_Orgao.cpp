@@ -1,6 +1,8 @@
 #include "maintenance/Frm_Orgao.h"
 
 #include "app/uTotal.h"
+#include "maintenance/Contribuinte.h"
+#include "maintenance/Declaracoes.h"
 #include "maintenance/FotoRegistro.h"
 #include "platform/widgets/Mensagens.h"
 
@@ -15,19 +17,6 @@ using fb::Value;
 namespace {
 
 const QString AbaSimbolo = QStringLiteral("Símbolo");
-
-Controle controle(const QString &nome, TipoControle tipo, const QString &campo, const QString &rotulo,
-                  const QRect &lugar, const QString &aba = {})
-{
-    Controle c;
-    c.nome = nome;
-    c.tipo = tipo;
-    c.campo = campo;
-    c.rotulo = rotulo;
-    c.lugar = lugar;
-    c.aba = aba;
-    return c;
-}
 
 Controle edit(const QString &nome, const QString &campo, const QString &rotulo, int esquerda, int topo, int largura)
 {
@@ -176,9 +165,10 @@ DeclaracaoJanela janelaOrgao()
     j.primeiraChave = Value(uTotal::CnpjOrgao);
     j.criaModulo = [](QObject *owner) {
         auto *m = new ModuloDados(declaracaoOrgao(), owner);
-        confere::ligaChecagem(*m->cdsDados(), QStringLiteral("CNPJ"), confere::Numero::Cnpj);  // cdsDadosCNPJChange
-        confere::ligaChecagem(*m->cdsDados(), QStringLiteral("GESTOR_CPF"),
-                              confere::Numero::Cpf);  // cdsDadosGESTOR_CPFChange
+        contribuinte::verificaAoAlterar(*m->cdsDados(), QStringLiteral("CNPJ"),
+                                        contribuinte::Tipo::CNPJ);  // cdsDadosCNPJChange
+        contribuinte::verificaAoAlterar(*m->cdsDados(), QStringLiteral("GESTOR_CPF"),
+                                        contribuinte::Tipo::CPF);  // cdsDadosGESTOR_CPFChange
         return m;
     };
     return j;
@@ -187,7 +177,7 @@ DeclaracaoJanela janelaOrgao()
 } // namespace manutencao
 
 using fb::Value;
-using manutencao::confere::Numero;
+namespace contribuinte = manutencao::contribuinte;
 
 TFrm_Orgao::TFrm_Orgao(QWidget *owner) : JanelaManutencao(manutencao::janelaOrgao(), owner)
 {
@@ -207,43 +197,28 @@ TFrm_Orgao::TFrm_Orgao(QWidget *owner) : JanelaManutencao(manutencao::janelaOrga
     });
 }
 
-void TFrm_Orgao::duplicado(Numero tipo, const QString &campo, const QString &codigo)
-{
-    dados::RecordSet *rs = cdsDados();
-    mensagens::informacao(manutencao::confere::mensagemDuplicado(tipo) + codigo);
-    rs->setValor(campo, Value());
-    if (!mensagens::pergunta(QStringLiteral("Deseja visualizar cadastro ?"), uTotal::NomeSistema, false))
-        return;
-    // What was typed into this record is given up for the other one.
-    rs->cancela();
-    Botao_AtivaDesativaClick();
-    modulo()->abreRegistro(Value(codigo));
-    Botao_AtivaDesativaClick();  // the buttons follow the record now shown
-}
-
+// The searches run on every exit from the control, as the organisation's
+// window always did, not only when the focus moves on inside the window.
 void TFrm_Orgao::K1Exit()
 {
-    dados::RecordSet *rs = cdsDados();
-    if (rs->estado() != dados::Estado::Inserindo || rs->vazio())
-        return;
-    const QString cnpj = rs->texto(QStringLiteral("CNPJ"));
-    const QString codigo = manutencao::confere::codigoDuplicado(
-        cnpj, Numero::Cnpj, QStringLiteral("SELECT CNPJ FROM ORGAO WHERE CNPJ=:CNPJ"), {Value(cnpj)}, 0);
-    if (!codigo.isEmpty())
-        duplicado(Numero::Cnpj, QStringLiteral("CNPJ"), codigo);
+    contribuinte::BuscaDuplicado busca;
+    busca.campo = QStringLiteral("CNPJ");
+    busca.tipo = contribuinte::Tipo::CNPJ;
+    busca.sql = QStringLiteral("SELECT CNPJ FROM ORGAO WHERE CNPJ=:NUMERO");
+    busca.colunaCodigo = 0;
+    busca.soInserindo = true;  // the CNPJ is the key: fixed once stored
+    contribuinte::procuraDuplicado(*this, busca);
 }
 
 void TFrm_Orgao::C25JExit()
 {
-    dados::RecordSet *rs = cdsDados();
-    if (!rs->editandoOuInserindo() || rs->vazio())
-        return;
-    const QString cpf = rs->texto(QStringLiteral("GESTOR_CPF"));
-    const QString codigo = manutencao::confere::codigoDuplicado(
-        cpf, Numero::Cpf, QStringLiteral("SELECT GESTOR_CPF,CNPJ FROM ORGAO WHERE GESTOR_CPF=:CPF AND CNPJ<>:CNPJ"),
-        {Value(cpf), Value(rs->texto(QStringLiteral("CNPJ")))}, 1);
-    if (!codigo.isEmpty())
-        duplicado(Numero::Cpf, QStringLiteral("GESTOR_CPF"), codigo);
+    contribuinte::BuscaDuplicado busca;
+    busca.campo = QStringLiteral("GESTOR_CPF");
+    busca.tipo = contribuinte::Tipo::CPF;
+    busca.sql = QStringLiteral("SELECT GESTOR_CPF,CNPJ FROM ORGAO WHERE GESTOR_CPF=:NUMERO AND CNPJ<>:CODIGO");
+    busca.campoChave = QStringLiteral("CNPJ");
+    busca.colunaCodigo = 1;
+    contribuinte::procuraDuplicado(*this, busca);
 }
 
 bool TFrm_Orgao::regrasSalvar()

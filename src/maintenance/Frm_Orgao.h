@@ -1,6 +1,5 @@
 #pragma once
 
-#include "maintenance/ConfereNumeros.h"
 #include "maintenance/JanelaManutencao.h"
 
 // The organisation's own record, keyed by its CNPJ, with its emblem.
@@ -26,9 +25,4 @@ public:
 
 protected:
     bool regrasSalvar() override;
-
-private:
-    // A number another record holds: reported, cleared, and that record
-    // opened instead when the user asks to see it.
-    void duplicado(manutencao::confere::Numero tipo, const QString &campo, const QString &codigo);
 };

@@ -1,5 +1,6 @@
 #include "maintenance/Frm_Produtos.h"
 
+#include "maintenance/Declaracoes.h"
 #include "maintenance/FotoRegistro.h"
 
 #include <QPushButton>
@@ -14,19 +15,6 @@ namespace {
 
 const QString AbaFoto = QStringLiteral("Foto");
 const QString AbaBarras = QStringLiteral("Código de Barras");
-
-Controle controle(const QString &nome, TipoControle tipo, const QString &campo, const QString &rotulo,
-                  const QRect &lugar, const QString &aba = {})
-{
-    Controle c;
-    c.nome = nome;
-    c.tipo = tipo;
-    c.campo = campo;
-    c.rotulo = rotulo;
-    c.lugar = lugar;
-    c.aba = aba;
-    return c;
-}
 
 } // namespace
 
@@ -90,28 +78,19 @@ DeclaracaoJanela janelaProdutos()
     j.area = {705, 405};
     j.abasExtras = {AbaBarras, AbaFoto};
 
-    Controle ddd = controle(QStringLiteral("ddd"), TipoControle::Edit, QStringLiteral("I_PRODUTO"),
-                            QStringLiteral("Código"), {148, 40, 100, 20});
-    ddd.sempreSomenteLeitura = true;
-    ddd.pulaTab = true;
-    Controle grupo = controle(QStringLiteral("C91J"), TipoControle::Lookup, QStringLiteral("I_GRUPO"),
-                              QStringLiteral("Grupo "), {250, 124, 335, 21});
-    grupo.lista = QStringLiteral("cdsGruposProdutos");
-    Controle botaoGrupo = controle(QStringLiteral("SpeedButton1"), TipoControle::BotaoLookup, QStringLiteral("I_GRUPO"),
-                                   QStringLiteral("Alt+&1"), {588, 124, 60, 21});
-    botaoGrupo.janela = QStringLiteral("TFrm_GruposProdutos");
-    botaoGrupo.listaAtualizada = QStringLiteral("cdsGruposProdutos");
     Controle verFoto = controle(QStringLiteral("Botao_Ver_FOTO"), TipoControle::Botao, {}, QStringLiteral("Ver Foto"),
                                 {-500, -500, 89, 25}, AbaFoto);
     verFoto.visivel = false;
 
-    j.controles = {ddd,
+    j.controles = {codigoAutomatico(QStringLiteral("I_PRODUTO"), {148, 40, 100, 20}),
                    controle(QStringLiteral("C1J"), TipoControle::Edit, QStringLiteral("PRODUTO"),
                             QStringLiteral("Produto"), {148, 82, 400, 20}),
                    controle(QStringLiteral("C11J"), TipoControle::Edit, QStringLiteral("I_GRUPO"),
                             QStringLiteral("Código"), {148, 124, 100, 20}),
-                   grupo,
-                   botaoGrupo,
+                   comboLookup(QStringLiteral("I_GRUPO"), QStringLiteral("Grupo "),
+                               QStringLiteral("cdsGruposProdutos"), {250, 124, 335, 21}),
+                   botaoLookup(QStringLiteral("I_GRUPO"), QStringLiteral("TFrm_GruposProdutos"),
+                               QStringLiteral("cdsGruposProdutos"), {588, 124, 60, 21}),
                    controle(QStringLiteral("C100"), TipoControle::Edit, QStringLiteral("UNIDADE"),
                             QStringLiteral("Unidade"), {148, 166, 130, 20}),
                    controle(QStringLiteral("C150"), TipoControle::Edit, QStringLiteral("N_ESTOQUEMINIMO"),

@@ -3,7 +3,8 @@
 #include "app/Senhas.h"
 #include "app/uTotal.h"
 #include "db/Usuarios.h"
-#include "maintenance/ConfereNumeros.h"
+#include "maintenance/Contribuinte.h"
+#include "maintenance/Declaracoes.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QComboBox>
@@ -50,22 +51,6 @@ DeclaracaoModulo declaracaoUsuarios()
     return d;
 }
 
-namespace {
-
-Controle controle(const QString &nome, TipoControle tipo, const QString &campo, const QString &rotulo,
-                  const QRect &lugar)
-{
-    Controle c;
-    c.nome = nome;
-    c.tipo = tipo;
-    c.campo = campo;
-    c.rotulo = rotulo;
-    c.lugar = lugar;
-    return c;
-}
-
-} // namespace
-
 DeclaracaoJanela janelaUsuarios()
 {
     DeclaracaoJanela j;
@@ -96,7 +81,7 @@ DeclaracaoJanela janelaUsuarios()
     j.switchLookup = false;
     j.criaModulo = [](QObject *owner) {
         auto *m = new ModuloDados(declaracaoUsuarios(), owner);
-        confere::ligaChecagem(*m->cdsDados(), QStringLiteral("CPF"), confere::Numero::Cpf);  // cdsUsuariosCPFChange
+        contribuinte::verificaAoAlterar(*m->cdsDados(), QStringLiteral("CPF"), contribuinte::Tipo::CPF);  // cdsUsuariosCPFChange
         return m;
     };
     return j;

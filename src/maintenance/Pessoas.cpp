@@ -1,6 +1,7 @@
 #include "maintenance/Pessoas.h"
 
 #include "maintenance/Contribuinte.h"
+#include "maintenance/Declaracoes.h"
 
 namespace manutencao {
 
@@ -108,17 +109,6 @@ DeclaracaoModulo modulo(const Pessoa &p)
     return d;
 }
 
-Controle controle(const QString &nome, TipoControle tipo, const QString &campo, const QString &rotulo, QRect lugar)
-{
-    Controle c;
-    c.nome = nome;
-    c.tipo = tipo;
-    c.campo = campo;
-    c.rotulo = rotulo;
-    c.lugar = lugar;
-    return c;
-}
-
 DeclaracaoJanela janela(const Pessoa &p, const std::function<DeclaracaoModulo()> &declModulo)
 {
     DeclaracaoJanela j;
@@ -126,10 +116,6 @@ DeclaracaoJanela janela(const Pessoa &p, const std::function<DeclaracaoModulo()>
     j.titulo = p.titulo;
     j.area = {707, 458};
 
-    Controle ddd = controle(QStringLiteral("ddd"), TipoControle::Edit, p.codigo, QStringLiteral("Código"),
-                            {40, 30, 100, 20});
-    ddd.sempreSomenteLeitura = true;
-    ddd.pulaTab = true;
     Controle cpf = controle(QStringLiteral("C10J"), TipoControle::Edit, QStringLiteral("CPF"), QStringLiteral("CPF"),
                             {150, 30, 130, 20});
     cpf.somenteDigitos = true;
@@ -145,7 +131,7 @@ DeclaracaoJanela janela(const Pessoa &p, const std::function<DeclaracaoModulo()>
 
     // Creation order is the tab order.
     j.controles = {
-        ddd,
+        codigoAutomatico(p.codigo, {40, 30, 100, 20}),
         cpf,
         cnpj,
         controle(QStringLiteral("C1J"), TipoControle::Edit, p.nome, p.rotulo, {40, 70, 500, 20}),

@@ -1,5 +1,7 @@
 #include "maintenance/TabelasSimples.h"
 
+#include "maintenance/Declaracoes.h"
+
 namespace manutencao {
 
 using dados::Campo;
@@ -56,19 +58,12 @@ DeclaracaoJanela janela(const Tabela &t, const std::function<DeclaracaoModulo()>
     j.classe = t.classe;
     j.titulo = t.titulo;
     j.area = {705, 285};
-    Controle ddd;
-    ddd.nome = QStringLiteral("ddd");
-    ddd.campo = t.codigo;
-    ddd.rotulo = QStringLiteral("Código");
-    ddd.lugar = {148, 53, 100, 20};
-    ddd.pulaTab = true;
-    ddd.sempreSomenteLeitura = true;
     Controle nome;
     nome.nome = QStringLiteral("C1J");
     nome.campo = t.nome;
     nome.rotulo = t.rotuloNome;
     nome.lugar = {148, 95, 400, 20};
-    j.controles = {ddd, nome};
+    j.controles = {codigoAutomatico(t.codigo, {148, 53, 100, 20}), nome};
     j.colunasPesquisa = {{t.codigo, QStringLiteral("Código"), 100}, {t.nome, t.rotuloNome, 350}};
     j.topoBotoes = 163;
     j.esquerdaBotoes = {63, 161, 257, 353, 449, 545};

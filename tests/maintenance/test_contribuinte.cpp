@@ -3,12 +3,15 @@
 #include "support/Fixture.h"
 #include "support/ScriptedMessages.h"
 
+#include "ApoioManutencao.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
 using dados::Campo;
 using fb::Value;
+using namespace apoio;
 using manutencao::Controle;
 using manutencao::JanelaManutencao;
 using manutencao::TipoControle;
@@ -86,15 +89,6 @@ private:
     }
 };
 
-template<typename T = QWidget>
-T *w_(QWidget *w, const QString &nome)
-{
-    T *c = w->findChild<T *>(nome);
-    if (!c)
-        qFatal("controle %s não encontrado", qPrintable(nome));
-    return c;
-}
-
 } // namespace
 
 class TestContribuinte : public QObject
@@ -104,28 +98,9 @@ class TestContribuinte : public QObject
     std::unique_ptr<testing::TestDatabase> db;
     std::unique_ptr<testing::ScriptedMessages> msgs;
 
-    std::unique_ptr<JanelaOrgao> abre()
-    {
-        auto w = std::make_unique<JanelaOrgao>();
-        w_<QPushButton>(w.get(), "Botao_AtivaDesativa")->click();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("janela não ativada");
-        return w;
-    }
+    std::unique_ptr<JanelaOrgao> abre() { return apoio::abre(std::make_unique<JanelaOrgao>()); }
 
     void exec(const QString &sql, const fb::Params &p = {}) { db->connection().execute(sql, p); }
-
-    void digita(QWidget *w, const QString &nome, const QString &texto)
-    {
-        auto *e = w_<QLineEdit>(w, nome);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        e->home(false);
-        QTest::keyClicks(e, texto);
-    }
 
 private slots:
     void init()

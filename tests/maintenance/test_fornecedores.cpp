@@ -5,6 +5,8 @@
 #include "support/Fixture.h"
 #include "support/ScriptedMessages.h"
 
+#include "ApoioManutencao.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QtTest>
 
 using fb::Value;
+using namespace apoio;
 using manutencao::JanelaManutencao;
 
 namespace {
@@ -21,32 +24,6 @@ const QString Stamp = "529.982.247-25 - USUARIO DE TESTE";
 const QString Visualizar = "Deseja visualizar cadastro ?";
 const QString InformeCpf = "Atenção, procedimento cancelado! Informe CPF.";
 const QString InformeCnpj = "Atenção, procedimento cancelado! Informe CNPJ.";
-
-template<typename T = QWidget>
-T *w_(QWidget *w, const QString &nome)
-{
-    T *c = w->findChild<T *>(nome);
-    if (!c)
-        qFatal("controle %s não encontrado", qPrintable(nome));
-    return c;
-}
-
-QPushButton *botao(QWidget *w, const char *nome)
-{
-    return w_<QPushButton>(w, nome);
-}
-
-// Which of the six buttons are enabled, as "NSACEF" letters or "-".
-QString botoes(QWidget *w)
-{
-    QString s;
-    const char *nomes[] = {"Botao_Novo", "Botao_Salvar", "Botao_Alterar", "Botao_Cancelar", "Botao_Excluir",
-                           "Botao_Fechar"};
-    const char letras[] = "NSACEF";
-    for (int i = 0; i < 6; ++i)
-        s += botao(w, nomes[i])->isEnabled() ? QChar(letras[i]) : QChar('-');
-    return s;
-}
 
 void escolhe(QWidget *w, const char *nome, const QString &item)
 {
@@ -85,13 +62,7 @@ class TestFornecedores : public QObject
             w = std::make_unique<TFrm_Fornecedores>();
         else
             w = std::make_unique<TFrm_Requisitantes>();
-        botao(w.get(), "Botao_AtivaDesativa")->click();
-        w->show();
-        // Leaving a control hands its text over: focus changes need an active window.
-        QApplication::setActiveWindow(w.get());
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("janela não ativada");
-        return w;
+        return apoio::abre(std::move(w));
     }
 
     void exec(const QString &sql, const fb::Params &p = {}) { db->connection().execute(sql, p); }
@@ -104,23 +75,6 @@ class TestFornecedores : public QObject
         exec(QString("INSERT INTO %1 (%2, %3, TIPO, CPF, CNPJ) VALUES (?, ?, ?, ?, ?)").arg(t.tabela, t.codigo, t.nome),
              {Value(codigo), Value(nome), tipo.isEmpty() ? Value() : Value(tipo), cpf.isEmpty() ? Value() : Value(cpf),
               cnpj.isEmpty() ? Value() : Value(cnpj)});
-    }
-
-    // Types into a control from its start (masked boxes fill from the left).
-    void digita(QWidget *w, const QString &nome, const QString &texto)
-    {
-        auto *e = w_<QLineEdit>(w, nome);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        e->home(false);
-        // keyClicks takes only ASCII: accented letters go as key events with their text.
-        for (QChar c : texto) {
-            if (c.unicode() < 128)
-                QTest::keyClick(e, c.toLatin1());
-            else
-                QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
     }
 
     // Moves the focus on, which hands the text over and runs the exit handler.

@@ -4,6 +4,8 @@
 #include "support/Fixture.h"
 #include "support/ScriptedMessages.h"
 
+#include "ApoioManutencao.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 
 using dados::Campo;
 using fb::Value;
+using namespace apoio;
 using manutencao::Controle;
 using manutencao::JanelaManutencao;
 using manutencao::TipoControle;
@@ -90,15 +93,6 @@ manutencao::DeclaracaoJanela janelaUnidades()
     return j;
 }
 
-template<typename T = QWidget>
-T *w_(QWidget *w, const char *nome)
-{
-    T *c = w->findChild<T *>(nome);
-    if (!c)
-        qFatal("controle %s não encontrado", nome);
-    return c;
-}
-
 } // namespace
 
 class TestJanelaManutencao : public QObject
@@ -110,25 +104,10 @@ class TestJanelaManutencao : public QObject
 
     std::unique_ptr<JanelaManutencao> abre()
     {
-        auto w = std::make_unique<JanelaManutencao>(janelaUnidades());
-        w_<QPushButton>(w.get(), "Botao_AtivaDesativa")->click();
-        w->show();
-        // Leaving a control hands its text over: focus changes need an active window.
-        QApplication::setActiveWindow(w.get());
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("janela não ativada");
-        return w;
+        return apoio::abre(std::make_unique<JanelaManutencao>(janelaUnidades()));
     }
 
     void exec(const QString &sql, const fb::Params &p = {}) { db->connection().execute(sql, p); }
-
-    void substitui(QLineEdit *e, const QString &texto)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, texto);
-    }
 
 private slots:
     void init()

@@ -4,6 +4,8 @@
 #include "support/Fixture.h"
 #include "support/ScriptedMessages.h"
 
+#include "ApoioManutencao.h"
+
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QtTest>
 
 using fb::Value;
+using namespace apoio;
 
 namespace {
 
@@ -27,26 +30,6 @@ const QString Visualizar = "Deseja visualizar cadastro ?";
 const QString Proprio = "11.222.333/0001-81";  // CnpjOrgao
 const QString Outro = "12.345.678/0001-95";
 
-template<typename T = QWidget>
-T *w_(QWidget *w, const char *nome)
-{
-    T *c = w->findChild<T *>(nome);
-    if (!c)
-        qFatal("controle %s não encontrado", nome);
-    return c;
-}
-
-QByteArray jpeg(const QColor &cor)
-{
-    QImage img(16, 16, QImage::Format_RGB32);
-    img.fill(cor);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPEG", 95);
-    return b;
-}
-
 } // namespace
 
 class TestOrgao : public QObject
@@ -56,28 +39,7 @@ class TestOrgao : public QObject
     std::unique_ptr<testing::TestDatabase> db;
     std::unique_ptr<testing::ScriptedMessages> msgs;
 
-    std::unique_ptr<TFrm_Orgao> abre()
-    {
-        auto w = std::make_unique<TFrm_Orgao>();
-        w_<QPushButton>(w.get(), "Botao_AtivaDesativa")->click();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("janela não ativada");
-        return w;
-    }
-
-    void clica(QWidget *w, const char *nome) { w_<QPushButton>(w, nome)->click(); }
-
-    void digita(QWidget *w, const char *nome, const QString &texto)
-    {
-        auto *e = w_<QLineEdit>(w, nome);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        e->home(false);
-        QTest::keyClicks(e, texto);
-    }
+    std::unique_ptr<TFrm_Orgao> abre() { return apoio::abre(std::make_unique<TFrm_Orgao>()); }
 
     // Leaves the focused box (hands its text over and runs its exit handler).
     void sai(QWidget *w) { w_<QWidget>(w, "C26J")->setFocus(); }
@@ -88,16 +50,6 @@ class TestOrgao : public QObject
                                  "TELEFONE, GESTOR, GESTOR_CPF, GESTOR_TRATAMENTO) "
                                  "VALUES (?, ?, 'S', 'S', 'B', '35500-000', 'M', 'T', 'G', ?, 'O PREFEITO')",
                                  {Value(cnpj), Value(orgao), Value(cpf)});
-    }
-
-    QString botoes(QWidget *w)
-    {
-        QString s;
-        const char *nomes[] = {"Botao_Novo", "Botao_Salvar", "Botao_Alterar", "Botao_Cancelar", "Botao_Excluir",
-                               "Botao_Fechar"};
-        for (int i = 0; i < 6; ++i)
-            s += w_<QPushButton>(w, nomes[i])->isEnabled() ? QChar("NSACEF"[i]) : QChar('-');
-        return s;
     }
 
 private slots:

@@ -4,6 +4,8 @@
 #include "support/Fixture.h"
 #include "support/ScriptedMessages.h"
 
+#include "ApoioManutencao.h"
+
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
@@ -18,31 +20,11 @@
 #include <QtTest>
 
 using fb::Value;
+using namespace apoio;
 
 namespace {
 
 const QString Obrigatorio = "Campo com preenchimento obrigatório!";
-
-template<typename T = QWidget>
-T *w_(QWidget *w, const char *nome)
-{
-    T *c = w->findChild<T *>(nome);
-    if (!c)
-        qFatal("controle %s não encontrado", nome);
-    return c;
-}
-
-// JPEG bytes of a small picture of one colour.
-QByteArray jpeg(const QColor &cor, int lado = 16)
-{
-    QImage img(lado, lado, QImage::Format_RGB32);
-    img.fill(cor);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPEG", 95);
-    return b;
-}
 
 void grava(const QString &caminho, const QByteArray &bytes)
 {
@@ -92,28 +74,9 @@ class TestProdutos : public QObject
     std::unique_ptr<testing::TestDatabase> db;
     std::unique_ptr<testing::ScriptedMessages> msgs;
 
-    std::unique_ptr<TFrm_Produtos> abre()
-    {
-        auto w = std::make_unique<TFrm_Produtos>();
-        w_<QPushButton>(w.get(), "Botao_AtivaDesativa")->click();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("janela não ativada");
-        return w;
-    }
+    std::unique_ptr<TFrm_Produtos> abre() { return apoio::abre(std::make_unique<TFrm_Produtos>()); }
 
     void exec(const QString &sql, const fb::Params &p = {}) { db->connection().execute(sql, p); }
-    void clica(QWidget *w, const char *nome) { w_<QPushButton>(w, nome)->click(); }
-
-    void digita(QWidget *w, const char *nome, const QString &texto)
-    {
-        auto *e = w_<QLineEdit>(w, nome);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, texto);
-    }
 
     void vaiPara(TFrm_Produtos *w, const char *aba) { w->PageControl1()->setCurrentWidget(w->aba(aba)); }
 

@@ -4,6 +4,8 @@
 #include "support/Fixture.h"
 #include "support/ScriptedMessages.h"
 
+#include "ApoioManutencao.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,41 +14,12 @@
 #include <QtTest>
 
 using fb::Value;
+using namespace apoio;
 
 namespace {
 
 const QString Stamp = "529.982.247-25 - USUARIO DE TESTE";
 const QString Usar = "Deseja usar registro incluido ou selecionado ?";
-
-template<typename T = QWidget>
-T *w_(QWidget *w, const QString &nome)
-{
-    T *c = w->findChild<T *>(nome);
-    if (!c)
-        qFatal("controle %s não encontrado", qPrintable(nome));
-    return c;
-}
-
-QPushButton *botao(QWidget *w, const char *nome)
-{
-    return w_<QPushButton>(w, nome);
-}
-
-void ativa(QWidget *w)
-{
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("janela não ativada");
-}
-
-void digita(QWidget *w, const QString &nome, const QString &texto)
-{
-    auto *e = w_<QLineEdit>(w, nome);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, texto);
-}
 
 } // namespace
 
@@ -57,14 +30,7 @@ class TestSetores : public QObject
     std::unique_ptr<testing::TestDatabase> db;
     std::unique_ptr<testing::ScriptedMessages> msgs;
 
-    std::unique_ptr<TFrm_Setores> abre()
-    {
-        auto w = std::make_unique<TFrm_Setores>();
-        botao(w.get(), "Botao_AtivaDesativa")->click();
-        w->show();
-        ativa(w.get());
-        return w;
-    }
+    std::unique_ptr<TFrm_Setores> abre() { return apoio::abre(std::make_unique<TFrm_Setores>()); }
 
     void exec(const QString &sql, const fb::Params &p = {}) { db->connection().execute(sql, p); }
     fb::ResultSet select(const QString &sql) { return db->connection().select(sql); }

@@ -4,6 +4,8 @@
 #include "support/Fixture.h"
 #include "support/ScriptedMessages.h"
 
+#include "ApoioManutencao.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QtTest>
 
 using fb::Value;
+using namespace apoio;
 using manutencao::JanelaManutencao;
 
 namespace {
@@ -24,32 +27,12 @@ const QString JaExiste = "Atenção, esse registro já existe, confirme informa�
 const QString Incompativel = "Tipo de Informação incompatível com campo selecionado";
 const QString Stamp = "529.982.247-25 - USUARIO DE TESTE";
 
-QPushButton *botao(QWidget *w, const char *nome)
-{
-    auto *b = w->findChild<QPushButton *>(nome);
-    if (!b)
-        qFatal("botão %s não encontrado", nome);
-    return b;
-}
-
 QLineEdit *edit(QWidget *w, const char *nome)
 {
     auto *e = w->findChild<QLineEdit *>(nome);
     if (!e)
         qFatal("controle %s não encontrado", nome);
     return e;
-}
-
-// Which of the six buttons are enabled, as "NSACEF" letters or "-".
-QString botoes(QWidget *w)
-{
-    QString s;
-    const char *nomes[] = {"Botao_Novo", "Botao_Salvar", "Botao_Alterar", "Botao_Cancelar", "Botao_Excluir",
-                           "Botao_Fechar"};
-    const char letras[] = "NSACEF";
-    for (int i = 0; i < 6; ++i)
-        s += botao(w, nomes[i])->isEnabled() ? QChar(letras[i]) : QChar('-');
-    return s;
 }
 
 QColor corBase(QWidget *w)

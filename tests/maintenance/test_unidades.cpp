@@ -4,6 +4,8 @@
 #include "support/Fixture.h"
 #include "support/ScriptedMessages.h"
 
+#include "ApoioManutencao.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -13,37 +15,13 @@
 #include <QtTest>
 
 using fb::Value;
+using namespace apoio;
 
 namespace {
 
 const QString Stamp = "529.982.247-25 - USUARIO DE TESTE";
 const QString Obrigatorio = "Campo com preenchimento obrigatório!";
 const QString InformeCnpj = "Atenção, procedimento cancelado! Informe CNPJ.";
-
-template<typename T = QWidget>
-T *w_(QWidget *w, const QString &nome)
-{
-    T *c = w->findChild<T *>(nome);
-    if (!c)
-        qFatal("controle %s não encontrado", qPrintable(nome));
-    return c;
-}
-
-QPushButton *botao(QWidget *w, const char *nome)
-{
-    return w_<QPushButton>(w, nome);
-}
-
-QString botoes(QWidget *w)
-{
-    QString s;
-    const char *nomes[] = {"Botao_Novo", "Botao_Salvar", "Botao_Alterar", "Botao_Cancelar", "Botao_Excluir",
-                           "Botao_Fechar"};
-    const char letras[] = "NSACEF";
-    for (int i = 0; i < 6; ++i)
-        s += botao(w, nomes[i])->isEnabled() ? QChar(letras[i]) : QChar('-');
-    return s;
-}
 
 } // namespace
 
@@ -54,29 +32,10 @@ class TestUnidades : public QObject
     std::unique_ptr<testing::TestDatabase> db;
     std::unique_ptr<testing::ScriptedMessages> msgs;
 
-    std::unique_ptr<TFrm_Unidades> abre()
-    {
-        auto w = std::make_unique<TFrm_Unidades>();
-        botao(w.get(), "Botao_AtivaDesativa")->click();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("janela não ativada");
-        return w;
-    }
+    std::unique_ptr<TFrm_Unidades> abre() { return apoio::abre(std::make_unique<TFrm_Unidades>()); }
 
     void exec(const QString &sql, const fb::Params &p = {}) { db->connection().execute(sql, p); }
     fb::ResultSet select(const QString &sql) { return db->connection().select(sql); }
-
-    void digita(QWidget *w, const QString &nome, const QString &texto)
-    {
-        auto *e = w_<QLineEdit>(w, nome);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        e->home(false);
-        QTest::keyClicks(e, texto);
-    }
 
     void sai(QWidget *w, const QString &para = "C1J") { w_<QWidget>(w, para)->setFocus(); }
 

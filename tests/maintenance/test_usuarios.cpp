@@ -7,6 +7,8 @@
 #include "support/Fixture.h"
 #include "support/ScriptedMessages.h"
 
+#include "ApoioManutencao.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QtTest>
 
 using fb::Value;
+using namespace apoio;
 
 namespace {
 
@@ -26,15 +29,6 @@ const QString Confusas =
 const QString NaoBate = "Atenção, procedimento cancelado! Confirmção não bate com Senha";
 const QString InformeCpf = "Atenção, procedimento cancelado! Informe CPF";
 const QString Stamp = "529.982.247-25 - USUARIO DE TESTE";
-
-template<typename T = QWidget>
-T *w_(QWidget *w, const char *nome)
-{
-    T *c = w->findChild<T *>(nome);
-    if (!c)
-        qFatal("controle %s não encontrado", nome);
-    return c;
-}
 
 QString embaralhado(const QString &t)
 {
@@ -50,30 +44,7 @@ class TestUsuarios : public QObject
     std::unique_ptr<testing::TestDatabase> db;
     std::unique_ptr<testing::ScriptedMessages> msgs;
 
-    std::unique_ptr<TFrm_Usuarios> abre()
-    {
-        auto w = std::make_unique<TFrm_Usuarios>();
-        w_<QPushButton>(w.get(), "Botao_AtivaDesativa")->click();
-        w->show();
-        // Leaving a control hands its text over: focus changes need an active window.
-        QApplication::setActiveWindow(w.get());
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("janela não ativada");
-        return w;
-    }
-
-    void clica(QWidget *w, const char *nome) { w_<QPushButton>(w, nome)->click(); }
-
-    // Types into a box from its start, replacing what it holds.
-    void digita(QWidget *w, const char *nome, const QString &texto)
-    {
-        auto *e = w_<QLineEdit>(w, nome);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        e->home(false);
-        QTest::keyClicks(e, texto);
-    }
+    std::unique_ptr<TFrm_Usuarios> abre() { return apoio::abre(std::make_unique<TFrm_Usuarios>()); }
 
     // Leaves the box that has the focus (its text goes to the record).
     void sai(QWidget *w) { w_<QWidget>(w, "C1J")->setFocus(); }
