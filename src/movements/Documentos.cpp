@@ -2,6 +2,7 @@
 
 #include "app/Abertura.h"
 #include "app/uTotal.h"
+#include "maintenance/Declaracoes.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@ namespace movimentos {
 using dados::Campo;
 using dados::RecordSet;
 using fb::Value;
+using manutencao::controle;
 using manutencao::Controle;
 using manutencao::DeclaracaoLista;
 using manutencao::DeclaracaoModulo;
@@ -26,17 +28,6 @@ QStringList linhas(std::initializer_list<const char *> l)
     for (const char *s : l)
         out << QString::fromUtf8(s);
     return out;
-}
-
-Controle controle(const QString &nome, TipoControle tipo, const QString &campo, const QString &rotulo, QRect lugar)
-{
-    Controle c;
-    c.nome = nome;
-    c.tipo = tipo;
-    c.campo = campo;
-    c.rotulo = rotulo;
-    c.lugar = lugar;
-    return c;
 }
 
 Controle edit(const QString &nome, const QString &campo, const QString &rotulo, QRect lugar)

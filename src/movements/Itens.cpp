@@ -2,6 +2,7 @@
 
 #include "app/Abertura.h"
 #include "app/uTotal.h"
+#include "maintenance/Declaracoes.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QLineEdit>
@@ -12,6 +13,7 @@ namespace movimentos {
 using dados::Campo;
 using dados::RecordSet;
 using fb::Value;
+using manutencao::controle;
 
 bool multiplicaCentavos(qint64 quantidade, qint64 unitario, qint64 &total)
 {
@@ -119,18 +121,6 @@ manutencao::DeclaracaoModulo moduloItens(const QString &nome, const QString &tab
                  QStringLiteral("PRODUTO"),
                  {}}};
     return d;
-}
-
-manutencao::Controle controle(const QString &nome, manutencao::TipoControle tipo, const QString &campo,
-                              const QString &rotulo, QRect lugar)
-{
-    manutencao::Controle c;
-    c.nome = nome;
-    c.tipo = tipo;
-    c.campo = campo;
-    c.rotulo = rotulo;
-    c.lugar = lugar;
-    return c;
 }
 
 manutencao::Controle fixo(const QString &nome, const QString &campo, const QString &rotulo, QRect lugar)
