@@ -61,12 +61,7 @@ DeclaracaoModulo declaracaoProdutos()
         rs.setValor(QStringLiteral("N_ESTOQUEMINIMO"), Value::decimal(0));
         rs.setValor(QStringLiteral("N_ESTOQUEMAXIMO"), Value::decimal(0));
     };
-    d.listas = {{QStringLiteral("cdsGruposProdutos"),
-                 {QStringLiteral("SELECT"), QStringLiteral(" A.I_GRUPO,"), QStringLiteral(" A.GRUPO"),
-                  QStringLiteral("FROM"), QStringLiteral(" GRUPOSPRODUTOS A")},
-                 QStringLiteral("I_GRUPO"),
-                 QStringLiteral("GRUPO"),
-                 {}}};
+    d.listas = {manutencao::lista(QStringLiteral("cdsGruposProdutos"), QStringLiteral("GRUPOSPRODUTOS"), QStringLiteral("I_GRUPO"), QStringLiteral("GRUPO"))};
     return d;
 }
 

@@ -4,6 +4,18 @@
 
 namespace manutencao {
 
+DeclaracaoLista lista(const QString &nome, const QString &tabela, const QString &campoCodigo,
+                      const QString &campoNome)
+{
+    return {nome,
+            {QStringLiteral("SELECT"), QStringLiteral(" A.%1,").arg(campoCodigo), QStringLiteral(" A.%1").arg(campoNome),
+             QStringLiteral("FROM"), QStringLiteral(" %1 A").arg(tabela)},
+            campoCodigo,
+            campoNome,
+            {}};
+}
+
+
 using dados::RecordSet;
 using fb::Value;
 

@@ -24,6 +24,10 @@ struct DeclaracaoLista
     QVector<dados::Campo> campos;  // optional field definitions (formats)
 };
 
+// The lookup list of a referred register: its code and name, in no order.
+DeclaracaoLista lista(const QString &nome, const QString &tabela, const QString &campoCodigo,
+                      const QString &campoNome);
+
 struct DeclaracaoModulo
 {
     QString nome;                     // "dmTipoUnidade"

@@ -38,12 +38,7 @@ DeclaracaoModulo declaracaoUnidades()
         rs.setValor(QStringLiteral("CNPJ"), Value(uTotal::CnpjOrgao));
         rs.setValor(QStringLiteral("CODIGOUA"), Value(QStringLiteral("0000")));
     };
-    d.listas = {{QStringLiteral("cdsTipoUnidade"),
-                 {QStringLiteral("SELECT"), QStringLiteral(" A.IDTIPO,"), QStringLiteral(" A.TIPO"),
-                  QStringLiteral("FROM"), QStringLiteral(" TIPOUNIDADE A")},
-                 QStringLiteral("IDTIPO"),
-                 QStringLiteral("TIPO"),
-                 {}}};
+    d.listas = {manutencao::lista(QStringLiteral("cdsTipoUnidade"), QStringLiteral("TIPOUNIDADE"), QStringLiteral("IDTIPO"), QStringLiteral("TIPO"))};
     return d;
 }
 
@@ -67,12 +62,7 @@ DeclaracaoModulo declaracaoSetores()
     d.campoCodigo = QStringLiteral("IDSETOR");
     d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(IDSETOR),'0') FROM SETORES");
     d.camposCompletados = {QStringLiteral("IDSETOR"), QStringLiteral("IDUNIDADE")};
-    d.listas = {{QStringLiteral("cdsUnidades"),
-                 {QStringLiteral("SELECT"), QStringLiteral(" A.IDUNIDADE,"), QStringLiteral(" A.UNIDADE"),
-                  QStringLiteral("FROM"), QStringLiteral(" UNIDADES A")},
-                 QStringLiteral("IDUNIDADE"),
-                 QStringLiteral("UNIDADE"),
-                 {}}};
+    d.listas = {manutencao::lista(QStringLiteral("cdsUnidades"), QStringLiteral("UNIDADES"), QStringLiteral("IDUNIDADE"), QStringLiteral("UNIDADE"))};
     return d;
 }
 

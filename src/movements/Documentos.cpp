@@ -71,29 +71,17 @@ Campo registro()
 
 DeclaracaoLista tipoOperacao()
 {
-    return {QStringLiteral("cdsTipoOperacao"),
-            linhas({"SELECT", " A.I_TIPO,", " A.TIPO", "FROM", " TIPOOPERACAO A"}),
-            QStringLiteral("I_TIPO"),
-            QStringLiteral("TIPO"),
-            {}};
+    return manutencao::lista(QStringLiteral("cdsTipoOperacao"), QStringLiteral("TIPOOPERACAO"), QStringLiteral("I_TIPO"), QStringLiteral("TIPO"));
 }
 
 DeclaracaoLista requisitantes()
 {
-    return {QStringLiteral("cdsRequisitantes"),
-            linhas({"SELECT", " A.IDREQUISITANTE,", " A.REQUISITANTE", "FROM", " REQUISITANTES A"}),
-            QStringLiteral("IDREQUISITANTE"),
-            QStringLiteral("REQUISITANTE"),
-            {}};
+    return manutencao::lista(QStringLiteral("cdsRequisitantes"), QStringLiteral("REQUISITANTES"), QStringLiteral("IDREQUISITANTE"), QStringLiteral("REQUISITANTE"));
 }
 
 DeclaracaoLista setores()
 {
-    return {QStringLiteral("cdsSetores"),
-            linhas({"SELECT", " A.IDSETOR,", " A.SETOR", "FROM", " SETORES A"}),
-            QStringLiteral("IDSETOR"),
-            QStringLiteral("SETOR"),
-            {}};
+    return manutencao::lista(QStringLiteral("cdsSetores"), QStringLiteral("SETORES"), QStringLiteral("IDSETOR"), QStringLiteral("SETOR"));
 }
 
 void comecaHoje(RecordSet &rs)
@@ -133,11 +121,8 @@ DeclaracaoModulo declaracaoEntradas()
         rs.setValor(QStringLiteral("N_TOTALNOTA"), Value::decimal(0));
     };
     d.listas = {tipoOperacao(),
-                {QStringLiteral("cdsFornecedores"),
-                 linhas({"SELECT", " A.IDFORNECEDOR,", " A.FORNECEDOR", "FROM", " FORNECEDORES A"}),
-                 QStringLiteral("IDFORNECEDOR"),
-                 QStringLiteral("FORNECEDOR"),
-                 {}}};
+                manutencao::lista(QStringLiteral("cdsFornecedores"), QStringLiteral("FORNECEDORES"),
+                                  QStringLiteral("IDFORNECEDOR"), QStringLiteral("FORNECEDOR"))};
     return d;
 }
 

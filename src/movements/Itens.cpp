@@ -114,12 +114,7 @@ manutencao::DeclaracaoModulo moduloItens(const QString &nome, const QString &tab
             rs.setValor(QStringLiteral("N_TOTAL"), Value::decimal(0));
         }
     };
-    d.listas = {{QStringLiteral("cdsProdutos"),
-                 {QStringLiteral("SELECT"), QStringLiteral(" A.I_PRODUTO,"), QStringLiteral(" A.PRODUTO"),
-                  QStringLiteral("FROM"), QStringLiteral(" PRODUTOS A")},
-                 QStringLiteral("I_PRODUTO"),
-                 QStringLiteral("PRODUTO"),
-                 {}}};
+    d.listas = {manutencao::lista(QStringLiteral("cdsProdutos"), QStringLiteral("PRODUTOS"), QStringLiteral("I_PRODUTO"), QStringLiteral("PRODUTO"))};
     return d;
 }
 
