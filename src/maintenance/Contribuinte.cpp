@@ -118,6 +118,12 @@ void ligaBuscaDuplicado(JanelaManutencao &janela, const BuscaDuplicado &busca)
     auto *motivo = new MotivoSaida(edit);
     edit->installEventFilter(motivo);
     JanelaManutencao *j = &janela;
+    // Alt+S saves with the focus still in the box, so its exit never ran:
+    // the save searches again.
+    janela.adicionaRegraAoSalvar([j, busca] {
+        j->cdsDados()->atualizaRegistro();
+        return !procuraDuplicado(*j, busca);
+    });
     QObject::connect(edit, &controles::CampoEdit::saiu, j, [j, busca, motivo] {
         if (motivo->motivo == Qt::ActiveWindowFocusReason || motivo->motivo == Qt::PopupFocusReason)
             return;

@@ -199,7 +199,7 @@ TFrm_Orgao::TFrm_Orgao(QWidget *owner) : JanelaManutencao(manutencao::janelaOrga
 
 // The searches run on every exit from the control, as the organisation's
 // window always did, not only when the focus moves on inside the window.
-void TFrm_Orgao::K1Exit()
+bool TFrm_Orgao::K1Exit()
 {
     contribuinte::BuscaDuplicado busca;
     busca.campo = QStringLiteral("CNPJ");
@@ -207,10 +207,10 @@ void TFrm_Orgao::K1Exit()
     busca.sql = QStringLiteral("SELECT CNPJ FROM ORGAO WHERE CNPJ=:NUMERO");
     busca.colunaCodigo = 0;
     busca.soInserindo = true;  // the CNPJ is the key: fixed once stored
-    contribuinte::procuraDuplicado(*this, busca);
+    return contribuinte::procuraDuplicado(*this, busca);
 }
 
-void TFrm_Orgao::C25JExit()
+bool TFrm_Orgao::C25JExit()
 {
     contribuinte::BuscaDuplicado busca;
     busca.campo = QStringLiteral("GESTOR_CPF");
@@ -218,11 +218,15 @@ void TFrm_Orgao::C25JExit()
     busca.sql = QStringLiteral("SELECT GESTOR_CPF,CNPJ FROM ORGAO WHERE GESTOR_CPF=:NUMERO AND CNPJ<>:CODIGO");
     busca.campoChave = QStringLiteral("CNPJ");
     busca.colunaCodigo = 1;
-    contribuinte::procuraDuplicado(*this, busca);
+    return contribuinte::procuraDuplicado(*this, busca);
 }
 
 bool TFrm_Orgao::regrasSalvar()
 {
+    // Saved with Alt+S from a number box, its exit search has not run yet.
+    cdsDados()->atualizaRegistro();
+    if (K1Exit() || C25JExit())
+        return false;
     // A CPF is stored with its punctuation: 14 characters.
     if (cdsDados()->texto(QStringLiteral("GESTOR_CPF")).size() <= 13) {
         mensagens::informacao(QStringLiteral("Atenção, procedimento cancelado! Informe CPF do Gestor."));

@@ -16,8 +16,9 @@ class TFrm_Orgao : public manutencao::JanelaManutencao
 public:
     explicit TFrm_Orgao(QWidget *owner = nullptr);
 
-    void K1Exit();
-    void C25JExit();
+    // true when another record holds the number
+    bool K1Exit();
+    bool C25JExit();
     void TabSheet1Show();
     void Botao_Ver_FOTOClick();
     void Botao_Inserir_FotoClick();

@@ -31,6 +31,7 @@ const QString ExclusaoCancelada = QStringLiteral("Atenção, exclusão cancelada
 const QString ConfirmaExclusao = QStringLiteral("Confirma a exclusão ?");
 const QString Incompativel = QStringLiteral("Tipo de Informação incompatível com campo selecionado");
 const QString UsarRegistro = QStringLiteral("Deseja usar registro incluido ou selecionado ?");
+const QString ExcluidoPorOutro = QStringLiteral("Atenção, esse registro foi excluído por outro usuário!");
 
 QHash<QString, QHash<QString, Value>> &valoresAoFechar()
 {
@@ -129,8 +130,9 @@ void JanelaManutencao::criaControles()
     m_paginas->setGeometry(0, 0, m_decl.area.width(), m_decl.area.height());
     m_tabCadastro = new QWidget;
     m_tabCadastro->setObjectName(QStringLiteral("TabCadastro"));
-    m_paginas->addTab(m_tabCadastro, QStringLiteral("Cadastro"));
+    m_paginas->addTab(m_tabCadastro, m_decl.tituloCadastro);
     m_abas.insert(QStringLiteral("Cadastro"), m_tabCadastro);
+    m_abas.insert(m_decl.tituloCadastro, m_tabCadastro);
     for (const QString &t : m_decl.abasExtras) {
         auto *w = new QWidget;
         m_paginas->addTab(w, t);
@@ -287,6 +289,11 @@ void JanelaManutencao::criaControles()
 
     connect(m_paginas, &QTabWidget::currentChanged, this, [this](int i) {
         QWidget *w = m_paginas->widget(i);
+        // The search list is for browsing only: a record being typed is never left for it.
+        if (w == m_tabPesquisa && cdsDados()->editandoOuInserindo()) {
+            m_paginas->setCurrentWidget(m_tabCadastro);
+            return;
+        }
         if (w == m_tabCadastro)
             guardado([this] { TabCadastroShow(); });
         else if (w == m_tabPesquisa)
@@ -408,8 +415,12 @@ void JanelaManutencao::Botao_AtivaDesativaClick()
         return;
     const bool navegando = estado == Estado::Navegando;
     const bool inserindo = estado == Estado::Inserindo;
-    if (m_tabPesquisa)
-        m_paginas->setTabVisible(m_paginas->indexOf(m_tabPesquisa), navegando);
+    if (m_tabPesquisa) {
+        // Hidden is not enough: Ctrl+Tab still reaches a hidden tab that is enabled.
+        const int i = m_paginas->indexOf(m_tabPesquisa);
+        m_paginas->setTabEnabled(i, navegando);
+        m_paginas->setTabVisible(i, navegando);
+    }
     const QString titulo = m_titulo->text();
     setWindowTitle(navegando ? titulo
                              : titulo + QStringLiteral(" - ")
@@ -496,19 +507,57 @@ void JanelaManutencao::Botao_SalvarClick()
         return;
     if (!regrasSalvar())
         return;
+    for (const auto &regra : m_regrasAoSalvar)
+        if (!regra())
+            return;
+    dados::RecordSet *rs = cdsDados();
+    const bool novo = rs->estado() == Estado::Inserindo;
     try {
-        cdsDados()->grava();
-        if (cdsDados()->aplica(0) > 0) {
+        rs->grava();
+        if (rs->aplica(0) > 0) {
+            if (rs->naoEncontradosNaAplicacao() > 0) {
+                registroSumiu();
+                return;
+            }
             mensagens::informacao(Confusas);
-            cdsDados()->edita();
+            retomaEdicao(novo);
             return;
         }
     } catch (const std::exception &) {
         mensagens::informacao(JaExiste);
+        // Posted but not stored: the record goes back to be corrected or cancelled.
+        if (rs->navegando() && rs->temAlteracoes())
+            retomaEdicao(novo);
         return;
     }
     m_ativaDesativa->click();
     focaSePuder(m_novo);
+}
+
+void JanelaManutencao::retomaEdicao(bool novo)
+{
+    dados::RecordSet *rs = cdsDados();
+    // A record never stored stays new: cancelling drops it and the next save
+    // computes its code again.
+    if (novo && rs->linhaAtualNova())
+        rs->retomaInsercao();
+    else
+        rs->edita();
+}
+
+void JanelaManutencao::registroSumiu()
+{
+    dados::RecordSet *rs = cdsDados();
+    rs->descartaNaoEncontrados();
+    rs->cancelaAlteracoes();
+    mensagens::informacao(ExcluidoPorOutro);
+    m_ativaDesativa->click();
+    focaSePuder(m_novo);
+}
+
+void JanelaManutencao::adicionaRegraAoSalvar(std::function<bool()> regra)
+{
+    m_regrasAoSalvar.push_back(std::move(regra));
 }
 
 QString JanelaManutencao::chaveComoTexto() const
@@ -561,6 +610,10 @@ void JanelaManutencao::Botao_ExcluirClick()
             falhou = rs->aplica(0) > 0;
         } catch (const std::exception &) {
             falhou = true;
+        }
+        if (falhou && rs->naoEncontradosNaAplicacao() > 0) {
+            registroSumiu();
+            return;
         }
         if (falhou) {
             rs->cancelaAlteracoes();
@@ -719,6 +772,8 @@ void JanelaManutencao::ProcuraChange()
 
 void JanelaManutencao::DBGrid1DblClick()
 {
+    if (cdsDados()->editandoOuInserindo())
+        return;
     dados::RecordSet *lista = cdsPesquisa();
     for (auto &s : uTotal::RegistroSelecionado)
         s.clear();

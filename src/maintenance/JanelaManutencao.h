@@ -11,6 +11,7 @@
 #include <QRect>
 
 #include <functional>
+#include <vector>
 
 class QKeyEvent;
 class QLineEdit;
@@ -76,6 +77,7 @@ struct DeclaracaoJanela
     QSize area{705, 285};
     QVector<Controle> controles;     // in creation order
     QVector<controles::Coluna> colunasPesquisa;
+    QString tituloCadastro = QStringLiteral("Cadastro");  // caption of the record's tab
     QStringList abasExtras;          // tabs between "Cadastro" and "Pesquisa"
     bool temPesquisa = true;
     int topoBotoes = 163;
@@ -150,6 +152,10 @@ public:
     virtual void Clique1Click();
     virtual void SpeedButtonClick(const Controle &botao);
 
+    // A check run by every save after the register's own rules (the
+    // taxpayer-number searches); false stops the save.
+    void adicionaRegraAoSalvar(std::function<bool()> regra);
+
     // The value searched for when the list is ordered by the field.
     static QString valorBusca(const QString &campoOrdem, const QString &texto);
 
@@ -175,6 +181,10 @@ private:
     void criaPesquisa();
     QPushButton *criaBotao(const QString &nome, const QString &texto, int indice);
     QString chaveComoTexto() const;
+    void retomaEdicao(bool novo);
+    // Another station deleted the record being saved or deleted: say so and
+    // browse what is left.
+    void registroSumiu();
     void guardaAoFechar();
 
     DeclaracaoJanela m_decl;
@@ -192,6 +202,7 @@ private:
     QHash<QString, QWidget *> m_abas;
     bool m_procurando = false;
     bool m_fechando = false;
+    std::vector<std::function<bool()>> m_regrasAoSalvar;
 };
 
 } // namespace manutencao

@@ -134,6 +134,7 @@ manutencao::DeclaracaoJanela janelaItens(const QString &classe, bool comValores,
     manutencao::DeclaracaoJanela j;
     j.classe = classe;
     j.titulo = QStringLiteral("Itens");
+    j.tituloCadastro = QStringLiteral("Itens");
     j.area = {710, 480};
     j.temPesquisa = false;
     j.controles = {fixo(QStringLiteral("DDDDD"), QStringLiteral("I_REGISTRO"), QStringLiteral("Registro"),
@@ -238,11 +239,26 @@ controles::Grade *JanelaItens::grade() const
     return qobject_cast<controles::Grade *>(controle(QStringLiteral("DBGrid1")));
 }
 
-void JanelaItens::releLinhas(const Value &item)
+void JanelaItens::releLinhas(const Value &item, int posicao)
 {
     modulo()->abreRegistro(registroMovimento());
-    if (!item.isNull())
-        cdsDados()->localiza(QStringLiteral("I_ITEM"), item);
+    dados::RecordSet *rs = cdsDados();
+    if (!item.isNull() && rs->localiza(QStringLiteral("I_ITEM"), item))
+        return;
+    // The line is gone: its neighbour takes its place.
+    if (posicao >= 0 && !rs->vazio())
+        rs->vaiPara(std::min(posicao, rs->quantidade() - 1));
+}
+
+void JanelaItens::showEvent(QShowEvent *e)
+{
+    JanelaManutencao::showEvent(e);
+    // The grid ends inside its page, so that its last line is never cut off.
+    if (controles::Grade *g = grade()) {
+        const int fundo = g->parentWidget()->height() - 6;
+        if (g->geometry().bottom() > fundo)
+            g->setFixedHeight(std::max(40, fundo - g->y()));
+    }
 }
 
 void JanelaItens::Botao_NovoClick()
@@ -285,8 +301,12 @@ void JanelaItens::Botao_SalvarClick()
 
 void JanelaItens::Botao_ExcluirClick()
 {
+    dados::RecordSet *rs = cdsDados();
+    const int posicao = rs->linha();
+    const Value item = rs->vazio() ? Value() : rs->valor(QStringLiteral("I_ITEM"));
     JanelaManutencao::Botao_ExcluirClick();
-    releLinhas();
+    // The grid stays on the line (or on its neighbour when it was deleted).
+    releLinhas(item, posicao);
     qobject_cast<QPushButton *>(controle(QStringLiteral("Botao_AtivaDesativa")))->click();
     focaSePuder(controle(QStringLiteral("Botao_Novo")));
 }
@@ -363,6 +383,19 @@ bool TFrm_Entradas_Itens::regrasValores()
         return recusa(movimentos::ValorGrande, QStringLiteral("C200"));
     if (cdsDados()->valor(QStringLiteral("N_TOTAL")).toCents() <= 0)
         return recusa(QStringLiteral("Atenção, procedimento cancelado! Valor Total inferior ou igual a zero."));
+    // The invoice total is the sum of the lines and has the same 15 digits:
+    // a line that would push it beyond them is refused before it is written.
+    dados::RecordSet soma(QStringLiteral("sqlBusca"));
+    soma.setComandoSQL(QStringLiteral("SELECT COALESCE(SUM(N_TOTAL),0) FROM ENTRADAS_ITENS WHERE I_REGISTRO=:REGISTRO "
+                                      "AND I_ITEM<>:ITEM"));
+    soma.setParametro(QStringLiteral("REGISTRO"), cdsDados()->valor(QStringLiteral("I_REGISTRO")));
+    // A line being changed replaces its stored total; a new one adds to all.
+    const bool nova = cdsDados()->estado() == dados::Estado::Inserindo;
+    soma.setParametro(QStringLiteral("ITEM"), nova ? fb::Value::integer(-1) : cdsDados()->valor(QStringLiteral("I_ITEM")));
+    soma.abre();
+    const qint64 outras = soma.vazio() ? 0 : soma.valorNaLinha(0, 0).toCents();
+    if (outras > movimentos::LimiteCentavos - total)
+        return recusa(movimentos::ValorGrande, QStringLiteral("C200"));
     return true;
 }
 

@@ -46,8 +46,10 @@ protected:
     bool regrasSalvar() override;
     // Value checks of the kind, after the quantity's.
     virtual bool regrasValores() { return true; }
-    // Re-reads the lines, staying on the line with this number when there is one.
-    void releLinhas(const fb::Value &item = {});
+    // Re-reads the lines, staying on the line with this number when there is
+    // one, else on the line at that position.
+    void releLinhas(const fb::Value &item = {}, int posicao = -1);
+    void showEvent(QShowEvent *e) override;
     bool recusa(const QString &mensagem, const QString &foco = {});
     controles::Grade *grade() const;
 };

@@ -27,6 +27,7 @@ class TestDuasEstacoes : public QObject
     const QString Confusas =
         "Atenção, esse registro tem informações confusas, confirme informações ou cancele procedimento!";
     const QString Stamp = "529.982.247-25 - USUARIO DE TESTE";
+    const QString ExcluidoPorOutro = "Atenção, esse registro foi excluído por outro usuário!";
 
     QPushButton *botao(QWidget *w, const char *nome) { return w->findChild<QPushButton *>(nome); }
     QLineEdit *edit(QWidget *w, const char *nome) { return w->findChild<QLineEdit *>(nome); }
@@ -114,33 +115,28 @@ private slots:
         botao(w.get(), "Botao_Salvar")->click();
         confirma.join();
         QCOMPARE(msgs->texts(), QStringList{Confusas});
-        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Editando);
+        // Still a new record, as typed, with the code of its first attempt shown.
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QCOMPARE(w->windowTitle(), QString("Grupos de Produtos - Incluindo"));
         QCOMPARE(edit(w.get(), "C1J")->text(), QString("MEU"));
         QCOMPARE(edit(w.get(), "ddd")->text(), QString("001"));
-        QCOMPARE(w->cdsDados()->texto("DIGITADO"), Stamp);
-        QCOMPARE(w->cdsDados()->texto("ALTERADO"), Stamp);
         QCOMPARE(select("SELECT GRUPO FROM GRUPOSPRODUTOS").at(0, 0).toString(), QString("DA OUTRA"));
 
-        // Saved again unchanged: refused again, its code is not read anew.
-        msgs->clear();
-        botao(w.get(), "Botao_Salvar")->click();
-        QCOMPARE(msgs->texts(), QStringList{Confusas});
-
-        // Cancelled, then a new record: the refused one is never written.
-        botao(w.get(), "Botao_Cancelar")->click();
-        botao(w.get(), "Botao_Novo")->click();
-        QCOMPARE(edit(w.get(), "ddd")->text(), QString("002"));
-        digitaNome(w.get(), "OUTRO");
+        // Saved again unchanged: its code is computed anew and it is stored.
         msgs->clear();
         botao(w.get(), "Botao_Salvar")->click();
         QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->last()));
-        auto r = select("SELECT I_GRUPO, GRUPO FROM GRUPOSPRODUTOS ORDER BY I_GRUPO");
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(edit(w.get(), "ddd")->text(), QString("002"));
+        auto r = select("SELECT I_GRUPO, GRUPO, DIGITADO FROM GRUPOSPRODUTOS ORDER BY I_GRUPO");
         QCOMPARE(r.size(), 2);
         QCOMPARE(r.at(0, 1).toString(), QString("DA OUTRA"));
-        QCOMPARE(r.at(1, 1).toString(), QString("OUTRO"));
+        QCOMPARE(r.at(1, 0).toInt(), 2);
+        QCOMPARE(r.at(1, 1).toString(), QString("MEU"));
+        QCOMPARE(r.at(1, 2).toString(), Stamp);
     }
 
-    void ultimaGravacaoVenceEAlteracaoDeRegistroExcluidoERecusada()
+    void ultimaGravacaoVenceEAlteracaoDeRegistroExcluidoAvisada()
     {
         outra->execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'LIMPEZA')");
         auto w = abre<TFrm_GruposProdutos>();
@@ -155,12 +151,43 @@ private slots:
         digitaNome(w.get(), "!");
         outra->execute("DELETE FROM GRUPOSPRODUTOS");
         botao(w.get(), "Botao_Salvar")->click();
-        QCOMPARE(msgs->texts(), QStringList{Confusas});
-        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Editando);
-        QCOMPARE(edit(w.get(), "C1J")->text(), QString("LIMPEZA GERAL!"));
-        botao(w.get(), "Botao_Cancelar")->click();
+        QCOMPARE(msgs->texts(), QStringList{ExcluidoPorOutro});
+        // Browsing what is left: nothing, so only "&Novo" and "&Fechar".
         QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(w->windowTitle(), QString("Grupos de Produtos"));
+        QCOMPARE(edit(w.get(), "C1J")->text(), QString());
+        QVERIFY(botao(w.get(), "Botao_Novo")->isEnabled());
+        QVERIFY(botao(w.get(), "Botao_Fechar")->isEnabled());
+        QVERIFY(!botao(w.get(), "Botao_Alterar")->isEnabled());
+        QVERIFY(!botao(w.get(), "Botao_Salvar")->isEnabled());
         QCOMPARE(select("SELECT COUNT(*) FROM GRUPOSPRODUTOS").at(0, 0).toInt(), 0);
+    }
+
+    void exclusaoDeRegistroExcluidoPelaOutra()
+    {
+        outra->execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('01', 'ESCOLA')");
+        outra->execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('02', 'CRECHE')");
+        auto w = abre<TFrm_TipoUnidade>();
+        // A second record in the window: the one saved here.
+        botao(w.get(), "Botao_Novo")->click();
+        digitaNome(w.get(), "POSTO");
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(edit(w.get(), "ddd")->text(), QString("03"));
+        outra->execute("DELETE FROM TIPOUNIDADE WHERE IDTIPO = '03'");
+        msgs->answers = {true};
+        botao(w.get(), "Botao_Excluir")->click();
+        QCOMPARE(msgs->texts(), (QStringList{"Confirma a exclusão ?", ExcluidoPorOutro}));
+        // The record that is still there is shown; deleting it again deletes it.
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(edit(w.get(), "ddd")->text(), QString("01"));
+        QVERIFY(botao(w.get(), "Botao_Excluir")->isEnabled());
+        msgs->clear();
+        msgs->answers = {true};
+        botao(w.get(), "Botao_Excluir")->click();
+        QCOMPARE(msgs->texts(), QStringList{"Confirma a exclusão ?"});
+        auto r = select("SELECT IDTIPO FROM TIPOUNIDADE ORDER BY IDTIPO");
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.at(0, 0).toString(), QString("02"));
     }
 };
 

@@ -403,17 +403,18 @@ private slots:
         sai(w.get());
         QCOMPARE(msgs->texts().value(0), QString("Atenção, CPF já cadastrado no código : 000009"));
 
-        // ...one stored after it is not: nothing in the database refuses it.
+        // ...and one stored after it is found again by the save.
         msgs->clear();
         digita(w.get(), "C10J", "12345678909");
         digita(w.get(), "C1J", "meu");
         QVERIFY(msgs->boxes.isEmpty());
         outra->execute("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, CPF) VALUES ('000010', 'OUTRA 2', "
                        "'123.456.789-09')");
+        msgs->answers = {false};
         botao(w.get(), "Botao_Salvar")->click();
-        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
-        QCOMPARE(w_<QLineEdit>(w.get(), "ddd")->text(), QString("000011"));
-        QCOMPARE(select("SELECT COUNT(*) FROM FORNECEDORES WHERE CPF = '123.456.789-09'").at(0, 0).toInt(), 2);
+        QCOMPARE(msgs->texts(), (QStringList{"Atenção, CPF já cadastrado no código : 000010", Visualizar}));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QCOMPARE(select("SELECT COUNT(*) FROM FORNECEDORES WHERE CPF = '123.456.789-09'").at(0, 0).toInt(), 1);
     }
 
     void exclusao_data()

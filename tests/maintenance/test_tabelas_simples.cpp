@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(r.at(1, 1).toString(), QString("MEU"));
     }
 
-    void chaveDuplicadaDeOutraEstacaoVoltaAEdicao()
+    void chaveDuplicadaDeOutraEstacaoFicaNova()
     {
         auto w = abre<TFrm_GruposProdutos>();
         auto outra = db->secondStation();
@@ -291,32 +291,24 @@ private slots:
         digitaNome(w.get(), "MEU");
         botao(w.get(), "Botao_Salvar")->click();
         QCOMPARE(msgs->texts(), QStringList{Confusas});
-        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Editando);
+        // Still a new record, as typed: never stored, so still being included.
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QCOMPARE(w->windowTitle(), QString("Grupos de Produtos - Incluindo"));
         QCOMPARE(edit(w.get(), "C1J")->text(), QString("MEU"));
         QCOMPARE(edit(w.get(), "ddd")->text(), QString("001"));
-        // Both stamps: the refused record was put into editing.
-        QCOMPARE(w->cdsDados()->texto("ALTERADO"), Stamp);
+        QVERIFY(w->cdsDados()->valor("ALTERADO").isNull());
         QCOMPARE(select("SELECT GRUPO FROM GRUPOSPRODUTOS").at(0, 0).toString(), QString("DA OUTRA"));
 
-        // Saved again without changes: refused again, the code is not computed anew.
+        // Saved again without changes: the code is computed anew and it is stored.
         msgs->clear();
         botao(w.get(), "Botao_Salvar")->click();
-        QCOMPARE(msgs->texts(), QStringList{Confusas});
-        QCOMPARE(select("SELECT COUNT(*) FROM GRUPOSPRODUTOS").at(0, 0).toInt(), 1);
-
-        // Cancel drops the refused record; a later new record does not write it.
-        botao(w.get(), "Botao_Cancelar")->click();
-        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
-        botao(w.get(), "Botao_Novo")->click();
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
         QCOMPARE(edit(w.get(), "ddd")->text(), QString("002"));
-        digitaNome(w.get(), "OUTRO");
-        msgs->clear();
-        botao(w.get(), "Botao_Salvar")->click();
-        QVERIFY(msgs->boxes.isEmpty());
-        auto r = select("SELECT I_GRUPO, GRUPO FROM GRUPOSPRODUTOS ORDER BY I_GRUPO");
+        auto r = select("SELECT I_GRUPO, GRUPO, DIGITADO FROM GRUPOSPRODUTOS ORDER BY I_GRUPO");
         QCOMPARE(r.size(), 2);
         QCOMPARE(r.at(0, 1).toString(), QString("DA OUTRA"));
-        QCOMPARE(r.at(1, 1).toString(), QString("OUTRO"));
+        QCOMPARE(r.at(1, 1).toString(), QString("MEU"));
+        QCOMPARE(r.at(1, 2).toString(), Stamp);
     }
 
     void erroAoGravarDeixaOEstadoComoEstava()
@@ -406,16 +398,18 @@ private slots:
                  QStringList{"Atenção, procedimento cancelado!\rExistem 2 registros vinculados a este cadastro."});
     }
 
-    void exclusaoRecusadaPeloBancoVolta()
+    void exclusaoDeRegistroJaExcluidoAvisa()
     {
         exec("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'LIMPEZA')");
         auto w = abre<TFrm_GruposProdutos>();
         db->secondStation()->execute("DELETE FROM GRUPOSPRODUTOS");
         msgs->answers = {true};
         botao(w.get(), "Botao_Excluir")->click();
-        QCOMPARE(msgs->texts(), (QStringList{"Confirma a exclusão ?", "Atenção, exclusão cancelada!"}));
-        QCOMPARE(edit(w.get(), "C1J")->text(), QString("LIMPEZA"));
-        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+        QCOMPARE(msgs->texts(), (QStringList{"Confirma a exclusão ?",
+                                             "Atenção, esse registro foi excluído por outro usuário!"}));
+        // Nothing left to show, nothing left to delete again.
+        QCOMPARE(edit(w.get(), "C1J")->text(), QString());
+        QCOMPARE(botoes(w.get()), QString("N----F"));
     }
 
     void pesquisaPorCodigoENome_data()

@@ -324,7 +324,7 @@ private slots:
         preencheNovo(w.get(), "ana", "52998224725", "Segredo", "Segredo");
         clica(w.get(), "Botao_Salvar");
         QCOMPARE(msgs->texts(), QStringList{Confusas});
-        QCOMPARE(w->cdsUsuarios()->estado(), dados::Estado::Editando);
+        QCOMPARE(w->cdsUsuarios()->estado(), dados::Estado::Inserindo);
         QCOMPARE(w->cdsUsuarios()->texto("NIVEL"), QString("Iniciante"));
         QCOMPARE(w_<QComboBox>(w.get(), "C5")->currentText(), QString("INICIANTE"));
 
@@ -351,7 +351,16 @@ private slots:
         QCOMPARE(w_<QLineEdit>(w.get(), "K1J")->text(), QString("0001"));
         clica(w.get(), "Botao_Salvar");
         QCOMPARE(msgs->texts(), QStringList{Confusas});
-        QCOMPARE(w->cdsUsuarios()->estado(), dados::Estado::Editando);
+        QCOMPARE(w->cdsUsuarios()->estado(), dados::Estado::Inserindo);
+        QCOMPARE(usuario("0001").at(0, 1).toString(), QString("JOSE"));
+        // The code can be corrected (it stays a new user's) and then saved.
+        QVERIFY(!w_<QLineEdit>(w.get(), "K1J")->isReadOnly());
+        msgs->clear();
+        digita(w.get(), "K1J", "2");
+        sai(w.get());
+        clica(w.get(), "Botao_Salvar");
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(usuario("0002").at(0, 1).toString(), QString("ANA"));
         QCOMPARE(usuario("0001").at(0, 1).toString(), QString("JOSE"));
     }
 

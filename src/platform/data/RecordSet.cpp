@@ -691,6 +691,60 @@ void RecordSet::exclui()
     emit linhaMudou();
 }
 
+void RecordSet::retomaInsercao()
+{
+    exigeEstado(navegando() && linhaAtualNova(), "retomar inclusão");
+    m_novaLinha = true;
+    m_antesDaEdicao.clear();
+    m_estado = Estado::Inserindo;
+    emit estadoMudou();
+    emit linhaMudou();
+}
+
+bool RecordSet::linhaAtualNova() const
+{
+    return m_atual >= 0 && m_atual < m_ordem.size() && linhaAtual().situacao == Situacao::Inserida;
+}
+
+void RecordSet::limitaAtual()
+{
+    if (m_ordem.isEmpty())
+        m_atual = -1;
+    else
+        m_atual = std::clamp(m_atual, 0, int(m_ordem.size()) - 1);
+}
+
+void RecordSet::descartaNaoEncontrados()
+{
+    if (editandoOuInserindo())
+        cancela();
+    std::erase_if(m_excluidas, [](const Excluida &e) { return e.linha.naoEncontrada; });
+    const int armazenadaAtual = (m_atual >= 0 && m_atual < m_ordem.size()) ? m_ordem[m_atual] : -1;
+    int novaAtual = -1;
+    std::vector<Linha> ficam;
+    ficam.reserve(m_linhas.size());
+    for (int i = 0; i < int(m_linhas.size()); ++i) {
+        if (m_linhas[size_t(i)].naoEncontrada) {
+            if (i == armazenadaAtual)  // its neighbour becomes current
+                novaAtual = int(ficam.size());
+            continue;
+        }
+        if (i == armazenadaAtual)
+            novaAtual = int(ficam.size());
+        ficam.push_back(std::move(m_linhas[size_t(i)]));
+    }
+    m_linhas = std::move(ficam);
+    m_naoEncontrados = 0;
+    reconstroiOrdem();
+    m_atual = novaAtual;
+    if (novaAtual >= 0 && novaAtual < int(m_linhas.size()))
+        m_atual = int(m_ordem.indexOf(novaAtual));
+    limitaAtual();
+    emit dadosMudaram();
+    emit estadoMudou();
+    emit linhaMudou();
+}
+
 int RecordSet::alteracoesPendentes() const
 {
     int n = int(m_excluidas.size());
@@ -730,15 +784,23 @@ int RecordSet::aplica(int maxErros)
     };
 
     m_ultimoErro.clear();
+    m_naoEncontrados = 0;
+    for (Excluida &e : m_excluidas)
+        e.linha.naoEncontrada = false;
+    for (Linha &l : m_linhas)
+        l.naoEncontrada = false;
     // A negative limit tolerates any number of refusals.
     const int limite = maxErros < 0 ? std::numeric_limits<int>::max() : maxErros;
     int recusadas = 0;
     fb::Transaction t = conexao().begin();
     // Each statement is undone alone when it fails; the others stay in the transaction.
-    auto executa = [&](const QString &sql, const fb::Params &p) {
+    auto executa = [&](const QString &sql, const fb::Params &p, bool *naoEncontrada = nullptr) {
         try {
             if (t.execute(sql, p) == 0) {
                 ++recusadas;
+                ++m_naoEncontrados;
+                if (naoEncontrada)
+                    *naoEncontrada = true;
                 m_ultimoErro = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
                 return false;
             }
@@ -755,10 +817,11 @@ int RecordSet::aplica(int maxErros)
     for (size_t i = 0; i < m_excluidas.size() && recusadas <= limite; ++i) {
         fb::Params p;
         const QString onde = ondeChave(m_excluidas[i].linha.originais, p);
-        exclusaoGravada[i] = executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_tabela, onde), p);
+        exclusaoGravada[i] = executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_tabela, onde), p,
+                                     &m_excluidas[i].linha.naoEncontrada);
     }
     for (size_t i = 0; i < m_linhas.size() && recusadas <= limite; ++i) {
-        const Linha &l = m_linhas[i];
+        Linha &l = m_linhas[i];
         if (l.situacao == Situacao::Inserida) {
             QStringList nomes, marcas;
             fb::Params p;
@@ -788,7 +851,8 @@ int RecordSet::aplica(int maxErros)
             }
             const QString onde = ondeChave(l.originais, p);
             linhaGravada[i] = executa(
-                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_tabela, sets.join(QStringLiteral(", ")), onde), p);
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_tabela, sets.join(QStringLiteral(", ")), onde), p,
+                &l.naoEncontrada);
         }
     }
     if (recusadas > limite) {
@@ -822,12 +886,20 @@ void RecordSet::cancelaAlteracoes()
     // Deleted rows go back where they were; inserted rows vanish.
     std::vector<Excluida> exc = std::move(m_excluidas);
     m_excluidas.clear();
+    // The row deleted last is the one the user chose: it is current again.
+    int ultimaExcluida = -1;
     for (auto it = exc.rbegin(); it != exc.rend(); ++it) {
         const int pos = std::clamp(it->posicao, 0, int(m_linhas.size()));
         m_linhas.insert(m_linhas.begin() + pos, std::move(it->linha));
-        if (armazenadaAtual < 0 || armazenadaAtual >= pos)
-            armazenadaAtual = pos;
+        if (ultimaExcluida < 0)
+            ultimaExcluida = pos;
+        else if (pos <= ultimaExcluida)
+            ++ultimaExcluida;
+        if (armazenadaAtual >= pos)
+            ++armazenadaAtual;
     }
+    if (ultimaExcluida >= 0)
+        armazenadaAtual = ultimaExcluida;
     int novaAtual = -1;
     for (int i = 0; i < int(m_linhas.size()); ++i) {
         Linha &l = m_linhas[size_t(i)];
@@ -841,8 +913,8 @@ void RecordSet::cancelaAlteracoes()
     }
     m_linhas = std::move(novas);
     reconstroiOrdem(novaAtual);
-    if (m_atual < 0 && !m_ordem.isEmpty())
-        m_atual = 0;
+    // The current row may have been a new one that is gone now.
+    limitaAtual();
     emit dadosMudaram();
     emit estadoMudou();
     emit linhaMudou();

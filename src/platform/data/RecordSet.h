@@ -136,6 +136,11 @@ public:
     void grava();        // post
     void cancela();      // cancel insert/edit
     void exclui();       // delete the current row (browse state)
+    // Back to the insert state on a new row that was posted but never stored
+    // (its save was refused): cancelling then drops it, and posting runs the
+    // insert rules again.
+    void retomaInsercao();
+    bool linhaAtualNova() const;  // the current row was never stored
 
     // ---- cached changes
     bool temAlteracoes() const;
@@ -147,6 +152,12 @@ public:
     // negative maxErros tolerates any number of refusals.
     int aplica(int maxErros = 0);
     QString ultimoErroAplicacao() const { return m_ultimoErro; }
+    // Refusals of the last apply because the row was no longer in the table
+    // (another station deleted it).
+    int naoEncontradosNaAplicacao() const { return m_naoEncontrados; }
+    // Forgets the changes of rows the last apply did not find: their cached
+    // deletions, and the rows themselves when they were changed.
+    void descartaNaoEncontrados();
     void cancelaAlteracoes();
 
     // ---- index and nearest search
@@ -183,12 +194,14 @@ private:
         QVector<fb::Value> valores;
         QVector<fb::Value> originais;   // as read (or as last applied)
         Situacao situacao = Situacao::Inalterada;
+        bool naoEncontrada = false;     // the last apply found no such row
     };
     struct Excluida
     {
         Linha linha;
         int posicao;  // storage position it had
     };
+    void limitaAtual();
 
     static QString converteParametros(const QString &sql, QStringList &nomes);
     void exigeEstado(bool condicao, const char *operacao) const;
@@ -218,6 +231,7 @@ private:
     QVector<fb::Value> m_antesDaEdicao;
     bool m_novaLinha = false;
     QString m_ultimoErro;
+    int m_naoEncontrados = 0;
 
     QString m_campoOrdem;
     int m_indiceOrdem = -1;
