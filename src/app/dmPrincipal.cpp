@@ -1,8 +1,15 @@
 #include "app/dmPrincipal.h"
 
 #include "app/uTotal.h"
+#include "platform/data/RecordSet.h"
 
 TdmPrincipal *dmPrincipal = nullptr;
+
+namespace {
+// Every record set works on dmPrincipal's connection unless given another.
+const bool conexaoLigada = (dados::RecordSet::defineConexaoPadrao([]() -> fb::Connection & { return conexao(); }),
+                            true);
+} // namespace
 
 TdmPrincipal::TdmPrincipal(QObject *owner) : QObject(owner)
 {

@@ -1,10 +1,17 @@
 #include "app/uTotal.h"
 
+#include "platform/widgets/Mensagens.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
+
+namespace {
+// The boxes of the program are titled with its system name.
+const bool tituloLigado = (mensagens::defineTitulo([] { return uTotal::NomeSistema; }), true);
+} // namespace
 
 namespace uTotal {
 

@@ -1,6 +1,5 @@
 #include "platform/data/RecordSet.h"
 
-#include "app/dmPrincipal.h"
 #include "platform/data/Formatos.h"
 
 #include <QLocale>
@@ -197,9 +196,26 @@ RecordSet::RecordSet(const QString &nome, QObject *owner)
 
 RecordSet::~RecordSet() = default;
 
+namespace {
+FonteConexao &conexaoPadrao()
+{
+    static FonteConexao f;
+    return f;
+}
+} // namespace
+
+void RecordSet::defineConexaoPadrao(FonteConexao fonte)
+{
+    conexaoPadrao() = std::move(fonte);
+}
+
 fb::Connection &RecordSet::conexao() const
 {
-    return m_conexao ? m_conexao() : ::conexao();
+    if (m_conexao)
+        return m_conexao();
+    if (!conexaoPadrao())
+        throw Erro(QStringLiteral("%1: não há conexão com o banco de dados.").arg(objectName()));
+    return conexaoPadrao()();
 }
 
 QString RecordSet::converteParametros(const QString &sql, QStringList &nomes)

@@ -73,6 +73,8 @@ public:
     ~RecordSet() override;
 
     // ---- definition
+    // The database of every record set not given one of its own.
+    static void defineConexaoPadrao(FonteConexao fonte);
     void setConexao(FonteConexao fonte) { m_conexao = std::move(fonte); }
     fb::Connection &conexao() const;
     // Statement with named parameters (":UM"); each becomes a bound parameter.

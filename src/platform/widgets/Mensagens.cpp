@@ -1,7 +1,5 @@
 #include "platform/widgets/Mensagens.h"
 
-#include "app/uTotal.h"
-
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +13,17 @@ Responder &responder()
     return r;
 }
 
+std::function<QString()> &titulo()
+{
+    static std::function<QString()> t;
+    return t;
+}
+
+QString tituloAtual()
+{
+    return titulo() ? titulo()() : QApplication::applicationDisplayName();
+}
+
 QWidget *parentWindow()
 {
     QWidget *w = QApplication::activeModalWidget();
@@ -22,6 +31,11 @@ QWidget *parentWindow()
 }
 
 } // namespace
+
+void defineTitulo(std::function<QString()> t)
+{
+    titulo() = std::move(t);
+}
 
 void instalaResponder(Responder r)
 {
@@ -40,7 +54,7 @@ bool temResponder()
 
 void informacao(const QString &texto)
 {
-    const Caixa c{Tipo::Informacao, uTotal::NomeSistema, texto, true};
+    const Caixa c{Tipo::Informacao, tituloAtual(), texto, true};
     if (responder()) {
         responder()(c);
         return;
@@ -65,7 +79,7 @@ bool pergunta(const QString &texto, const QString &titulo, bool padraoSim)
 
 void erro(const QString &texto)
 {
-    const Caixa c{Tipo::Erro, uTotal::NomeSistema, texto, true};
+    const Caixa c{Tipo::Erro, tituloAtual(), texto, true};
     if (responder()) {
         responder()(c);
         return;

@@ -27,6 +27,10 @@ bool pergunta(const QString &texto, const QString &titulo, bool padraoSim = true
 // The application's general error box: shows the error's text, the program goes on.
 void erro(const QString &texto);
 
+// The title of the information and error boxes, asked for at each box (the
+// program hands its system name over at start).
+void defineTitulo(std::function<QString()> titulo);
+
 // Tests install a responder: it sees every box and answers questions
 // (its return value is ignored for the other kinds).
 using Responder = std::function<bool(const Caixa &)>;
