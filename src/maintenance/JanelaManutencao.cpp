@@ -4,6 +4,7 @@
 #include "app/Aplicacao.h"
 #include "app/uTotal.h"
 #include "platform/data/Formatos.h"
+#include "platform/fb/Win1252.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QApplication>
@@ -322,7 +323,7 @@ void JanelaManutencao::criaPesquisa()
     p.setColor(QPalette::Base, controles::Prata);
     m_procura->setPalette(p);
     connect(m_procura, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const QString upper = t.toUpper();
+        const QString upper = fb::toUpperWin1252(t);
         if (upper != t) {
             const int pos = m_procura->cursorPosition();
             m_procura->setText(upper);
@@ -499,8 +500,32 @@ void JanelaManutencao::Botao_CancelarClick()
     focaSePuder(m_novo);
 }
 
+bool JanelaManutencao::entregaDigitado()
+{
+    try {
+        cdsDados()->atualizaRegistro();
+    } catch (const controles::EntradaRecusada &r) {
+        recusaEntrada(r);
+        return false;
+    }
+    return true;
+}
+
+void JanelaManutencao::recusaEntrada(const controles::EntradaRecusada &r)
+{
+    // The text stays in its box, the focus there, ready to be corrected.
+    if (QWidget *w = r.controle()) {
+        w->setFocus(Qt::OtherFocusReason);
+        if (auto *e = qobject_cast<controles::CampoEdit *>(w))
+            e->preparaDigitacao();
+    }
+    mensagens::informacao(r.texto());
+}
+
 void JanelaManutencao::Botao_SalvarClick()
 {
+    if (!entregaDigitado())
+        return;
     uTotal::CamposOk = true;
     m_obrigatorios->click();
     if (!uTotal::CamposOk)
@@ -523,6 +548,9 @@ void JanelaManutencao::Botao_SalvarClick()
             retomaEdicao(novo);
             return;
         }
+    } catch (const controles::EntradaRecusada &r) {
+        recusaEntrada(r);
+        return;
     } catch (const std::exception &) {
         mensagens::informacao(JaExiste);
         // Posted but not stored: the record goes back to be corrected or cancelled.

@@ -166,6 +166,10 @@ protected:
     // Called at the end of the field-state switch (photo buttons, extra tabs).
     virtual void depoisDoSwitch() {}
     void focaSePuder(QWidget *w);
+    // Hands the controls' pending text to the record before a save; a text
+    // its field refuses is reported, focused, and false returned.
+    bool entregaDigitado();
+    void recusaEntrada(const controles::EntradaRecusada &r);
     static bool ehEnter(const QKeyEvent *k);
     bool eventFilter(QObject *o, QEvent *e) override;
     void showEvent(QShowEvent *e) override;

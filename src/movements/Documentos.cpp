@@ -202,7 +202,7 @@ DeclaracaoJanela janelaEntradas()
                         {99, 156, 200, 20})
                 << edit(QStringLiteral("C150"), QStringLiteral("D_NOTA"), QStringLiteral("Data"), {301, 156, 100, 20})
                 << fixo(QStringLiteral("OII"), QStringLiteral("N_TOTALNOTA"), QStringLiteral("Total"),
-                        {403, 156, 133, 20})
+                        {403, 156, 170, 20})
                 << botaoItens(186);
     j.colunasPesquisa = {{QStringLiteral("I_REGISTRO"), QStringLiteral("Registro"), 100},
                          {QStringLiteral("D_DATA"), QStringLiteral("Data"), 100},

@@ -158,14 +158,14 @@ manutencao::DeclaracaoJanela janelaItens(const QString &classe, bool comValores,
     botao.listaAtualizada = QStringLiteral("cdsProdutos");
     j.controles << combo << botao
                 << controle(QStringLiteral("C100"), TipoControle::Edit, QStringLiteral("N_QUANT"),
-                            QStringLiteral("Quantidade"), {20, 120, 150, 20});
+                            QStringLiteral("Quantidade"), {20, 120, 170, 20});
     QVector<controles::Coluna> colunas = {{QStringLiteral("I_ITEM"), QStringLiteral("Item"), 100},
                                           {QStringLiteral("I_PRODUTO"), QStringLiteral("Cód. Produto"), 100}};
     if (comValores) {
         j.controles << controle(QStringLiteral("C200"), TipoControle::Edit, QStringLiteral("N_UNITARIO"),
-                                QStringLiteral("Unitário"), {174, 120, 150, 20})
+                                QStringLiteral("Unitário"), {194, 120, 170, 20})
                     << fixo(QStringLiteral("OII"), QStringLiteral("N_TOTAL"), QStringLiteral("Total"),
-                            {328, 120, 150, 20});
+                            {368, 120, 170, 20});
         colunas.append({QStringLiteral("N_TOTAL"), QStringLiteral("Total"), 150, Qt::AlignRight | Qt::AlignVCenter});
     } else {
         colunas.append(

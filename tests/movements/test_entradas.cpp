@@ -234,15 +234,17 @@ private slots:
         QTest::addColumn<QString>("foco");
         const QString unit = "Atenção, procedimento cancelado! Valor Unitário inferior ou igual a zero.";
         const QString grande = "Atenção, procedimento cancelado! Valor maior que o permitido (15 dígitos).";
-        QTest::newRow("sem produto") << "" << "0" << "0" << Obrigatorio << "C11J";
-        QTest::newRow("quantidade 0") << "5" << "0" << "2" << QuantZero << "C100";
-        QTest::newRow("quantidade negativa") << "5" << "-1" << "2" << QuantZero << "C100";
-        QTest::newRow("unitario 0") << "5" << "5" << "0" << unit << "C200";
-        QTest::newRow("unitario negativo") << "5" << "5" << "-3" << unit << "C200";
+        // aoSair: the box itself refuses the value when it is left, before the save.
+        QTest::addColumn<bool>("aoSair");
+        QTest::newRow("sem produto") << "" << "0" << "0" << Obrigatorio << "C11J" << false;
+        QTest::newRow("quantidade 0") << "5" << "0" << "2" << QuantZero << "C100" << false;
+        QTest::newRow("quantidade negativa") << "5" << "-1" << "2" << QuantZero << "C100" << false;
+        QTest::newRow("unitario 0") << "5" << "5" << "0" << unit << "C200" << false;
+        QTest::newRow("unitario negativo") << "5" << "5" << "-3" << unit << "C200" << false;
         // Each value fits its 15 digits, the product does not.
-        QTest::newRow("total de 16 digitos") << "5" << "100.000.000,00" << "100.000.000,00" << grande << "C200";
-        QTest::newRow("unitario de 16 digitos") << "5" << "1" << "10.000.000.000.000,00" << grande << "C200";
-        QTest::newRow("quantidade de 16 digitos") << "5" << "10.000.000.000.000,00" << "1" << grande << "C100";
+        QTest::newRow("total de 16 digitos") << "5" << "100.000.000,00" << "100.000.000,00" << grande << "C200" << false;
+        QTest::newRow("unitario de 16 digitos") << "5" << "1" << "10.000.000.000.000,00" << grande << "C200" << true;
+        QTest::newRow("quantidade de 16 digitos") << "5" << "10.000.000.000.000,00" << "1" << grande << "C100" << true;
     }
     void linhaRecusada()
     {
@@ -251,6 +253,7 @@ private slots:
         QFETCH(QString, unitario);
         QFETCH(QString, mensagem);
         QFETCH(QString, foco);
+        QFETCH(bool, aoSair);
         entrada(1);
         auto w = itens(1);
         botao(w.get(), "Botao_Novo")->click();
@@ -259,6 +262,8 @@ private slots:
         digita(w.get(), "C100", quant);
         digita(w.get(), "C200", unitario);
         w_(w.get(), "K3")->setFocus();
+        QCOMPARE(msgs->texts(), aoSair ? QStringList{mensagem} : QStringList());
+        msgs->clear();
         botao(w.get(), "Botao_Salvar")->click();
         QCOMPARE(msgs->texts(), QStringList{mensagem});
         QCOMPARE(w->focusWidget(), w_(w.get(), foco));
@@ -267,11 +272,12 @@ private slots:
         QCOMPARE(w->windowTitle(), QString("Itens - Incluindo"));
         QCOMPARE(select("SELECT COUNT(*) FROM ENTRADAS_ITENS").at(0, 0).toInt(), 0);
         QCOMPARE(select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), 0);
-        // Corrected, it is saved.
+        // Corrected, the box the focus is in first, it is saved.
         msgs->clear();
-        digita(w.get(), "C11J", "5");
-        digita(w.get(), "C100", "2");
-        digita(w.get(), "C200", "1,25");
+        const QHash<QString, QString> corrigido{{"C11J", "5"}, {"C100", "2"}, {"C200", "1,25"}};
+        digita(w.get(), foco, corrigido.value(foco));
+        for (const char *c : {"C11J", "C100", "C200"})
+            digita(w.get(), c, corrigido.value(c));
         botao(w.get(), "Botao_Salvar")->click();
         QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
         QCOMPARE(select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), 250);

@@ -133,6 +133,10 @@ private slots:
         digita(w.get(), "C11J", "5");
         digita(w.get(), "C100", quant);
         w_(w.get(), "K3")->setFocus();
+        // More than 15 digits are refused by the box itself when it is left.
+        const bool aoSair = quant.size() > 15;
+        QCOMPARE(msgs->texts(), aoSair ? QStringList{mensagem} : QStringList());
+        msgs->clear();
         botao(w.get(), "Botao_Salvar")->click();
         QCOMPARE(msgs->texts(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
         auto r = select("SELECT N_QUANT, I_PRODUTO FROM SAIDAS_ITENS");

@@ -89,8 +89,12 @@ private slots:
         QTest::keyClicks(data, "99992024");
         outro->setFocus();
         QCOMPARE(msgs->boxes.size(), 1);
-        QCOMPARE(msgs->boxes[0].tipo, mensagens::Tipo::Erro);
+        QCOMPARE(msgs->boxes[0].tipo, mensagens::Tipo::Informacao);
+        QCOMPARE(msgs->boxes[0].texto, QString("Atenção, data inválida: \"99/99/2024\"!"));
         QCOMPARE(rs->valor("D_DATA").toDate(), QDate(2024, 3, 5));
+        // The refused text stays to be corrected; handing it over is refused again.
+        QCOMPARE(data->displayText(), QString("99/99/2024"));
+        QVERIFY_THROWS_EXCEPTION(controles::EntradaRecusada, rs->atualizaRegistro());
         // Emptied: no date.
         data->setFocus();
         data->selectAll();

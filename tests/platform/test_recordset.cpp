@@ -322,6 +322,66 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(dados::Erro, rs.localizaProximo("A"));
     }
 
+    // Typed amounts: "." groups thousands, "," marks the cents, as shown.
+    void textoDigitadoEmCampoNumerico_data()
+    {
+        QTest::addColumn<bool>("decimal");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<qint64>("esperado");  // cents (decimal) or the integer; -1: refused
+        QTest::addColumn<QString>("mensagem");  // part of the refusal
+        const QString invalido = "Atenção, valor inválido: ";
+        const QString grande = "Atenção, procedimento cancelado! Valor maior que o permitido (15 dígitos).";
+        QTest::newRow("milhar") << true << "1.500" << 150000LL << "";
+        QTest::newRow("milhões") << true << "1.000.000" << 100000000LL << "";
+        QTest::newRow("milhar e centavos") << true << "1.500,00" << 150000LL << "";
+        QTest::newRow("um centavo") << true << "0,01" << 1LL << "";
+        QTest::newRow("uma casa") << true << "1,5" << 150LL << "";
+        QTest::newRow("sem parte inteira") << true << ",5" << 50LL << "";
+        QTest::newRow("sem separadores") << true << " 1500 " << 150000LL << "";
+        QTest::newRow("negativo") << true << "-2.000,10" << -200010LL << "";
+        QTest::newRow("grupo curto") << true << "1.50" << -1LL << invalido;
+        QTest::newRow("grupo torto") << true << "1.50.0" << -1LL << invalido;
+        QTest::newRow("grupo longo") << true << "1.5000" << -1LL << invalido;
+        QTest::newRow("zero agrupado") << true << "0.500" << -1LL << invalido;
+        QTest::newRow("ponto no fim") << true << "1." << -1LL << invalido;
+        QTest::newRow("ponto no início") << true << ".500" << -1LL << invalido;
+        QTest::newRow("duas vírgulas") << true << "1,2,3" << -1LL << invalido;
+        QTest::newRow("três casas") << true << "30,555" << -1LL << invalido;
+        QTest::newRow("três casas de zeros") << true << "1,500" << -1LL << invalido;
+        QTest::newRow("vírgula sem casas") << true << "1," << -1LL << invalido;
+        QTest::newRow("letra") << true << "12O" << -1LL << invalido;
+        QTest::newRow("espaço no meio") << true << "1 500" << -1LL << invalido;
+        QTest::newRow("15 dígitos") << true << "9.999.999.999.999,99" << 999999999999999LL << "";
+        QTest::newRow("zeros à esquerda") << true << "0009999999999999,99" << 999999999999999LL << "";
+        QTest::newRow("16 dígitos") << true << "10.000.000.000.000,00" << -1LL << grande;
+        QTest::newRow("16 dígitos sem casas") << true << "1234567890123456" << -1LL << grande;
+        QTest::newRow("dígitos demais") << true << "99999999999999999999999" << -1LL << grande;
+        QTest::newRow("inteiro") << false << "42" << 42LL << "";
+        QTest::newRow("inteiro com milhar") << false << "1.500" << 1500LL << "";
+        QTest::newRow("inteiro agrupado torto") << false << "1.50.0" << -1LL << invalido;
+        QTest::newRow("inteiro com vírgula") << false << "1,5" << -1LL << invalido;
+        QTest::newRow("código com letras") << false << "AB" << -1LL << invalido;
+    }
+    void textoDigitadoEmCampoNumerico()
+    {
+        QFETCH(bool, decimal);
+        QFETCH(QString, texto);
+        QFETCH(qint64, esperado);
+        QFETCH(QString, mensagem);
+        const Campo c = decimal ? Campo::decimal("N_QUANT") : Campo::inteiro("I_GRUPO", "000");
+        if (mensagem.isEmpty()) {
+            const Value v = RecordSet::valorDoTexto(c, texto);
+            QCOMPARE(decimal ? v.toCents() : v.toInt(), esperado);
+            return;
+        }
+        try {
+            RecordSet::valorDoTexto(c, texto);
+            QFAIL("aceito");
+        } catch (const dados::Erro &e) {
+            QVERIFY2(e.texto().startsWith(mensagem), qPrintable(e.texto()));
+        }
+    }
+
     void linhasDeUmDocumentoComChaveDupla()
     {
         exec3();

@@ -96,6 +96,86 @@ QString numero(const QString &mascara, double valor)
     return monta(m, valor < 0, magnitude);
 }
 
+namespace {
+
+// Splits "-1.234,5" into sign, the integer digits (separators checked and
+// dropped) and the decimal digits; false when the text is not of that form.
+bool separa(QString t, bool &negativo, QString &inteira, QString &decimais, bool &temVirgula)
+{
+    t = t.trimmed();
+    negativo = t.startsWith(QLatin1Char('-'));
+    if (negativo)
+        t.remove(0, 1);
+    const qsizetype virgula = t.indexOf(QLatin1Char(','));
+    temVirgula = virgula >= 0;
+    const QString parteInteira = temVirgula ? t.left(virgula) : t;
+    decimais = temVirgula ? t.mid(virgula + 1) : QString();
+    auto soDigitos = [](const QString &s) {
+        for (QChar c : s)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    if (!soDigitos(decimais) || (temVirgula && decimais.isEmpty()))
+        return false;
+    const QStringList grupos = parteInteira.split(QLatin1Char('.'));
+    if (grupos.size() > 1) {
+        // Thousands grouping: a first group of one to three digits (not a
+        // lone leading zero, "0.500" is no thousand), then groups of three.
+        const QString &primeiro = grupos.first();
+        if (primeiro.isEmpty() || primeiro.size() > 3 || primeiro.startsWith(QLatin1Char('0')))
+            return false;
+        for (qsizetype i = 1; i < grupos.size(); ++i)
+            if (grupos.at(i).size() != 3)
+                return false;
+    }
+    inteira = grupos.join(QString());
+    if (!soDigitos(inteira) || (inteira.isEmpty() && decimais.isEmpty()))
+        return false;
+    return true;
+}
+
+// The digits without their leading zeros.
+QString significativos(const QString &digitos)
+{
+    qsizetype i = 0;
+    while (i < digitos.size() && digitos.at(i) == QLatin1Char('0'))
+        ++i;
+    return digitos.mid(i);
+}
+
+} // namespace
+
+Leitura leCentavos(const QString &texto, qint64 &cents)
+{
+    bool negativo = false, temVirgula = false;
+    QString inteira, decimais;
+    if (!separa(texto, negativo, inteira, decimais, temVirgula) || decimais.size() > 2)
+        return Leitura::Invalida;
+    const QString digitos = significativos(inteira) + decimais.leftJustified(2, QLatin1Char('0'));
+    if (significativos(digitos).size() > 15)
+        return Leitura::Grande;
+    const qint64 v = digitos.isEmpty() ? 0 : digitos.toLongLong();
+    if (v > LimiteCentavos)
+        return Leitura::Grande;
+    cents = negativo ? -v : v;
+    return Leitura::Ok;
+}
+
+Leitura leInteiro(const QString &texto, qint64 &valor)
+{
+    bool negativo = false, temVirgula = false;
+    QString inteira, decimais;
+    if (!separa(texto, negativo, inteira, decimais, temVirgula) || temVirgula)
+        return Leitura::Invalida;
+    const QString digitos = significativos(inteira);
+    if (digitos.size() > 18)
+        return Leitura::Grande;
+    const qint64 v = digitos.isEmpty() ? 0 : digitos.toLongLong();
+    valor = negativo ? -v : v;
+    return Leitura::Ok;
+}
+
 QString data(const QDate &d)
 {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();

@@ -138,15 +138,6 @@ Value normaliza(const Campo &c, const Value &v)
     return v;
 }
 
-bool parseInteiro(QString t, qint64 &out)
-{
-    t = t.trimmed();
-    t.remove(QLatin1Char('.'));
-    bool ok = false;
-    out = t.toLongLong(&ok);
-    return ok;
-}
-
 bool parseData(const QString &texto, QDate &out)
 {
     const QString t = texto.trimmed();
@@ -493,18 +484,27 @@ Value RecordSet::valorDoTexto(const Campo &c, const QString &texto)
     case TipoCampo::Inteiro: {
         if (texto.trimmed().isEmpty())
             return {};
-        qint64 v;
-        if (!parseInteiro(texto, v))
-            throw Erro(QStringLiteral("'%1' não é um valor inteiro válido.").arg(texto));
+        qint64 v = 0;
+        if (formatos::leInteiro(texto, v) != formatos::Leitura::Ok)
+            throw Erro(QStringLiteral("Atenção, valor inválido: \"%1\"! Informe somente números inteiros.")
+                           .arg(texto.trimmed()));
         return Value::integer(v);
     }
     case TipoCampo::Decimal: {
         if (texto.trimmed().isEmpty())
             return {};
-        qint64 cents;
-        if (!fb::parseCents(texto.trimmed(), cents))
-            throw Erro(QStringLiteral("'%1' não é um valor numérico válido.").arg(texto));
-        return Value::decimal(cents);
+        qint64 cents = 0;
+        switch (formatos::leCentavos(texto, cents)) {
+        case formatos::Leitura::Ok:
+            return Value::decimal(cents);
+        case formatos::Leitura::Grande:
+            throw Erro(QStringLiteral("Atenção, procedimento cancelado! Valor maior que o permitido (15 dígitos)."));
+        case formatos::Leitura::Invalida:
+            break;
+        }
+        throw Erro(QStringLiteral("Atenção, valor inválido: \"%1\"! Informe como 1.500,25 (ponto no milhar, "
+                                  "vírgula nos centavos).")
+                       .arg(texto.trimmed()));
     }
     case TipoCampo::Data: {
         QString t = texto;
@@ -513,7 +513,7 @@ Value RecordSet::valorDoTexto(const Campo &c, const QString &texto)
             return {};
         QDate d;
         if (!parseData(texto, d))
-            throw Erro(QStringLiteral("'%1' não é uma data válida.").arg(texto));
+            throw Erro(QStringLiteral("Atenção, data inválida: \"%1\"!").arg(texto.trimmed()));
         return Value::date(d);
     }
     case TipoCampo::Bytes:

@@ -82,4 +82,23 @@ bool isWin1252Encodable(const QString &text)
     return encodeWin1252(text, out);
 }
 
+bool isWin1252Encodable(QChar c)
+{
+    return byteFor(c.unicode()) >= 0;
+}
+
+QString toUpperWin1252(const QString &text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isSurrogate())
+            continue;
+        const QChar upper = c.toUpper();
+        if (upper != c && byteFor(upper.unicode()) >= 0)
+            out[i] = upper;
+    }
+    return out;
+}
+
 } // namespace fb

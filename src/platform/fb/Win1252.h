@@ -20,5 +20,11 @@ bool encodeWin1252(const QString &text, QByteArray &out, QChar *badChar = nullpt
 QByteArray encodeWin1252OrThrow(const QString &text);
 
 bool isWin1252Encodable(const QString &text);
+bool isWin1252Encodable(QChar c);
+
+// Capitals that stay inside the code page, one character for one: a letter
+// whose capital the code page cannot hold ("µ", "ƒ") or that has no single
+// capital ("ß") is kept as it is.
+QString toUpperWin1252(const QString &text);
 
 } // namespace fb

@@ -1,6 +1,7 @@
 #include "platform/widgets/ControlesDados.h"
 
 #include "app/uTotal.h"
+#include "platform/fb/Win1252.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QTextCursor>
 
 namespace controles {
 
@@ -51,6 +53,14 @@ void ControleDados::desliga()
     if (m_rs && m_entrega)
         m_rs->removeEntrega(m_entrega);
     m_entrega = 0;
+}
+
+QString mensagemCaractere(const QString &caractere)
+{
+    const uint cp = caractere.toUcs4().value(0);
+    return QStringLiteral("Atenção, o caractere \"%1\" (U+%2) não pode ser gravado no banco de dados e foi "
+                          "retirado do texto!")
+        .arg(caractere, QString::number(cp, 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
 ControleDados *comoControle(QObject *o)
@@ -97,6 +107,26 @@ void guardado(F f)
     }
 }
 
+// Removes every character the database cannot store (a surrogate pair as one
+// character), moving `cursor` along; returns the first one removed, or empty.
+QString retiraForaDoWin1252(QString &texto, int *cursor = nullptr)
+{
+    QString primeiro;
+    for (qsizetype i = 0; i < texto.size();) {
+        const qsizetype n = texto.at(i).isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        if (n == 1 && fb::isWin1252Encodable(texto.at(i))) {
+            ++i;
+            continue;
+        }
+        if (primeiro.isEmpty())
+            primeiro = texto.mid(i, n);
+        texto.remove(i, n);
+        if (cursor && *cursor > i)
+            *cursor = std::max(int(i), *cursor - int(n));
+    }
+    return primeiro;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ CampoEdit
@@ -125,19 +155,31 @@ CampoEdit::~CampoEdit()
 void CampoEdit::aoEditar(const QString &texto)
 {
     m_modificado = true;
-    if (m_maiusculas) {
-        const QString upper = texto.toUpper();
-        if (upper != texto) {
-            const int pos = cursorPosition();
-            setText(upper);
-            setCursorPosition(pos);
-        }
+    if (!inputMask().isEmpty())
+        return;  // masks take digits only
+    // Capitals first (a letter may have its capital inside the code page
+    // though it is outside), then what the database cannot store goes.
+    QString novo = m_maiusculas ? fb::toUpperWin1252(texto) : texto;
+    int pos = cursorPosition();
+    const QString recusado = retiraForaDoWin1252(novo, &pos);
+    if (novo != texto) {
+        setText(novo);
+        setCursorPosition(pos);
     }
+    if (!recusado.isEmpty())
+        mensagens::informacao(mensagemCaractere(recusado));
 }
 
 QString CampoEdit::textoMostrado() const
 {
     return inputMask().isEmpty() ? text() : displayText();
+}
+
+void CampoEdit::setSomenteLeitura(bool s)
+{
+    setReadOnly(s);
+    if (s && !hasFocus())
+        setCursorPosition(0);
 }
 
 void CampoEdit::mostra()
@@ -151,29 +193,62 @@ void CampoEdit::mostra()
         t = editando ? m_rs->textoEdicao(m_campo) : m_rs->textoExibicao(m_campo);
     setText(t);
     m_modificado = false;
+    // A box shows its text from the start; the focused one stays ready for typing.
+    if (hasFocus() && !isReadOnly())
+        preparaDigitacao();
+    else
+        setCursorPosition(0);
     m_mostrando = false;
+}
+
+void CampoEdit::preparaDigitacao()
+{
+    if (inputMask().isEmpty()) {
+        selectAll();
+        return;
+    }
+    const QString mascara = m_rs && m_rs->temCampo(m_campo) ? m_rs->campo(m_campo).mascara : QString();
+    const QString t = displayText();
+    for (int i = 0; i < mascara.size() && i < t.size(); ++i)
+        if (mascara.at(i) == QLatin1Char('#') && t.at(i) == QLatin1Char(' ')) {
+            deselect();
+            setCursorPosition(i);
+            return;
+        }
+    selectAll();
+}
+
+QString CampoEdit::textoParaEntregar() const
+{
+    if (inputMask().isEmpty())
+        return text();
+    QString t = displayText();
+    // Nothing typed into the mask: no value.
+    QString soDigitados = t;
+    const QString mascara = m_rs->campo(m_campo).mascara;
+    for (int i = 0; i < mascara.size() && i < soDigitados.size(); ++i)
+        if (mascara.at(i) != QLatin1Char('#'))
+            soDigitados[i] = QLatin1Char(' ');
+    if (soDigitados.trimmed().isEmpty())
+        t.clear();
+    return t;
 }
 
 void CampoEdit::entrega()
 {
     if (!m_modificado || !m_rs || !m_rs->editandoOuInserindo() || m_rs->vazio())
         return;
-    QString t;
-    if (!inputMask().isEmpty()) {
-        t = displayText();
-        // Nothing typed into the mask: no value.
-        QString soDigitados = t;
-        const QString mascara = m_rs->campo(m_campo).mascara;
-        for (int i = 0; i < mascara.size() && i < soDigitados.size(); ++i)
-            if (mascara.at(i) != QLatin1Char('#'))
-                soDigitados[i] = QLatin1Char(' ');
-        if (soDigitados.trimmed().isEmpty())
-            t.clear();
-    } else {
-        t = text();
+    const QString t = textoParaEntregar();
+    fb::Value valor;
+    try {
+        valor = dados::RecordSet::valorDoTexto(m_rs->campo(m_campo), t);
+    } catch (const dados::Erro &e) {
+        // The field keeps its value and the box the text: the user corrects
+        // it, and until then it is refused again at every hand-over.
+        throw EntradaRecusada(this, e.texto());
     }
     m_modificado = false;
-    m_rs->setTexto(m_campo, t);
+    m_rs->setValor(m_campo, valor);
     mostra();
 }
 
@@ -189,10 +264,31 @@ void CampoEdit::keyPressEvent(QKeyEvent *e)
     QLineEdit::keyPressEvent(e);
 }
 
+void CampoEdit::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    // Focus given by the program (after "&Novo", after a refusal): typing
+    // must reach the box at once.
+    if (e->reason() == Qt::OtherFocusReason && !isReadOnly())
+        preparaDigitacao();
+}
+
 void CampoEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    guardado([this] { entrega(); });
+    // Losing the focus to a message box or a popup is no leaving: a refusal
+    // is told when the user leaves the box or saves.
+    const bool saindo = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+    try {
+        entrega();
+    } catch (const EntradaRecusada &r) {
+        if (saindo)
+            mensagens::informacao(r.texto());
+    } catch (const std::exception &x) {
+        mensagens::erro(QString::fromUtf8(x.what()));
+    }
+    if (isReadOnly())
+        setCursorPosition(0);
     emit saiu();
 }
 
@@ -203,11 +299,37 @@ CampoMemo::CampoMemo(const QString &nome, dados::RecordSet *rs, const QString &c
 {
     setObjectName(nome);
     liga(this, rs, campo);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_mostrando)
-            m_modificado = true;
-    });
+    connect(this, &QPlainTextEdit::textChanged, this, &CampoMemo::aoMudar);
     mostra();
+}
+
+void CampoMemo::aoMudar()
+{
+    if (m_mostrando)
+        return;
+    m_modificado = true;
+    QString texto = toPlainText();
+    if (fb::isWin1252Encodable(texto))
+        return;
+    // Typed or pasted: what the database cannot store goes at once, the
+    // rest stays where it is.
+    m_mostrando = true;
+    QString primeiro;
+    for (qsizetype i = texto.size() - 1; i >= 0; --i) {
+        const QChar c = texto.at(i);
+        const bool par = c.isLowSurrogate() && i > 0 && texto.at(i - 1).isHighSurrogate();
+        if (!par && fb::isWin1252Encodable(c))
+            continue;
+        const qsizetype inicio = par ? i - 1 : i;
+        primeiro = texto.mid(inicio, i - inicio + 1);
+        QTextCursor cursor(document());
+        cursor.setPosition(int(inicio));
+        cursor.setPosition(int(i) + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        i = inicio;
+    }
+    m_mostrando = false;
+    mensagens::informacao(mensagemCaractere(primeiro));
 }
 
 CampoMemo::~CampoMemo()

@@ -52,6 +52,22 @@ protected:
 
 ControleDados *comoControle(QObject *o);
 
+// What a control holds that its field refused ("12O" in a quantity, "31/02/2026"
+// in a date). The control keeps the text for the user to correct; handing it
+// over (before a post) raises this, naming the control and the reason.
+class EntradaRecusada : public dados::Erro
+{
+public:
+    EntradaRecusada(QWidget *controle, const QString &texto) : dados::Erro(texto), m_controle(controle) {}
+    QWidget *controle() const { return m_controle; }
+
+private:
+    QPointer<QWidget> m_controle;
+};
+
+// The message for a character the database cannot store.
+QString mensagemCaractere(const QString &caractere);
+
 // Converts "###.###.###-##" (a mask of the field definitions) to a line-edit mask.
 QString mascaraQt(const QString &mascara);
 
@@ -66,10 +82,14 @@ public:
     Classe classe() const override { return Classe::Edit; }
     QWidget *widget() override { return this; }
     QString textoMostrado() const override;
-    void setSomenteLeitura(bool s) override { setReadOnly(s); }
+    void setSomenteLeitura(bool s) override;
     bool somenteLeitura() const override { return isReadOnly(); }
+    // Throws EntradaRecusada when the field refuses the text; the text stays.
     void entrega() override;
     void mostra() override;
+    // Ready for typing: the cursor on the first free place of a mask, or
+    // the whole text selected.
+    void preparaDigitacao();
     void setMaiusculas(bool m) { m_maiusculas = m; }
     bool maiusculas() const { return m_maiusculas; }
     // Key filter of the taxpayer numbers: only digits, Backspace and Enter.
@@ -82,11 +102,13 @@ signals:
     void saiu();
 
 protected:
+    void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void aoEditar(const QString &texto);
+    QString textoParaEntregar() const;
     bool m_maiusculas = false;
     bool m_filtroNumerico = false;
     bool m_modificado = false;
@@ -112,6 +134,7 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
+    void aoMudar();
     bool m_modificado = false;
     bool m_mostrando = false;
 };
