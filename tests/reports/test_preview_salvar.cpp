@@ -317,7 +317,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&janela));
         QTest::keyClick(janela.windowHandle(), Qt::Key_Plus, Qt::ControlModifier);
         QTRY_COMPARE(janela.zoom(), 1.25);
-        QCOMPARE(folha->width(), int(std::lround(largura100 * 1.25)));
+        QCOMPARE(folha->width(), int(std::lround(297 * 1.25 * folha->logicalDpiX() / 25.4)));
         QCOMPARE(rotulo->text(), QStringLiteral("125 %"));
         QTest::keyClick(janela.windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
         QTRY_COMPARE(janela.zoom(), 1.0);

@@ -91,10 +91,10 @@ QString deCentavos(const Mascara &m, bool negativo, unsigned __int128 abs)
 
 QString centavos(const QString &mascara, qint64 cents)
 {
-    return centavos(mascara, static_cast<__int128>(cents));
+    return centavosLongos(mascara, cents);
 }
 
-QString centavos(const QString &mascara, __int128 cents)
+QString centavosLongos(const QString &mascara, __int128 cents)
 {
     const bool negativo = cents < 0;
     const unsigned __int128 abs = negativo ? 0 - static_cast<unsigned __int128>(cents)

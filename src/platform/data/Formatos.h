@@ -12,7 +12,7 @@ namespace formatos {
 // Exact: a value with two implied decimal places (NUMERIC(15,2) cents).
 QString centavos(const QString &mascara, qint64 cents);
 // Exact, for sums of cents beyond 64 bits.
-QString centavos(const QString &mascara, __int128 cents);
+QString centavosLongos(const QString &mascara, __int128 cents);
 // Integers ("000" -> "007", "###,##0" -> "1.234").
 QString inteiro(const QString &mascara, qint64 valor);
 // Doubles, rounded half away from zero to the mask's places.

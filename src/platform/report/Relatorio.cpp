@@ -173,7 +173,7 @@ void Relatorio::DetailBand1BeforePrint(int linha)
     }
     c.textoRegistros = QStringLiteral("Total de Registros : ") + formatos::inteiro(FormatoRegistros, c.registros);
     for (qsizetype i = 0; i < c.somas.size(); ++i)
-        c.textosTotais[i] = formatos::centavos(FormatoDecimal, c.somas.at(i));
+        c.textosTotais[i] = formatos::centavosLongos(FormatoDecimal, c.somas.at(i));
 }
 
 void Relatorio::visualiza(QWidget *parent)
