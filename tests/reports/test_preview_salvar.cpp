@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -192,6 +193,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
         testing::ScriptedMessages mensagens;
         mensagens.defaultAnswer = resposta;
+        // The dialog opens in the working folder.
+        const QString antes = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(pasta));
+        auto volta = qScopeGuard([&] { QDir::setCurrent(antes); });
 
         bool aindaAberto = false;
         QuandoModal<QFileDialog> dirige([&](QFileDialog *d) {
@@ -202,9 +207,13 @@ private slots:
             for (int i = 0; i < filtro; ++i)
                 QTest::keyClick(tipos, Qt::Key_Down);
             QCOMPARE(tipos->currentIndex(), filtro);
+            QCOMPARE(d->directory().absolutePath(), pasta);  // the working folder
+            d->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d));
             nome->setFocus();
             QTest::keyClick(nome, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(nome, pasta + QLatin1Char('/') + digitado);
+            QTest::keyClicks(nome, digitado);
+            QCOMPARE(nome->text(), digitado);
             QTest::keyClick(nome, Qt::Key_Return);
             aindaAberto = d->isVisible();
             if (aindaAberto)

@@ -108,7 +108,7 @@ void DialogoSalvar::accept()
 {
     auto *edicao = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     const QString digitado = edicao ? edicao->text().trimmed() : QString();
-    // Empty, several quoted names or a folder: the dialog's own handling.
+    // Empty or several quoted names: the dialog's own handling.
     if (digitado.isEmpty() || digitado.contains(QLatin1Char('"'))) {
         QFileDialog::accept();
         return;
@@ -117,8 +117,11 @@ void DialogoSalvar::accept()
     if (caminho == QLatin1String("~") || caminho.startsWith(QLatin1String("~/")))
         caminho = QDir::homePath() + caminho.mid(1);
     caminho = QDir::cleanPath(directory().absoluteFilePath(caminho));
+    // A folder's name: go into it (what the typed text says, whatever the
+    // list happens to have selected).
     if (QFileInfo(caminho).isDir()) {
-        QFileDialog::accept();
+        setDirectory(caminho);
+        edicao->clear();
         return;
     }
     const QString filtro = selectedNameFilter();
