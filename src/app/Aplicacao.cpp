@@ -2,8 +2,11 @@
 
 #include "platform/widgets/Mensagens.h"
 
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 
 namespace aplicacao {
 namespace {
@@ -36,6 +39,21 @@ void reset()
     }
 }
 
+bool carregaTraducaoQt()
+{
+    static QPointer<QTranslator> instalada;
+    if (instalada)
+        return true;
+    auto *traducao = new QTranslator(QCoreApplication::instance());
+    if (!traducao->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traducao;
+        return false;
+    }
+    QCoreApplication::installTranslator(traducao);
+    instalada = traducao;
+    return true;
+}
+
 void mostraErro(const std::exception &e)
 {
     mensagens::erro(QString::fromUtf8(e.what()));
@@ -43,7 +61,10 @@ void mostraErro(const std::exception &e)
 
 } // namespace aplicacao
 
-Aplicacao::Aplicacao(int &argc, char **argv) : QApplication(argc, argv) {}
+Aplicacao::Aplicacao(int &argc, char **argv) : QApplication(argc, argv)
+{
+    aplicacao::carregaTraducaoQt();
+}
 
 bool Aplicacao::notify(QObject *receiver, QEvent *event)
 {

@@ -18,6 +18,12 @@ void Terminate();
 bool Terminated();
 void reset();  // tests: forget an earlier Terminate
 
+// Loads Qt's own Brazilian Portuguese translation (qtbase_pt_BR, from the
+// Qt translations folder), whatever the system's language, so the standard
+// dialogs (files, printing, message box buttons) read in Portuguese. Safe to
+// call again; false when the translation is not installed.
+bool carregaTraducaoQt();
+
 // Shows an exception's text in the general error box.
 void mostraErro(const std::exception &e);
 

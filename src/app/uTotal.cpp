@@ -4,7 +4,9 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSettings>
 
@@ -122,6 +124,44 @@ void inicializa()
     EnderecoInformacoes = QStringLiteral("https://quorvane.exemplo.gov.br/informacoes");
 }
 
+namespace {
+
+// The values of one section of an INI file, each the whole rest of its line
+// after "=" (blanks at the ends and one pair of enclosing quotes removed).
+// QSettings would read "A, B" as a list and "A ; B" as "A": an organisation's
+// name may hold both.
+QHash<QString, QString> linhasDaSecao(const QString &path, const QString &secao)
+{
+    QHash<QString, QString> valores;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return valores;
+    QString texto = QString::fromUtf8(f.readAll());
+    if (texto.startsWith(QChar(0xFEFF)))
+        texto.remove(0, 1);
+    bool dentro = false;
+    for (QString linha : texto.split(QLatin1Char('\n'))) {
+        linha = linha.trimmed();
+        if (linha.startsWith(QLatin1Char('['))) {
+            const qsizetype fim = linha.indexOf(QLatin1Char(']'));
+            dentro = fim > 0 && linha.mid(1, fim - 1).trimmed().compare(secao, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!dentro || linha.startsWith(QLatin1Char(';')) || linha.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype igual = linha.indexOf(QLatin1Char('='));
+        if (igual <= 0)
+            continue;
+        QString valor = linha.mid(igual + 1).trimmed();
+        if (valor.size() >= 2 && valor.startsWith(QLatin1Char('"')) && valor.endsWith(QLatin1Char('"')))
+            valor = valor.mid(1, valor.size() - 2);
+        valores.insert(linha.left(igual).trimmed().toLower(), valor);
+    }
+    return valores;
+}
+
+} // namespace
+
 bool carregaConfiguracao(const QString &pasta, QString *erro)
 {
     const QString path = QDir(pasta).filePath(QString::fromLatin1(ArquivoConfiguracao));
@@ -141,14 +181,20 @@ bool carregaConfiguracao(const QString &pasta, QString *erro)
         if (s.contains(QLatin1String(key)))
             field = s.value(QLatin1String(key)).toBool();
     };
-    text("Orgao/Nome", NomeOrgao);
-    text("Orgao/Cnpj", CnpjOrgao);
-    text("Orgao/Estado", EstadoOrgao);
-    text("Orgao/Municipio", MunicipioOrgao);
-    text("Orgao/Bairro", BairroOrgao);
-    text("Orgao/Uf", UfOrgao);
-    text("Orgao/Cep", CepOrgao);
-    text("Orgao/Telefone", TelefoneOrgao);
+    const QHash<QString, QString> orgao = linhasDaSecao(path, QStringLiteral("Orgao"));
+    auto linha = [&](const char *key, QString &field) {
+        const auto it = orgao.constFind(QString::fromLatin1(key).toLower());
+        if (it != orgao.cend())
+            field = *it;
+    };
+    linha("Nome", NomeOrgao);
+    linha("Cnpj", CnpjOrgao);
+    linha("Estado", EstadoOrgao);
+    linha("Municipio", MunicipioOrgao);
+    linha("Bairro", BairroOrgao);
+    linha("Uf", UfOrgao);
+    linha("Cep", CepOrgao);
+    linha("Telefone", TelefoneOrgao);
     flag("Conexao/ModoOnline", ModoOnline);
     flag("Conexao/ModoRede", ModoRede);
     text("Conexao/BancoRemoto", BancoRemoto);

@@ -4,6 +4,8 @@
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 
+#include <QFile>
+
 #include <memory>
 
 static void iniciaRecursos()
@@ -23,12 +25,19 @@ QString tituloDoMenu(const QString &caption)
     return t;
 }
 
+QByteArray emblemaJpeg()
+{
+    static const QByteArray jpeg = [] {
+        iniciaRecursos();
+        QFile f(QStringLiteral(":/relatorios/Emblema.jpg"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    return jpeg;
+}
+
 QImage emblema()
 {
-    static const QImage imagem = [] {
-        iniciaRecursos();
-        return QImage(QStringLiteral(":/relatorios/Emblema.jpg"));
-    }();
+    static const QImage imagem = QImage::fromData(emblemaJpeg(), "JPG");
     return imagem;
 }
 
@@ -46,6 +55,7 @@ void lanca(const relatorio::Definicao &definicao, const QString &caption)
         form = std::make_unique<relatorio::Relatorio>(definicao, Frm_Principal);
         form->abreConsulta(conexao());
         form->Imagem = emblema();
+        form->ImagemJpeg = emblemaJpeg();
         form->Estado = uTotal::EstadoOrgao;
         form->EMPRESA = uTotal::NomeOrgao;
         form->Exercicio = QStringLiteral("Exercício : ") + uTotal::AnoExercicio;

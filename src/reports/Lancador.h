@@ -10,8 +10,9 @@ namespace reports {
 // The menu caption without its first "&" (the accelerator mark).
 QString tituloDoMenu(const QString &caption);
 
-// The emblem printed in the page header of every report.
+// The emblem printed in the page header of every report, and its JPEG file.
 QImage emblema();
+QByteArray emblemaJpeg();
 
 // Launches a report from its menu item: title from the caption, a new report
 // form whose query reads every row afresh, the header from the shared state,

@@ -10,11 +10,22 @@
 #include "platform/report/Preview.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QToolButton>
+
+#include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 using namespace relatorio;
 
@@ -24,47 +35,58 @@ const QColor Verde(192, 220, 192);
 const QColor Branco(255, 255, 255);
 const QColor Prata(192, 192, 192);
 
-// Products with both sums: a definition of this test, not of the catalogue.
 Definicao produtos()
 {
-    Definicao d;
-    d.classe = QStringLiteral("TFrm_Teste");
-    d.sql = {QStringLiteral("SELECT"), QStringLiteral(" A.I_PRODUTO,"), QStringLiteral(" A.PRODUTO,"),
-             QStringLiteral(" A.N_ESTOQUEMINIMO,"), QStringLiteral(" A.N_ESTOQUEMAXIMO"), QStringLiteral("FROM"),
-             QStringLiteral(" PRODUTOS A"), QStringLiteral("ORDER BY"), QStringLiteral(" A.I_PRODUTO")};
-    d.colunas = {Coluna{QStringLiteral("Código"), QStringLiteral("I_PRODUTO"), Alinhamento::Centro, 0, 15.9,
-                        QStringLiteral("000000")},
-                 Coluna{QStringLiteral("Produto"), QStringLiteral("PRODUTO"), Alinhamento::Esquerda, 16.9, 120,
-                        QString()},
-                 Coluna{QStringLiteral("Mínimo"), QStringLiteral("N_ESTOQUEMINIMO"), Alinhamento::Direita, 150,
-                        26.5, FormatoDecimal},
-                 Coluna{QStringLiteral("Máximo"), QStringLiteral("N_ESTOQUEMAXIMO"), Alinhamento::Direita, 180,
-                        26.5, FormatoDecimal}};
-    d.totais = {Total{QStringLiteral("T1"), QStringLiteral("N_ESTOQUEMINIMO"), 150, 26.5},
-                Total{QStringLiteral("T2"), QStringLiteral("N_ESTOQUEMAXIMO"), 180, 26.5}};
-    return d;
+    return apoio::definicaoProdutos();
 }
 
-// n products named PRODUTO 1..n; minimum i,01 and maximum NULL for even i.
-void insereProdutos(int n)
-{
-    apoio::insereVarios(QStringLiteral("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, N_ESTOQUEMINIMO, N_ESTOQUEMAXIMO) "
-                                       "VALUES (?, ?, ?, ?)"),
-                        n, [](int i) {
-                            return fb::Params{i, QStringLiteral("PRODUTO %1").arg(i), fb::Value::decimal(i * 100 + 1),
-                                              i % 2 == 0 ? fb::Value() : fb::Value::decimal(1000)};
-                        });
-}
+using apoio::abre;
+using apoio::insereProdutos;
 
-std::unique_ptr<Relatorio> abre(const Definicao &d)
+// Why a failed export failed, as the test prepares it.
+enum class Falha { DiscoCheio, SemPermissao, PastaInexistente, CaminhoPorArquivo, LinkNoDiscoCheio };
+
+// A tiny tmpfs mounted while alive.
+class DiscoPequeno
 {
-    auto r = std::make_unique<Relatorio>(d);
-    r->abreConsulta(conexao());
-    r->Estado = QStringLiteral("ESTADO DE TESTE");
-    r->EMPRESA = QStringLiteral("ÓRGÃO DE TESTE");
-    r->Titulo = QStringLiteral("Relatório de Teste");
-    r->Exercicio = QStringLiteral("Exercício : 2019");
-    return r;
+public:
+    explicit DiscoPequeno(const QString &pasta) : m_pasta(pasta)
+    {
+        QDir().mkpath(pasta);
+        if (::mount("tmpfs", QFile::encodeName(pasta).constData(), "tmpfs", 0, "size=64k") != 0)
+            erro = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~DiscoPequeno()
+    {
+        if (erro.isEmpty())
+            ::umount(QFile::encodeName(m_pasta).constData());
+    }
+    QString erro;  // empty when mounted
+
+private:
+    QString m_pasta;
+};
+
+// Root writes anywhere; while alive, this thread's file accesses are made as
+// an ordinary user, so a folder without write permission refuses them.
+class ComoUsuarioComum
+{
+public:
+    ComoUsuarioComum()
+    {
+        if (::geteuid() == 0)
+            ::setfsuid(65534);
+    }
+    ~ComoUsuarioComum()
+    {
+        if (::geteuid() == 0)
+            ::setfsuid(0);
+    }
+};
+
+QStringList conteudoDaPasta(const QString &pasta)
+{
+    return QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 } // namespace
@@ -377,6 +399,124 @@ private slots:
         }
         QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo), qPrintable(erro));
         QVERIFY(!QFile::exists(arquivo));
+        QCOMPARE(erro, QStringLiteral("Não foi possível gravar o arquivo %1: pasta inexistente").arg(arquivo));
+    }
+
+    // A failed export leaves the old file whole and no partial file beside
+    // it, and says why in Portuguese.
+    void falhaPreservaArquivoAnterior_data()
+    {
+        QTest::addColumn<Falha>("falha");
+        QTest::addColumn<FormatoExportacao>("formato");
+        QTest::addColumn<QString>("motivo");
+        const struct
+        {
+            const char *nome;
+            Falha falha;
+            const char *motivo;
+        } falhas[] = {
+            {"disco cheio", Falha::DiscoCheio, "disco cheio"},
+            {"link no disco cheio", Falha::LinkNoDiscoCheio, "disco cheio"},
+            {"pasta sem permissão", Falha::SemPermissao, "sem permissão de gravação"},
+            {"pasta inexistente", Falha::PastaInexistente, "pasta inexistente"},
+            {"caminho por um arquivo", Falha::CaminhoPorArquivo, "uma parte do caminho não é uma pasta"},
+        };
+        const struct
+        {
+            const char *nome;
+            FormatoExportacao formato;
+        } formatos[] = {{"pdf", FormatoExportacao::Pdf},
+                        {"csv", FormatoExportacao::Csv},
+                        {"html", FormatoExportacao::Html},
+                        {"texto", FormatoExportacao::Texto}};
+        for (const auto &f : falhas)
+            for (const auto &formato : formatos)
+                QTest::addRow("%s, %s", f.nome, formato.nome)
+                    << f.falha << formato.formato << QString::fromUtf8(f.motivo);
+    }
+    void falhaPreservaArquivoAnterior()
+    {
+        QFETCH(Falha, falha);
+        QFETCH(FormatoExportacao, formato);
+        QFETCH(QString, motivo);
+        const bool discoCheio = falha == Falha::DiscoCheio || falha == Falha::LinkNoDiscoCheio;
+        testing::TestDatabase db;
+        insereProdutos(discoCheio ? 3000 : 3);  // far more than the tiny disk holds, in every format
+        auto r = abre(produtos());
+
+        const QByteArray antigo = "CONTEÚDO ANTERIOR";
+        QString pasta = db.folder() + QStringLiteral("/destino");
+        std::unique_ptr<DiscoPequeno> disco;
+        if (discoCheio) {
+            disco = std::make_unique<DiscoPequeno>(pasta);
+            if (!disco->erro.isEmpty())
+                QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here (%1): the full disk is not tried")
+                                     .arg(disco->erro)));
+        } else if (falha == Falha::PastaInexistente) {
+            pasta = db.folder() + QStringLiteral("/nao/existe");
+        } else {
+            QVERIFY(QDir().mkpath(pasta));
+        }
+        QString arquivo = pasta + QStringLiteral("/relatorio.saida");
+        QString guardado = arquivo;  // the file holding the old contents
+        if (falha == Falha::CaminhoPorArquivo) {
+            guardado = db.folder() + QStringLiteral("/arquivo");
+            arquivo = guardado + QStringLiteral("/relatorio.saida");
+        }
+        if (falha != Falha::PastaInexistente) {
+            QFile f(guardado);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(antigo);
+        }
+        if (falha == Falha::LinkNoDiscoCheio) {
+            arquivo = pasta + QStringLiteral("/atalho.saida");
+            QVERIFY(QFile::link(guardado, arquivo));
+        }
+        if (falha == Falha::SemPermissao) {
+            // Others may pass through the test's folder, not write in "destino".
+            QVERIFY(::chmod(QFile::encodeName(db.folder()).constData(), 0755) == 0);
+            QVERIFY(::chmod(QFile::encodeName(pasta).constData(), 0555) == 0);
+        }
+        const QStringList antes = conteudoDaPasta(QFileInfo(guardado).path());
+
+        QString erro;
+        try {
+            std::optional<ComoUsuarioComum> usuario;
+            if (falha == Falha::SemPermissao)
+                usuario.emplace();
+            exporta(*r, formato, arquivo);
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        if (falha == Falha::SemPermissao)
+            ::chmod(QFile::encodeName(pasta).constData(), 0755);
+        QCOMPARE(erro, QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, motivo));
+        if (falha != Falha::PastaInexistente)
+            QCOMPARE(apoio::leArquivo(guardado), antigo);
+        QCOMPARE(conteudoDaPasta(QFileInfo(guardado).path()), antes);
+        if (falha == Falha::LinkNoDiscoCheio)
+            QCOMPARE(QFileInfo(arquivo).symLinkTarget(), guardado);
+    }
+
+    // An export over an existing file through a symbolic link keeps the
+    // link and replaces the file it points to.
+    void exportaPorLinkSimbolico()
+    {
+        testing::TestDatabase db;
+        insereProdutos(2);
+        auto r = abre(produtos());
+        const QString alvo = db.folder() + QStringLiteral("/alvo.csv");
+        const QString link = db.folder() + QStringLiteral("/link.csv");
+        {
+            QFile f(alvo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("ANTIGO");
+        }
+        QVERIFY(QFile::link(alvo, link));
+        exportaCsv(*r, link);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), alvo);
+        QVERIFY(apoio::leArquivo(alvo).startsWith(QStringLiteral("Código;").toUtf8()));
     }
 
     void exportaCsvLegivel()
@@ -442,6 +582,163 @@ private slots:
         const QString totais = linhas.at(titulo + 16);
         QVERIFY2(totais.endsWith(QStringLiteral(" 78,12  60,00")), qPrintable(totais));
         QCOMPARE(totais.size(), linhas.at(titulo).size());
+    }
+
+    // Sums of cents are exact at any size and print every digit.
+    void totaisExatos_data()
+    {
+        QTest::addColumn<QList<qint64>>("valores");  // cents, repeated
+        QTest::addColumn<int>("vezes");
+        QTest::addColumn<QString>("total");
+        const qint64 maximo = 999999999999999;  // 9.999.999.999.999,99
+        QTest::newRow("50.000 × the 15-digit maximum") << QList<qint64>{maximo} << 50000
+                                                        << "499.999.999.999.999.500,00";
+        QTest::newRow("3 × the maximum: 17 digits") << QList<qint64>{maximo} << 3 << "29.999.999.999.999,97";
+        QTest::newRow("negative and positive") << QList<qint64>{-maximo, 1, -maximo} << 1 << "-19.999.999.999.999,97";
+        QTest::newRow("tenths") << QList<qint64>{10} << 10 << "1,00";
+    }
+    void totaisExatos()
+    {
+        QFETCH(QList<qint64>, valores);
+        QFETCH(int, vezes);
+        QFETCH(QString, total);
+        testing::TestDatabase db;
+        apoio::insereVarios(QStringLiteral("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, N_ESTOQUEMINIMO) VALUES (?, ?, ?)"),
+                            int(valores.size()) * vezes, [&](int i) {
+                                return fb::Params{i, QStringLiteral("P%1").arg(i),
+                                                  fb::Value::decimal(valores.at((i - 1) % valores.size()))};
+                            });
+        auto r = abre(produtos());
+        Documento doc(*r);
+        doc.percorre([](int) {});
+        QCOMPARE(r->legenda(QStringLiteral("T1")), total);
+        QCOMPARE(r->legenda(QStringLiteral("T2")), QStringLiteral("0,00"));  // NULLs count as zero
+        // The exports print the same digits.
+        const QString csv = db.folder() + QStringLiteral("/totais.csv");
+        exportaCsv(*r, csv);
+        QCOMPARE(apoio::csvPython(csv).last().at(2), total);
+    }
+
+    // Fill colours in the PDF come back exact, whether a reader rounds or
+    // truncates its products by 255.
+    void coresExatasNoPdf_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QColor>("cor");
+        QTest::newRow("clMoneyGreen") << "clMoneyGreen" << QColor(192, 220, 192);
+        QTest::newRow("clSilver") << "clSilver" << QColor(192, 192, 192);
+        QTest::newRow("clSkyBlue") << "clSkyBlue" << QColor(166, 202, 240);
+        QTest::newRow("clCream") << "clCream" << QColor(255, 251, 240);
+        QTest::newRow("dark") << "#010203" << QColor(1, 2, 3);
+    }
+    void coresExatasNoPdf()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QColor, cor);
+        testing::TestDatabase db;
+        insereProdutos(2);
+        uTotal::CorLinhaImpar = nome;
+        auto r = abre(produtos());
+        const QString arquivo = db.folder() + QStringLiteral("/cores.pdf");
+        exportaPdf(*r, arquivo);
+
+        const QString bruto = QString::fromLatin1(apoio::leArquivo(arquivo));
+        const QRegularExpression rg(QStringLiteral("([0-9.]+) ([0-9.]+) ([0-9.]+) rg"));
+        bool achou = false;
+        for (const auto &m : rg.globalMatch(bruto)) {
+            int componentes[3];
+            for (int i = 0; i < 3; ++i) {
+                const double x = m.captured(i + 1).toDouble() * 255;
+                QVERIFY2(int(x) == int(std::lround(x)), qPrintable(m.captured(0)));  // truncated = rounded
+                componentes[i] = int(x);
+            }
+            achou = achou || QColor(componentes[0], componentes[1], componentes[2]) == cor;
+        }
+        QVERIFY2(achou, qPrintable(bruto.left(2000)));
+        const QImage pagina = apoio::paginaPdf(arquivo, 1, 72, db.folder());
+        QCOMPARE(apoio::rgb(pagina.pixel(apoio::pontoDetalhe(0, 72))), apoio::rgb(cor.rgb()));
+    }
+
+    // Cells of CSV and HTML files as a spreadsheet's and a browser's parser
+    // read them: formulas neutralised in CSV, markup escaped in HTML.
+    void celulasCsvEHtml_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<qint64>("minimo");
+        QTest::addColumn<QString>("csvNome");
+        QTest::addColumn<QString>("csvMinimo");
+        QTest::newRow("formula =") << "=HYPERLINK(\"http://x.example/?a=1;b\",\"ver\")" << qint64(100)
+                                   << "'=HYPERLINK(\"http://x.example/?a=1;b\",\"ver\")" << "1,00";
+        QTest::newRow("plus") << "+55 11 1234" << qint64(100) << "'+55 11 1234" << "1,00";
+        QTest::newRow("minus") << "-2+3" << qint64(100) << "'-2+3" << "1,00";
+        QTest::newRow("at") << "@SUM(A1:A2)" << qint64(100) << "'@SUM(A1:A2)" << "1,00";
+        QTest::newRow("tab") << "\t=1+1" << qint64(100) << "'\t=1+1" << "1,00";
+        QTest::newRow("carriage return") << "\r=1+1" << qint64(100) << "'\r=1+1" << "1,00";
+        QTest::newRow("negative number stays") << "PAPEL" << qint64(-123456) << "PAPEL" << "-1.234,56";
+        QTest::newRow("markup") << "<b>X&Y</b>" << qint64(100) << "<b>X&Y</b>" << "1,00";
+        QTest::newRow("quotes and separator") << "A \"B\" ; C" << qint64(100) << "A \"B\" ; C" << "1,00";
+        QTest::newRow("inner = kept") << "A=B" << qint64(100) << "A=B" << "1,00";
+    }
+    void celulasCsvEHtml()
+    {
+        QFETCH(QString, nome);
+        QFETCH(qint64, minimo);
+        QFETCH(QString, csvNome);
+        QFETCH(QString, csvMinimo);
+        testing::TestDatabase db;
+        apoio::insere(QStringLiteral("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, N_ESTOQUEMINIMO) VALUES (?, ?, ?)"),
+                      {1, nome, fb::Value::decimal(minimo)});
+        auto r = abre(produtos());
+        r->EMPRESA = QStringLiteral("<b>X&Y</b> \"ÓRGÃO\"");
+        const QString csv = db.folder() + QStringLiteral("/celulas.csv");
+        const QString html = db.folder() + QStringLiteral("/celulas.html");
+        exportaCsv(*r, csv);
+        exportaHtml(*r, html);
+
+        const QList<QStringList> registros = apoio::csvPython(csv);
+        QCOMPARE(registros.size(), 3);
+        QCOMPARE(registros.at(1), QStringList({"000001", csvNome, csvMinimo, ""}));
+        QCOMPARE(registros.at(2).at(2), csvMinimo);  // the total, a number too
+
+        const QJsonObject lido = apoio::htmlPython(html);
+        const QStringList celulas = lido.value(QStringLiteral("celulas")).toVariant().toStringList();
+        QVERIFY2(celulas.contains(nome), qPrintable(celulas.join(QLatin1Char('|'))));
+        QVERIFY(lido.value(QStringLiteral("textos")).toVariant().toStringList().contains(r->EMPRESA));
+        const QStringList tags = lido.value(QStringLiteral("tags")).toVariant().toStringList();
+        QVERIFY2(!tags.contains(QStringLiteral("b")), qPrintable(tags.join(QLatin1Char(' '))));
+    }
+
+    // The text export keeps a row on one line whatever its texts hold.
+    void textoUmaLinhaPorRegistro_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("impresso");
+        QTest::newRow("line feed") << "PAPEL\nA4" << "PAPEL A4";
+        QTest::newRow("CR LF") << "PAPEL\r\nA4" << "PAPEL  A4";
+        QTest::newRow("CR") << "PAPEL\rA4" << "PAPEL A4";
+        QTest::newRow("tab") << "PAPEL\tA4" << "PAPEL A4";
+        QTest::newRow("form feed") << "PAPEL\fA4" << "PAPEL A4";
+    }
+    void textoUmaLinhaPorRegistro()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, impresso);
+        testing::TestDatabase db;
+        insereProdutos(3);
+        apoio::insere(QStringLiteral("UPDATE PRODUTOS SET PRODUTO = ? WHERE I_PRODUTO = 2"), {nome});
+        auto r = abre(produtos());
+        const QString arquivo = db.folder() + QStringLiteral("/linhas.txt");
+        exportaTexto(*r, arquivo);
+        const QStringList linhas = QString::fromUtf8(apoio::leArquivo(arquivo)).split(QLatin1Char('\n'));
+        const qsizetype titulo = linhas.indexOf(QRegularExpression(QStringLiteral("Código\\s+Produto.*")));
+        QVERIFY(titulo > 0);
+        QVERIFY(linhas.at(titulo + 2).startsWith(QStringLiteral("000001 PRODUTO 1")));
+        QVERIFY2(linhas.at(titulo + 3).startsWith(QStringLiteral("000002 ") + impresso + QLatin1Char(' ')),
+                 qPrintable(linhas.at(titulo + 3)));
+        QVERIFY(linhas.at(titulo + 4).startsWith(QStringLiteral("000003 PRODUTO 3")));
+        QVERIFY(linhas.at(titulo + 5).startsWith(QLatin1Char('-')));
+        for (const QString &l : linhas)
+            QVERIFY(!l.contains(QLatin1Char('\r')) && !l.contains(QLatin1Char('\t')));
     }
 
     void preview()

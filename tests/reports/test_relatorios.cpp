@@ -404,6 +404,86 @@ private slots:
         QVERIFY(visto.isNull());  // destroyed after closing
     }
 
+    // The organisation's identity is read as the whole line of the settings
+    // file, commas and all, and heads every report.
+    void identidadeComVirgula_data()
+    {
+        QTest::addColumn<QByteArray>("linhas");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("estado");
+        QTest::newRow("comma") << QByteArray("Nome=PREFEITURA MUNICIPAL DE S\xc3\x83O JO\xc3\x83O DEL-REI, MG\n"
+                                             "Estado=Minas Gerais, Brasil\n")
+                               << "PREFEITURA MUNICIPAL DE SÃO JOÃO DEL-REI, MG" << "Minas Gerais, Brasil";
+        QTest::newRow("commas and blanks") << QByteArray("Nome =  FUNDO, CONSELHO, SECRETARIA  \nEstado=MG\n")
+                                           << "FUNDO, CONSELHO, SECRETARIA" << "MG";
+        QTest::newRow("semicolon") << QByteArray("Nome=C\xc3\x82MARA; ANEXO\nEstado=Bahia\n") << "CÂMARA; ANEXO"
+                                   << "Bahia";
+        QTest::newRow("quoted") << QByteArray("Nome=\"FUNDO MUNICIPAL, SA\xc3\x9a" "DE\"\nEstado=\"Goi\xc3\xa1s\"\n")
+                                << "FUNDO MUNICIPAL, SAÚDE" << "Goiás";
+    }
+    void identidadeComVirgula()
+    {
+        QFETCH(QByteArray, linhas);
+        QFETCH(QString, nome);
+        QFETCH(QString, estado);
+        testing::TestDatabase db;
+        QTemporaryDir pasta;
+        {
+            QFile f(pasta.filePath(QStringLiteral("quorvane.ini")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Conexao]\nModoRede=false\n\n; identity\n[Orgao]\n" + linhas
+                    + "Cep=35500-000\n[Programas]\nNome=OUTRA SE\xc3\x87\xc3\x83O\n");
+        }
+        QVERIFY(uTotal::carregaConfiguracao(pasta.path()));
+        QCOMPARE(uTotal::NomeOrgao, nome);
+        QCOMPARE(uTotal::EstadoOrgao, estado);
+        QCOMPARE(uTotal::CepOrgao, QStringLiteral("35500-000"));
+        QString pdf;
+        Gancho g([&](Relatorio &r) {
+            QCOMPARE(r.EMPRESA, nome);
+            QCOMPARE(r.Estado, estado);
+            pdf = db.folder() + QStringLiteral("/orgao.pdf");
+            exportaPdf(r, pdf);
+        });
+        abertura::abreRelatorio(QStringLiteral("Relatório dos Usuários"));
+        QCOMPARE(g.chamadas, 1);
+        const QString texto = apoio::textoPdf(pdf);
+        QVERIFY2(texto.contains(nome), qPrintable(texto));
+        QVERIFY(texto.contains(estado));
+    }
+
+    // The emblem travels inside PDF and HTML as the compiled-in JPEG file,
+    // byte for byte; the writer's own streams stay uncompressed.
+    void emblemaJpegSemRecompressao()
+    {
+        testing::TestDatabase db;
+        insereTiposOperacao(2);
+        const QByteArray jpeg = reports::emblemaJpeg();
+        QVERIFY(jpeg.startsWith("\xFF\xD8"));
+        QString pdf, html;
+        Gancho g([&](Relatorio &r) {
+            pdf = db.folder() + QStringLiteral("/emblema.pdf");
+            html = db.folder() + QStringLiteral("/emblema.html");
+            exportaPdf(r, pdf);
+            exportaHtml(r, html);
+        });
+        abertura::abreRelatorio(QStringLiteral("Relatório dos Tipos de Operação"));
+        QCOMPARE(g.chamadas, 1);
+        const QByteArray bruto = apoio::leArquivo(pdf);
+        QVERIFY(bruto.contains("/Filter /DCTDecode /Length " + QByteArray::number(jpeg.size()) + " >>\nstream\n" + jpeg
+                               + "\nendstream"));
+        QCOMPARE(bruto.count("/Filter"), 1);
+        QVERIFY2(bruto.size() < jpeg.size() + 40000, qPrintable(QString::number(bruto.size())));
+        const QStringList imagens = apoio::saidaDe(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(imagens.size(), 3);
+        QVERIFY2(imagens.at(2).contains(QRegularExpression(QStringLiteral("\\simage\\s.*\\sjpeg\\s"))),
+                 qPrintable(imagens.at(2)));
+        const QImage pagina = apoio::paginaPdf(pdf, 1, 72, db.folder());
+        QVERIFY(!pagina.isNull());
+        QVERIFY(apoio::leArquivo(html).contains("data:image/jpeg;base64," + jpeg.toBase64() + "\""));
+    }
+
     void tituloDaLegenda()
     {
         testing::TestDatabase db;

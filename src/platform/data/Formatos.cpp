@@ -1,5 +1,6 @@
 #include "platform/data/Formatos.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace formatos {
@@ -28,13 +29,41 @@ Mascara analisa(const QString &m)
     return r;
 }
 
-// magnitude: the absolute value scaled by 10^casas, as an exact integer.
-QString monta(const Mascara &m, bool negativo, quint64 magnitude)
+QString digitos(unsigned __int128 v)
 {
-    quint64 div = 1;
-    for (int i = 0; i < m.casas; ++i)
-        div *= 10;
-    QString inteira = QString::number(magnitude / div);
+    if (v == 0)
+        return QStringLiteral("0");
+    QString s;
+    while (v != 0) {
+        s.prepend(QLatin1Char(char('0' + int(v % 10))));
+        v /= 10;
+    }
+    return s;
+}
+
+// Adds one to a string of decimal digits.
+QString maisUm(QString s)
+{
+    for (qsizetype i = s.size() - 1; i >= 0; --i) {
+        if (s.at(i) != QLatin1Char('9')) {
+            s[i] = QChar(s.at(i).unicode() + 1);
+            return s;
+        }
+        s[i] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + s;
+}
+
+// magnitude: the absolute value scaled by 10^casas, as decimal digits.
+QString monta(const Mascara &m, bool negativo, QString magnitude)
+{
+    const bool zero = std::all_of(magnitude.cbegin(), magnitude.cend(),
+                                  [](QChar c) { return c == QLatin1Char('0'); });
+    magnitude = magnitude.rightJustified(m.casas + 1, QLatin1Char('0'));
+    QString inteira = magnitude.left(magnitude.size() - m.casas);
+    const QString fracao = magnitude.right(m.casas);
+    while (inteira.size() > 1 && inteira.startsWith(QLatin1Char('0')))
+        inteira.remove(0, 1);
     if (inteira == QLatin1String("0") && m.minimoInteiro == 0)
         inteira.clear();
     inteira = inteira.rightJustified(m.minimoInteiro, QLatin1Char('0'));
@@ -43,37 +72,42 @@ QString monta(const Mascara &m, bool negativo, quint64 magnitude)
             inteira.insert(i, QLatin1Char('.'));
     QString out = inteira;
     if (m.casas > 0)
-        out += QLatin1Char(',') + QString::number(magnitude % div).rightJustified(m.casas, QLatin1Char('0'));
-    if (negativo && magnitude != 0)
+        out += QLatin1Char(',') + fracao;
+    if (negativo && !zero)
         out.prepend(QLatin1Char('-'));
     return out;
+}
+
+// Cents (two places) to the mask's places, rounding half away from zero.
+QString deCentavos(const Mascara &m, bool negativo, unsigned __int128 abs)
+{
+    if (m.casas >= 2)
+        return monta(m, negativo, digitos(abs) + QString(m.casas - 2, QLatin1Char('0')));
+    const unsigned __int128 div = m.casas == 1 ? 10 : 100;
+    return monta(m, negativo, digitos((abs + div / 2) / div));
 }
 
 } // namespace
 
 QString centavos(const QString &mascara, qint64 cents)
 {
-    const Mascara m = analisa(mascara);
+    return centavosLongos(mascara, cents);
+}
+
+QString centavosLongos(const QString &mascara, __int128 cents)
+{
     const bool negativo = cents < 0;
-    quint64 abs = negativo ? quint64(0) - quint64(cents) : quint64(cents);
-    if (m.casas >= 2) {
-        for (int i = 2; i < m.casas; ++i)
-            abs *= 10;
-    } else {
-        quint64 div = m.casas == 1 ? 10 : 100;
-        abs = (abs + div / 2) / div;
-    }
-    return monta(m, negativo, abs);
+    const unsigned __int128 abs = negativo ? 0 - static_cast<unsigned __int128>(cents)
+                                           : static_cast<unsigned __int128>(cents);
+    return deCentavos(analisa(mascara), negativo, abs);
 }
 
 QString inteiro(const QString &mascara, qint64 valor)
 {
     const Mascara m = analisa(mascara);
     const bool negativo = valor < 0;
-    quint64 abs = negativo ? quint64(0) - quint64(valor) : quint64(valor);
-    for (int i = 0; i < m.casas; ++i)
-        abs *= 10;
-    return monta(m, negativo, abs);
+    const quint64 abs = negativo ? quint64(0) - quint64(valor) : quint64(valor);
+    return monta(m, negativo, digitos(abs) + QString(m.casas, QLatin1Char('0')));
 }
 
 QString numero(const QString &mascara, double valor)
@@ -81,6 +115,8 @@ QString numero(const QString &mascara, double valor)
     // Like the usual desktop formatters, round to 15 significant digits
     // first, so 1234567.005 (stored as ...004999...) still shows ",01".
     const Mascara m = analisa(mascara);
+    if (!std::isfinite(valor))
+        return QString();
     const double abs = std::fabs(valor);
     const int antes = abs >= 1.0 ? int(std::floor(std::log10(abs))) + 1 : 1;
     const QString exato = QString::number(abs, 'f', std::max(0, 15 - antes));
@@ -88,11 +124,9 @@ QString numero(const QString &mascara, double valor)
     const QString inteira = ponto < 0 ? exato : exato.left(ponto);
     QString fracao = ponto < 0 ? QString() : exato.mid(ponto + 1);
     fracao = fracao.leftJustified(m.casas + 1, QLatin1Char('0'));
-    quint64 magnitude = inteira.toULongLong();
-    for (int i = 0; i < m.casas; ++i)
-        magnitude = magnitude * 10 + quint64(fracao.at(i).unicode() - u'0');
+    QString magnitude = inteira + fracao.left(m.casas);
     if (fracao.at(m.casas).unicode() >= u'5')
-        ++magnitude;
+        magnitude = maisUm(magnitude);
     return monta(m, valor < 0, magnitude);
 }
 

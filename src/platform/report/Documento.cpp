@@ -59,7 +59,7 @@ QRectF SuperficiePainter::px(const QRectF &r) const
     return QRectF(r.x() * m_x, r.y() * m_y, r.width() * m_x, r.height() * m_y);
 }
 
-void SuperficiePainter::imagem(const QRectF &r, const QImage &imagem)
+void SuperficiePainter::imagem(const QRectF &r, const QImage &imagem, const QByteArray &)
 {
     m_p.drawImage(px(r), imagem);
 }
@@ -164,7 +164,7 @@ void Documento::desenhaFolha(Superficie &s, int pagina)
     // Page header.
     double y = Margem;
     if (!m_rel.Imagem.isNull())
-        s.imagem(mm(Margem + 2.6, y + 2.4, 25.1, 25.4), m_rel.Imagem);
+        s.imagem(mm(Margem + 2.6, y + 2.4, 25.1, 25.4), m_rel.Imagem, m_rel.ImagemJpeg);
     s.texto(mm(Margem + 28.3, y + 10.1, 194.2, AlturaTexto), 10, true, topoEsquerda, m_rel.Estado);
     s.texto(mm(Margem + 28.3, y + 14.8, 194.2, AlturaTexto), 10, true, topoEsquerda, m_rel.EMPRESA);
     s.texto(mm(Margem + 28.3, y + 19.6, 194.2, AlturaTexto), 8, false, topoEsquerda, m_rel.Titulo);

@@ -3,6 +3,7 @@
 #include "app/uTotal.h"
 #include "platform/fb/Win1252.h"
 #include "platform/report/Documento.h"
+#include "platform/report/Gravacao.h"
 #include "platform/report/Pdf.h"
 
 #include <QBuffer>
@@ -10,6 +11,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStringConverter>
 #include <QStringEncoder>
 
@@ -20,8 +22,7 @@ namespace {
 
 [[noreturn]] void falhaArquivo(const QString &arquivo, const QString &motivo)
 {
-    throw std::runtime_error(
-        QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, motivo).toStdString());
+    falhaGravacao(arquivo, motivo);
 }
 
 // Pages de..ate (1-based; 0 for the whole report).
@@ -49,34 +50,33 @@ void desenhaPaginas(Relatorio &r, QPagedPaintDevice &dispositivo, const QString 
 class ArquivoTexto
 {
 public:
-    explicit ArquivoTexto(const QString &nome) : m_arquivo(nome), m_nome(nome)
-    {
-        if (!m_arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            falhaArquivo(nome, m_arquivo.errorString());
-    }
-    void escreve(const QString &t)
-    {
-        const QByteArray b = m_codificador.encode(t);
-        if (m_arquivo.write(b) != b.size())
-            falhaArquivo(m_nome, m_arquivo.errorString());
-    }
-    void escreve(const QByteArray &b)
-    {
-        if (m_arquivo.write(b) != b.size())
-            falhaArquivo(m_nome, m_arquivo.errorString());
-    }
-    void fecha()
-    {
-        if (!m_arquivo.flush())
-            falhaArquivo(m_nome, m_arquivo.errorString());
-        m_arquivo.close();
-    }
+    explicit ArquivoTexto(const QString &nome) : m_arquivo(nome) {}
+    void escreve(const QString &t) { m_arquivo.escreve(m_codificador.encode(t)); }
+    void fecha() { m_arquivo.conclui(); }
 
 private:
-    QFile m_arquivo;
-    QString m_nome;
+    ArquivoDestino m_arquivo;
     QStringEncoder m_codificador{QStringConverter::System};
 };
+
+// A text on one line, as the preview and the PDF print it: line breaks,
+// tabs and other controls become blanks.
+QString umaLinha(QString t)
+{
+    for (QChar &c : t)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return t;
+}
+
+// A number as the report prints it ("-1.234,56", "-7"): a cell a
+// spreadsheet reads as a number, not as a formula.
+bool numeroImpresso(const QString &t)
+{
+    static const QRegularExpression numero(QStringLiteral("^-?[0-9]{1,3}(\\.[0-9]{3})*(,[0-9]+)?$|^-?[0-9]+(,[0-9]+)?$"));
+    return numero.match(t).hasMatch();
+}
 
 // The column a total stands under.
 int colunaDoTotal(const Definicao &def, const Total &t)
@@ -145,8 +145,14 @@ QString ajusta(const QString &t, int largura, Alinhamento a)
 
 } // namespace
 
-QString campoCsv(const QString &texto)
+QString campoCsv(const QString &original)
 {
+    // A cell starting like a formula would run as one in a spreadsheet
+    // (=HYPERLINK(...)): a leading apostrophe keeps it a text.
+    QString texto = original;
+    static const QString inicioDeFormula = QStringLiteral("=+-@\t\r");
+    if (!texto.isEmpty() && inicioDeFormula.contains(texto.at(0)) && !numeroImpresso(texto))
+        texto.prepend(QLatin1Char('\''));
     const bool aspas = texto.contains(QLatin1Char(';')) || texto.contains(QLatin1Char('"'))
                        || texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r'))
                        || texto.startsWith(QLatin1Char(' ')) || texto.endsWith(QLatin1Char(' '));
@@ -221,15 +227,12 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
 {
     const Definicao &def = relatorio.definicao();
     const QByteArray tamanho = QByteArray::number(def.fonte) + "pt";
-    QFile out(arquivo);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        falhaArquivo(arquivo, out.errorString());
+    ArquivoDestino out(arquivo);
     QByteArray h;
     auto grava = [&](bool final = false) {
         if (h.size() < 1 << 16 && !final)
             return;
-        if (out.write(h) != h.size())
-            falhaArquivo(arquivo, out.errorString());
+        out.escreve(h);
         h.clear();
     };
 
@@ -248,10 +251,12 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
          "tfoot td { font-weight: bold; border-top: 1px solid #000000; }\n"
          "</style>\n</head>\n<body>\n<div class=\"cabecalho\">\n";
     if (!relatorio.Imagem.isNull()) {
-        QByteArray jpeg;
-        QBuffer buf(&jpeg);
-        buf.open(QIODevice::WriteOnly);
-        relatorio.Imagem.save(&buf, "JPG", 90);
+        QByteArray jpeg = relatorio.ImagemJpeg;
+        if (jpeg.isEmpty()) {
+            QBuffer buf(&jpeg);
+            buf.open(QIODevice::WriteOnly);
+            relatorio.Imagem.save(&buf, "JPG", 90);
+        }
         h += "<img alt=\"\" src=\"data:image/jpeg;base64," + jpeg.toBase64() + "\">\n";
     }
     h += "<div>\n<div class=\"forte\">" + html1252(relatorio.Estado) + "</div>\n"
@@ -290,7 +295,7 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
         h += "<td style=\"text-align: right\">" + html1252(sumario.at(c)) + "</td>";
     h += "</tr>\n</tfoot>\n</table>\n</body>\n</html>\n";
     grava(true);
-    out.close();
+    out.conclui();
 }
 
 void exportaTexto(Relatorio &relatorio, const QString &arquivo)
@@ -300,10 +305,11 @@ void exportaTexto(Relatorio &relatorio, const QString &arquivo)
     for (const Coluna &c : def.colunas)
         larguras << int(c.titulo.size());
 
+    const auto celula = [&relatorio](int linha, int coluna) { return umaLinha(relatorio.texto(linha, coluna)); };
     Documento doc(relatorio);
     doc.percorre([&](int linha) {
         for (qsizetype c = 0; c < def.colunas.size(); ++c)
-            larguras[c] = std::max(larguras.at(c), int(relatorio.texto(linha, int(c)).size()));
+            larguras[c] = std::max(larguras.at(c), int(celula(linha, int(c)).size()));
     });
     QVector<QString> totais(def.colunas.size());
     for (qsizetype t = 0; t < def.totais.size(); ++t) {
@@ -318,8 +324,9 @@ void exportaTexto(Relatorio &relatorio, const QString &arquivo)
         larguraTotal += l + 1;
 
     ArquivoTexto out(arquivo);
-    out.escreve(relatorio.Estado + QLatin1Char('\n') + relatorio.EMPRESA + QLatin1Char('\n')
-                + relatorio.Titulo + QLatin1Char('\n') + relatorio.Exercicio + QStringLiteral("\n\n"));
+    out.escreve(umaLinha(relatorio.Estado) + QLatin1Char('\n') + umaLinha(relatorio.EMPRESA) + QLatin1Char('\n')
+                + umaLinha(relatorio.Titulo) + QLatin1Char('\n') + umaLinha(relatorio.Exercicio)
+                + QStringLiteral("\n\n"));
     const QString traco = QString(std::max(larguraTotal - 1, 1), QLatin1Char('-')) + QLatin1Char('\n');
     auto linhaDeCampos = [&](auto texto) {
         QString l;
@@ -333,10 +340,10 @@ void exportaTexto(Relatorio &relatorio, const QString &arquivo)
         return l + QLatin1Char('\n');
     };
     out.escreve(traco);
-    out.escreve(linhaDeCampos([&](int c) { return def.colunas.at(c).titulo; }));
+    out.escreve(linhaDeCampos([&](int c) { return umaLinha(def.colunas.at(c).titulo); }));
     out.escreve(traco);
     for (int i = 0; i < relatorio.linhas(); ++i)
-        out.escreve(linhaDeCampos([&](int c) { return relatorio.texto(i, c); }));
+        out.escreve(linhaDeCampos([&](int c) { return celula(i, c); }));
     out.escreve(traco);
 
     // The count at the left, the totals under their columns (on a line of

@@ -8,7 +8,8 @@ class QPagedPaintDevice;
 class QPrinter;
 
 // Printing and the four export filters. Each call is a generation of its own:
-// the report's counters start again.
+// the report's counters start again. An export replaces the file only once it
+// is complete; errors are std::runtime_error with the reason in Portuguese.
 namespace relatorio {
 
 enum class FormatoExportacao { Pdf, Csv, Html, Texto };
@@ -22,7 +23,8 @@ void exportaPdf(Relatorio &relatorio, const QString &arquivo);
 void exportaCsv(Relatorio &relatorio, const QString &arquivo);
 // One single HTML file: header, one table with every row, summary.
 void exportaHtml(Relatorio &relatorio, const QString &arquivo);
-// Plain text in columns.
+// Plain text in columns, one line per row (line breaks in a text become
+// blanks, as on the page).
 void exportaTexto(Relatorio &relatorio, const QString &arquivo);
 
 void exporta(Relatorio &relatorio, FormatoExportacao formato, const QString &arquivo);
@@ -30,8 +32,10 @@ void exporta(Relatorio &relatorio, FormatoExportacao formato, const QString &arq
 // A4 landscape, the origin at the paper's corner.
 void preparaImpressora(QPrinter &impressora);
 
-// A CSV field: quoted when it holds the separator, a quote, a line break or
-// blanks at its ends.
+// A CSV field: a leading apostrophe when it starts with = + - @, a tab or a
+// carriage return (a spreadsheet would run it as a formula; a printed number
+// such as "-1.234,56" stays as it is); quoted when it holds the separator, a
+// quote, a line break or blanks at its ends.
 QString campoCsv(const QString &texto);
 
 } // namespace relatorio

@@ -7,7 +7,7 @@
 
 #include <array>
 #include <cmath>
-#include <stdexcept>
+#include <optional>
 
 namespace relatorio {
 namespace {
@@ -77,9 +77,77 @@ QByteArray num(double v)
     return b == "-0" ? QByteArray("0") : b;
 }
 
+// A colour component of 0..255 as a fraction with six decimals, rounded up:
+// whether a reader rounds or truncates its product by 255, it gets the
+// component back (0.752942 for 192, where 0.75 would give 191).
+QByteArray componente(int v)
+{
+    const int milionesimos = (v * 1000000 + 254) / 255;
+    if (milionesimos >= 1000000)
+        return "1";
+    if (milionesimos == 0)
+        return "0";
+    QByteArray b = "0." + QByteArray::number(milionesimos).rightJustified(6, '0');
+    while (b.endsWith('0'))
+        b.chop(1);
+    return b;
+}
+
 QByteArray cor(const QColor &c)
 {
-    return num(c.redF()) + ' ' + num(c.greenF()) + ' ' + num(c.blueF());
+    const QColor rgb = c.toRgb();
+    return componente(rgb.red()) + ' ' + componente(rgb.green()) + ' ' + componente(rgb.blue());
+}
+
+// What a PDF reader needs to know of a JPEG file to draw it unchanged.
+struct Jpeg
+{
+    int largura = 0;
+    int altura = 0;
+    int componentes = 0;
+    bool adobe = false;  // an Adobe marker: CMYK samples stored inverted
+};
+
+// Reads the frame header; nothing for a file a reader's DCT filter may not
+// take (arithmetic coding, 12-bit samples, unusual components).
+std::optional<Jpeg> leJpeg(const QByteArray &b)
+{
+    auto byte = [&b](qsizetype i) { return int(uchar(b.at(i))); };
+    if (b.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return std::nullopt;
+    Jpeg j;
+    qsizetype i = 2;
+    while (i + 4 <= b.size()) {
+        if (byte(i) != 0xFF)
+            return std::nullopt;
+        const int marca = byte(i + 1);
+        if (marca == 0xFF) {
+            ++i;
+            continue;
+        }
+        const int tamanho = (byte(i + 2) << 8) | byte(i + 3);
+        if (tamanho < 2 || i + 2 + tamanho > b.size())
+            return std::nullopt;
+        if (marca == 0xEE && tamanho >= 7 && b.mid(i + 4, 5) == "Adobe")
+            j.adobe = true;
+        if (marca == 0xC0 || marca == 0xC1 || marca == 0xC2) {
+            if (tamanho < 8 || byte(i + 4) != 8)
+                return std::nullopt;
+            j.altura = (byte(i + 5) << 8) | byte(i + 6);
+            j.largura = (byte(i + 7) << 8) | byte(i + 8);
+            j.componentes = byte(i + 9);
+            if (j.largura == 0 || j.altura == 0
+                || (j.componentes != 1 && j.componentes != 3 && j.componentes != 4))
+                return std::nullopt;
+            return j;
+        }
+        if (marca >= 0xC3 && marca <= 0xCF && marca != 0xC4 && marca != 0xC8 && marca != 0xCC)
+            return std::nullopt;  // lossless or arithmetic coding
+        if (marca == 0xDA || marca == 0xD9)
+            return std::nullopt;  // image data before any frame header
+        i += 2 + tamanho;
+    }
+    return std::nullopt;
 }
 
 QByteArray literal(const QByteArray &bytes)
@@ -117,31 +185,17 @@ QByteArray dataPdf(const QDateTime &d)
         .toLatin1();
 }
 
-[[noreturn]] void falha(const QString &arquivo, const QString &motivo)
-{
-    throw std::runtime_error(
-        QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, motivo).toStdString());
-}
-
 } // namespace
 
 EscritorPdf::EscritorPdf(const QString &arquivo, const QString &titulo, const QString &criador,
                          const QDateTime &criacao)
     : m_arquivo(arquivo), m_titulo(titulo), m_criador(criador), m_criacao(criacao)
 {
-    if (!m_arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        falha(arquivo, m_arquivo.errorString());
     m_deslocamentos.fill(-1, ObjetosFixos);
     grava("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 }
 
-EscritorPdf::~EscritorPdf()
-{
-    if (!m_fechado && m_arquivo.isOpen()) {
-        m_arquivo.close();
-        m_arquivo.remove();
-    }
-}
+EscritorPdf::~EscritorPdf() = default;
 
 QByteArray EscritorPdf::bytes(const QString &texto)
 {
@@ -180,8 +234,7 @@ int EscritorPdf::novoObjeto()
 
 void EscritorPdf::grava(const QByteArray &b)
 {
-    if (m_arquivo.write(b) != b.size())
-        falha(m_arquivo.fileName(), m_arquivo.errorString());
+    m_arquivo.escreve(b);
     m_posicao += b.size();
 }
 
@@ -213,24 +266,40 @@ void EscritorPdf::terminaPagina()
     m_conteudo.clear();
 }
 
-void EscritorPdf::imagem(const QRectF &r, const QImage &imagem)
+void EscritorPdf::gravaImagem(int obj, const QImage &imagem, const QByteArray &jpeg)
 {
-    int obj = m_imagens.value(imagem.cacheKey());
-    if (obj == 0) {
-        // Plain RGB samples: the file carries no compressed stream at all.
+    m_deslocamentos[obj - 1] = m_posicao;
+    const QByteArray inicio = QByteArray::number(obj) + " 0 obj\n<< /Type /XObject /Subtype /Image /Width ";
+    if (const std::optional<Jpeg> j = leJpeg(jpeg)) {
+        // The JPEG file as it is: its own compression, not the writer's.
+        static const char *const espacos[] = {"", "/DeviceGray", "", "/DeviceRGB", "/DeviceCMYK"};
+        const bool invertido = j->componentes == 4 && j->adobe;
+        grava(inicio + QByteArray::number(j->largura) + " /Height " + QByteArray::number(j->altura)
+              + " /ColorSpace " + espacos[j->componentes] + " /BitsPerComponent 8"
+              + (invertido ? " /Decode [1 0 1 0 1 0 1 0]" : "") + " /Filter /DCTDecode /Length "
+              + QByteArray::number(jpeg.size()) + " >>\nstream\n");
+        grava(jpeg);
+    } else {
+        // Any other picture: plain RGB samples, uncompressed like the rest.
         const QImage rgb = imagem.convertToFormat(QImage::Format_RGB888);
         QByteArray amostras;
         amostras.reserve(qsizetype(rgb.width()) * rgb.height() * 3);
         for (int y = 0; y < rgb.height(); ++y)
             amostras.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), qsizetype(rgb.width()) * 3);
-        obj = novoObjeto();
-        m_deslocamentos[obj - 1] = m_posicao;
-        grava(QByteArray::number(obj) + " 0 obj\n<< /Type /XObject /Subtype /Image /Width "
-              + QByteArray::number(rgb.width()) + " /Height " + QByteArray::number(rgb.height())
+        grava(inicio + QByteArray::number(rgb.width()) + " /Height " + QByteArray::number(rgb.height())
               + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " + QByteArray::number(amostras.size())
               + " >>\nstream\n");
         grava(amostras);
-        grava("\nendstream\nendobj\n");
+    }
+    grava("\nendstream\nendobj\n");
+}
+
+void EscritorPdf::imagem(const QRectF &r, const QImage &imagem, const QByteArray &jpeg)
+{
+    int obj = m_imagens.value(imagem.cacheKey());
+    if (obj == 0) {
+        obj = novoObjeto();
+        gravaImagem(obj, imagem, jpeg);
         m_imagens.insert(imagem.cacheKey(), obj);
     }
     m_conteudo += "q " + num(r.width() * PontosPorMm) + " 0 0 " + num(r.height() * PontosPorMm) + ' '
@@ -305,7 +374,7 @@ void EscritorPdf::fecha()
     QByteArray imagens;
     for (int obj : std::as_const(m_imagens))
         imagens += "/Im" + QByteArray::number(obj) + ' ' + QByteArray::number(obj) + " 0 R ";
-    objeto(ObjRecursos, "<< /ProcSet [/PDF /Text /ImageC] /Font << /F1 " + QByteArray::number(ObjFonte)
+    objeto(ObjRecursos, "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << /F1 " + QByteArray::number(ObjFonte)
                             + " 0 R /F2 " + QByteArray::number(ObjFonte + 1) + " 0 R >>"
                             + (imagens.isEmpty() ? QByteArray() : " /XObject << " + imagens + ">>") + " >>");
     objeto(ObjInformacao, "<< /Title " + textoInfo(m_titulo) + " /Creator " + textoInfo(m_criador)
@@ -336,9 +405,7 @@ void EscritorPdf::fecha()
     grava("trailer\n<< /Size " + QByteArray::number(m_deslocamentos.size() + 1) + " /Root "
           + QByteArray::number(ObjCatalogo) + " 0 R /Info " + QByteArray::number(ObjInformacao)
           + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
-    if (!m_arquivo.flush())
-        falha(m_arquivo.fileName(), m_arquivo.errorString());
-    m_arquivo.close();
+    m_arquivo.conclui();
     m_fechado = true;
 }
 

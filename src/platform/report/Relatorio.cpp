@@ -85,7 +85,7 @@ Relatorio::Relatorio(const Definicao &definicao, QObject *owner)
     contadores.textoRegistros = TextoInicialRegistros;
     for (qsizetype i = 0; i < m_def.totais.size(); ++i)
         contadores.textosTotais << TextoInicialTotal;
-    contadores.somas.fill(0.0, m_def.totais.size());
+    contadores.somas.fill(0, m_def.totais.size());
     corCabecalhoColunas = corPorNome(uTotal::CorCabecalhoColunas);
     contadores.corDetalhe = corPorNome(uTotal::CorLinhaImpar);
 }
@@ -152,7 +152,7 @@ void Relatorio::QR_RelatorioBeforePrint()
     corCabecalhoColunas = corPorNome(uTotal::CorCabecalhoColunas);
     contadores.impar = true;
     contadores.registros = 0;
-    contadores.somas.fill(0.0, m_def.totais.size());
+    contadores.somas.fill(0, m_def.totais.size());
 }
 
 void Relatorio::DetailBand1BeforePrint(int linha)
@@ -167,14 +167,13 @@ void Relatorio::DetailBand1BeforePrint(int linha)
     }
     if (linhas() > 0) {
         ++c.registros;
-        for (qsizetype i = 0; i < m_indiceTotais.size(); ++i) {
-            // NULL counts as zero (toCents gives 0 for it).
-            c.somas[i] += double(m_dados.at(linha, m_indiceTotais.at(i)).toCents()) / 100.0;
-        }
+        // NULL counts as zero (toCents gives 0 for it).
+        for (qsizetype i = 0; i < m_indiceTotais.size(); ++i)
+            c.somas[i] += m_dados.at(linha, m_indiceTotais.at(i)).toCents();
     }
     c.textoRegistros = QStringLiteral("Total de Registros : ") + formatos::inteiro(FormatoRegistros, c.registros);
     for (qsizetype i = 0; i < c.somas.size(); ++i)
-        c.textosTotais[i] = formatos::numero(FormatoDecimal, c.somas.at(i));
+        c.textosTotais[i] = formatos::centavosLongos(FormatoDecimal, c.somas.at(i));
 }
 
 void Relatorio::visualiza(QWidget *parent)

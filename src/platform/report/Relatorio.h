@@ -80,7 +80,9 @@ struct Contadores
 {
     bool impar = true;           // parity of the next row
     qint32 registros = 0;
-    QVector<double> somas;
+    // Exact sums of cents: 128 bits hold any count of NUMERIC(15,2) values
+    // a 32-bit row counter can reach.
+    QVector<__int128> somas;
     QString textoRegistros;      // caption of Registros
     QStringList textosTotais;    // captions of T1, T2
     QColor corDetalhe;           // colour of the detail band being printed
@@ -111,6 +113,9 @@ public:
     QString Titulo;
     QString Exercicio;
     QImage Imagem;
+    // The picture's file as compiled in (JPEG), for the formats that can
+    // carry it unchanged; empty when there is none.
+    QByteArray ImagemJpeg;
 
     // The text a label shows now, by its name: Estado, EMPRESA, Titulo,
     // Exercicio, Registros or a total's name (T1, T2).

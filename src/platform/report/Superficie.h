@@ -17,7 +17,9 @@ class Superficie
 {
 public:
     virtual ~Superficie() = default;
-    virtual void imagem(const QRectF &mm, const QImage &imagem) = 0;
+    // jpeg: the picture's original file, when it is one, for surfaces that
+    // can carry it unchanged.
+    virtual void imagem(const QRectF &mm, const QImage &imagem, const QByteArray &jpeg) = 0;
     virtual void preenche(const QRectF &mm, const QColor &cor) = 0;
     // A black horizontal line.
     virtual void linha(double x1, double x2, double y, double espessura) = 0;
@@ -35,7 +37,7 @@ class SuperficiePainter : public Superficie
 {
 public:
     explicit SuperficiePainter(QPainter &painter);
-    void imagem(const QRectF &mm, const QImage &imagem) override;
+    void imagem(const QRectF &mm, const QImage &imagem, const QByteArray &jpeg) override;
     void preenche(const QRectF &mm, const QColor &cor) override;
     void linha(double x1, double x2, double y, double espessura) override;
     void texto(const QRectF &mm, double pontos, bool negrito, Qt::Alignment alinhamento,
