@@ -1,5 +1,6 @@
 #include "app/uTotal.h"
 
+#include "platform/report/Relatorio.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QDate>
@@ -13,6 +14,12 @@
 namespace {
 // The boxes of the program are titled with its system name.
 const bool tituloLigado = (mensagens::defineTitulo([] { return uTotal::NomeSistema; }), true);
+// The reports' colours and producer are the shared state's, read when used.
+const bool relatoriosLigados = (relatorio::defineAmbiente([] {
+                                    return relatorio::Ambiente{uTotal::CorCabecalhoColunas, uTotal::CorLinhaImpar,
+                                                               uTotal::CorLinhaPar, uTotal::NomeSistema};
+                                }),
+                                true);
 } // namespace
 
 namespace uTotal {

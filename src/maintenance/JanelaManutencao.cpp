@@ -160,7 +160,8 @@ void JanelaManutencao::criaControles()
         case TipoControle::Edit: {
             auto *e = new controles::CampoEdit(c.nome, rs, c.campo, pai);
             e->setMaiusculas(c.maiusculas);
-            e->setFiltroNumerico(c.somenteDigitos);
+            if (c.somenteDigitos)
+                e->setFiltroTeclas([](QChar t) { return uTotal::FiltraTeclaNumerica(t.unicode()) != 0; });
             if (c.semBorda)
                 e->setFrame(false);
             w = e;

@@ -1,6 +1,5 @@
 #include "platform/report/Exportacao.h"
 
-#include "app/uTotal.h"
 #include "platform/fb/Win1252.h"
 #include "platform/report/Documento.h"
 #include "platform/report/Gravacao.h"
@@ -183,7 +182,7 @@ void imprime(Relatorio &relatorio, QPrinter &impressora)
 void exportaPdf(Relatorio &relatorio, const QString &arquivo)
 {
     Documento doc(relatorio);
-    EscritorPdf pdf(arquivo, relatorio.Titulo, uTotal::NomeSistema);
+    EscritorPdf pdf(arquivo, relatorio.Titulo, ambiente().sistema);
     for (int i = 0; i < doc.paginas(); ++i) {
         pdf.novaPagina();
         doc.desenhaFolha(pdf, i);

@@ -1,6 +1,5 @@
 #include "platform/report/Preview.h"
 
-#include "app/Aplicacao.h"
 #include "platform/report/Documento.h"
 #include "platform/widgets/Mensagens.h"
 
@@ -369,7 +368,7 @@ void TPreview::Botao_ImprimirClick()
             return;
         imprimeEm(impressora);
     } catch (const std::exception &e) {
-        aplicacao::mostraErro(e);
+        mensagens::erro(QString::fromUtf8(e.what()));
     }
 }
 
@@ -381,7 +380,7 @@ void TPreview::Botao_SalvarClick()
             return;
         salvaComo(dialogo.arquivo(), dialogo.formato());
     } catch (const std::exception &e) {
-        aplicacao::mostraErro(e);
+        mensagens::erro(QString::fromUtf8(e.what()));
     }
 }
 

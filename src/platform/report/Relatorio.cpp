@@ -1,6 +1,5 @@
 #include "platform/report/Relatorio.h"
 
-#include "app/uTotal.h"
 #include "platform/data/Formatos.h"
 #include "platform/report/Preview.h"
 
@@ -24,6 +23,24 @@ bool mascaraDecimal(const QString &formato)
 }
 
 } // namespace
+
+namespace {
+std::function<Ambiente()> &fonteAmbiente()
+{
+    static std::function<Ambiente()> f;
+    return f;
+}
+} // namespace
+
+void defineAmbiente(std::function<Ambiente()> fonte)
+{
+    fonteAmbiente() = std::move(fonte);
+}
+
+Ambiente ambiente()
+{
+    return fonteAmbiente() ? fonteAmbiente()() : Ambiente{};
+}
 
 QColor corPorNome(const QString &nome)
 {
@@ -86,8 +103,8 @@ Relatorio::Relatorio(const Definicao &definicao, QObject *owner)
     for (qsizetype i = 0; i < m_def.totais.size(); ++i)
         contadores.textosTotais << TextoInicialTotal;
     contadores.somas.fill(0, m_def.totais.size());
-    corCabecalhoColunas = corPorNome(uTotal::CorCabecalhoColunas);
-    contadores.corDetalhe = corPorNome(uTotal::CorLinhaImpar);
+    corCabecalhoColunas = corPorNome(ambiente().corCabecalhoColunas);
+    contadores.corDetalhe = corPorNome(ambiente().corLinhaImpar);
 }
 
 Relatorio::~Relatorio() = default;
@@ -149,7 +166,7 @@ QString Relatorio::legenda(const QString &nome) const
 
 void Relatorio::QR_RelatorioBeforePrint()
 {
-    corCabecalhoColunas = corPorNome(uTotal::CorCabecalhoColunas);
+    corCabecalhoColunas = corPorNome(ambiente().corCabecalhoColunas);
     contadores.impar = true;
     contadores.registros = 0;
     contadores.somas.fill(0, m_def.totais.size());
@@ -159,10 +176,10 @@ void Relatorio::DetailBand1BeforePrint(int linha)
 {
     Contadores &c = contadores;
     if (c.impar) {
-        c.corDetalhe = corPorNome(uTotal::CorLinhaImpar);
+        c.corDetalhe = corPorNome(ambiente().corLinhaImpar);
         c.impar = false;
     } else {
-        c.corDetalhe = corPorNome(uTotal::CorLinhaPar);
+        c.corDetalhe = corPorNome(ambiente().corLinhaPar);
         c.impar = true;
     }
     if (linhas() > 0) {

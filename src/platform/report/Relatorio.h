@@ -70,6 +70,19 @@ inline constexpr double Sumario = 19.8;
 
 // Colour names of the shared state ("clMoneyGreen", "clWhite", "clSilver", ...)
 // or "#rrggbb"; an unknown name gives white.
+// What the reports take from the program, read again each time it is used:
+// the colour names of the column header and of odd and even rows, and the
+// system's name (the PDF's producer).
+struct Ambiente
+{
+    QString corCabecalhoColunas = QStringLiteral("clSilver");
+    QString corLinhaImpar = QStringLiteral("clMoneyGreen");
+    QString corLinhaPar = QStringLiteral("clWhite");
+    QString sistema;
+};
+void defineAmbiente(std::function<Ambiente()> fonte);
+Ambiente ambiente();
+
 QColor corPorNome(const QString &nome);
 
 // The display text of a value in a format (empty for NULL).

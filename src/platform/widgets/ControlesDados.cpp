@@ -1,6 +1,5 @@
 #include "platform/widgets/ControlesDados.h"
 
-#include "app/uTotal.h"
 #include "platform/fb/Win1252.h"
 #include "platform/widgets/Mensagens.h"
 
@@ -254,9 +253,9 @@ void CampoEdit::entrega()
 
 void CampoEdit::keyPressEvent(QKeyEvent *e)
 {
-    if (m_filtroNumerico && !e->text().isEmpty()) {
+    if (m_filtroTeclas && !e->text().isEmpty()) {
         const QChar c = e->text().at(0);
-        if (c.isPrint() && uTotal::FiltraTeclaNumerica(c.unicode()) == 0) {
+        if (c.isPrint() && !m_filtroTeclas(c)) {
             e->accept();
             return;
         }

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <functional>
+
 // Data-aware controls: each shows one field of the current row of a record
 // set and hands what the user typed back to that field.
 namespace controles {
@@ -92,9 +94,10 @@ public:
     void preparaDigitacao();
     void setMaiusculas(bool m) { m_maiusculas = m; }
     bool maiusculas() const { return m_maiusculas; }
-    // Key filter of the taxpayer numbers: only digits, Backspace and Enter.
-    void setFiltroNumerico(bool f) { m_filtroNumerico = f; }
-    bool filtroNumerico() const { return m_filtroNumerico; }
+    // Key filter (the taxpayer numbers' digits only): a printable key it
+    // turns down is dropped.
+    void setFiltroTeclas(std::function<bool(QChar)> aceita) { m_filtroTeclas = std::move(aceita); }
+    bool temFiltroTeclas() const { return bool(m_filtroTeclas); }
 
 signals:
     // The control lost the focus, after its text was handed to the field
@@ -110,7 +113,7 @@ private:
     void aoEditar(const QString &texto);
     QString textoParaEntregar() const;
     bool m_maiusculas = false;
-    bool m_filtroNumerico = false;
+    std::function<bool(QChar)> m_filtroTeclas;
     bool m_modificado = false;
     bool m_mostrando = false;
 };
