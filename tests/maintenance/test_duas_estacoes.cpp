@@ -46,6 +46,8 @@ class TestDuasEstacoes : public QObject
     {
         QLineEdit *c1j = edit(w, "C1J");
         c1j->setFocus();
+        // A box focused by the program comes selected; the name is added to.
+        QTest::keyClick(c1j, Qt::Key_End);
         QTest::keyClicks(c1j, texto);
     }
 

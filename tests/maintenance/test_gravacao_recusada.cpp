@@ -283,6 +283,7 @@ private slots:
         clica(w.get(), alterando ? "Botao_Alterar" : "Botao_Novo");
         auto *c1j = w_<QLineEdit>(w.get(), "C1J");
         QCOMPARE(QApplication::focusWidget(), c1j);
+        QTest::keyClick(c1j, Qt::Key_End);
         QTest::keyClicks(c1j, "ABC");
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
