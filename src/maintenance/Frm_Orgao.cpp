@@ -48,33 +48,6 @@ DeclaracaoModulo declaracaoOrgao()
             Campo::texto(u"GESTOR_TRATAMENTO"_s, 20, u"Tratamento"_s),
             Campo::bytes(u"B_SIMBOLO"_s),
         }),
-        .sqlDados = sql(uR"(
-SELECT
- A.CNPJ,
- A.ORGAO,
- A.SECRETARIA,
- A.SETOR,
- A.ENDERECO,
- A.NUMERO,
- A.COMPLEMENTO,
- A.BAIRRO,
- A.MUNICIPIO,
- A.ESTADO,
- A.UF,
- A.CEP,
- A.TELEFONE,
- A.EMAIL,
- A.SITE,
- A.GESTOR,
- A.GESTOR_CPF,
- A.GESTOR_TRATAMENTO,
- A.B_SIMBOLO,
- A.DIGITADO,
- A.ALTERADO
-FROM
- ORGAO A
-WHERE
- A.CNPJ=:UM)"),
         .sqlPesquisa = sql(uR"(
 SELECT
  A.CNPJ,

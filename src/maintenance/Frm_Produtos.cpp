@@ -35,22 +35,6 @@ DeclaracaoModulo declaracaoProdutos()
             Campo::bytes(u"B_FOTO"_s),
             Campo::texto(u"CBARRAS"_s, 50, u"Código de Barras"_s),
         }),
-        .sqlDados = sql(uR"(
-SELECT
- A.I_PRODUTO,
- A.PRODUTO,
- A.I_GRUPO,
- A.UNIDADE,
- A.N_ESTOQUEMINIMO,
- A.N_ESTOQUEMAXIMO,
- A.B_FOTO,
- A.CBARRAS,
- A.DIGITADO,
- A.ALTERADO
-FROM
- PRODUTOS A
-WHERE
- A.I_PRODUTO=:UM)"),
         .sqlPesquisa = sql(uR"(
 SELECT
  A.I_PRODUTO,
@@ -61,7 +45,6 @@ ORDER BY
  A.I_PRODUTO)"),
         .camposPesquisa = {Campo::inteiro(u"I_PRODUTO"_s, u"000000"_s)},
         .campoCodigo = u"I_PRODUTO"_s,
-        .sqlProximoCodigo = u"SELECT COALESCE(MAX(I_PRODUTO),'0') FROM PRODUTOS"_s,
         .valoresIniciais =
             [](dados::RecordSet &rs) {
                 rs.setValor(u"UNIDADE"_s, Value(u"UNID."_s));

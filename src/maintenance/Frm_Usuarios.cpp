@@ -32,20 +32,6 @@ DeclaracaoModulo declaracaoUsuarios()
             Campo::texto(u"CONFIRMA"_s, 128, u"Confirma Senha"_s),
             Campo::texto(u"NIVEL"_s, 50, u"Nível"_s),
         }),
-        .sqlDados = sql(uR"(
-SELECT
- A.IDUSUARIO,
- A.USUARIO,
- A.CPF,
- A.SENHA,
- A.CONFIRMA,
- A.NIVEL,
- A.DIGITADO,
- A.ALTERADO
-FROM
- USUARIOS A
-WHERE
- A.IDUSUARIO=:UM)"),
         .sqlPesquisa = sql(uR"(
 SELECT
  A.IDUSUARIO,
@@ -56,7 +42,6 @@ FROM
 ORDER BY
  A.IDUSUARIO)"),
         .campoCodigo = u"IDUSUARIO"_s,
-        .sqlProximoCodigo = u"SELECT COALESCE(MAX(IDUSUARIO),'0') FROM USUARIOS"_s,
         .carimboAntesDoCodigo = true,
         .codigoDeNovoAoGravar = false,
         .camposCompletados = {u"IDUSUARIO"_s},

@@ -27,8 +27,41 @@ void completaCodigo(RecordSet &rs, const QString &campo)
         rs.setValor(campo, Value(t.rightJustified(c.tamanho, QLatin1Char('0'))));
 }
 
+namespace {
+
+// SELECT / A.<field>, ... / FROM / <table> A / WHERE / A.<key>=:UM, a line each.
+QStringList sqlDoRegistro(const DeclaracaoModulo &d)
+{
+    QStringList colunas;
+    QString chave;
+    for (const dados::Campo &c : d.campos) {
+        if (!c.gravado)
+            continue;
+        colunas << QStringLiteral(" A.") + c.nome;
+        if (c.chave && chave.isEmpty())
+            chave = c.nome;
+    }
+    QStringList linhas{QStringLiteral("SELECT")};
+    for (int i = 0; i < colunas.size(); ++i)
+        linhas << colunas.at(i) + (i + 1 < colunas.size() ? QStringLiteral(",") : QString());
+    linhas << QStringLiteral("FROM") << QStringLiteral(" %1 A").arg(d.tabela) << QStringLiteral("WHERE")
+           << QStringLiteral(" A.%1=:UM").arg(chave);
+    return linhas;
+}
+
+DeclaracaoModulo completa(DeclaracaoModulo d)
+{
+    if (d.sqlDados.isEmpty())
+        d.sqlDados = sqlDoRegistro(d);
+    if (d.sqlProximoCodigo.isEmpty() && !d.campoCodigo.isEmpty())
+        d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(%1),'0') FROM %2").arg(d.campoCodigo, d.tabela);
+    return d;
+}
+
+} // namespace
+
 ModuloDados::ModuloDados(const DeclaracaoModulo &declaracao, QObject *owner)
-    : QObject(owner), m_decl(declaracao)
+    : QObject(owner), m_decl(completa(declaracao))
 {
     setObjectName(m_decl.nome);
     m_dados = new RecordSet(m_decl.nomeRecordSet, this);

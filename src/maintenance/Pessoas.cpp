@@ -74,32 +74,6 @@ DeclaracaoModulo modulo(const Pessoa &p)
             Campo::texto(u"EMAIL"_s, 100, u"Email"_s),
             Campo::texto(u"SITE"_s, 100, u"Site"_s),
         }),
-        .sqlDados = sql(uR"(
-SELECT
- A.%1,
- A.%2,
- A.TIPO,
- A.CPF,
- A.CNPJ,
- A.ENDERECO,
- A.NUMERO,
- A.COMPLEMENTO,
- A.BAIRRO,
- A.CEP,
- A.CIDADE,
- A.UF,
- A.DDDTELEFONE,
- A.TELEFONE,
- A.DDDCELULAR,
- A.CELULAR,
- A.EMAIL,
- A.SITE,
- A.DIGITADO,
- A.ALTERADO
-FROM
- %3 A
-WHERE
- A.%1=:UM)"_s.arg(p.codigo, p.nome, p.tabela)),
         .sqlPesquisa = sql(uR"(
 SELECT
  A.%1,
@@ -111,7 +85,6 @@ FROM
 ORDER BY
  A.%1)"_s.arg(p.codigo, p.nome, p.tabela)),
         .campoCodigo = p.codigo,
-        .sqlProximoCodigo = u"SELECT COALESCE(MAX(%1),'0') FROM %2"_s.arg(p.codigo, p.tabela),
         .camposCompletados = {p.codigo},
         .valoresIniciais = [](dados::RecordSet &rs) { rs.setValor(u"TIPO"_s, Value(u"F"_s)); },
     };

@@ -71,16 +71,6 @@ DeclaracaoModulo modulo(const Tabela &t)
         .nome = t.modulo,
         .tabela = t.tabela,
         .campos = comCarimbos({campoCodigo(t).comoChave(), Campo::texto(t.nome, 100, t.rotuloNome)}),
-        .sqlDados = sql(uR"(
-SELECT
- A.%1,
- A.%2,
- A.DIGITADO,
- A.ALTERADO
-FROM
- %3 A
-WHERE
- A.%1=:UM)"_s.arg(t.codigo, t.nome, t.tabela)),
         .sqlPesquisa = sql(uR"(
 SELECT
  A.%1,
@@ -91,7 +81,6 @@ ORDER BY
  A.%1)"_s.arg(t.codigo, t.nome, t.tabela)),
         .camposPesquisa = {campoCodigo(t)},
         .campoCodigo = t.codigo,
-        .sqlProximoCodigo = u"SELECT COALESCE(MAX(%1),'0') FROM %2"_s.arg(t.codigo, t.tabela),
         .camposCompletados = t.larguraTexto > 0 ? QStringList{t.codigo} : QStringList{},
     };
 }

@@ -24,19 +24,6 @@ DeclaracaoModulo declaracaoUnidades()
             Campo::texto(u"CNPJ"_s, 18, u"CNPJ"_s).comMascara(contribuinte::mascara(Tipo::CNPJ)),
             Campo::texto(u"CODIGOUA"_s, 4, u"Código UA"_s),
         }),
-        .sqlDados = sql(uR"(
-SELECT
- A.IDUNIDADE,
- A.UNIDADE,
- A.IDTIPO,
- A.CNPJ,
- A.CODIGOUA,
- A.DIGITADO,
- A.ALTERADO
-FROM
- UNIDADES A
-WHERE
- A.IDUNIDADE=:UM)"),
         .sqlPesquisa = sql(uR"(
 SELECT
  A.IDUNIDADE,
@@ -47,7 +34,6 @@ FROM
 ORDER BY
  A.IDUNIDADE)"),
         .campoCodigo = u"IDUNIDADE"_s,
-        .sqlProximoCodigo = u"SELECT COALESCE(MAX(IDUNIDADE),'0') FROM UNIDADES"_s,
         .camposCompletados = {u"IDUNIDADE"_s, u"IDTIPO"_s},
         // The organisation's CNPJ goes through the same check as a typed one.
         .valoresIniciais =
@@ -69,17 +55,6 @@ DeclaracaoModulo declaracaoSetores()
             Campo::texto(u"SETOR"_s, 100, u"Setor"_s),
             Campo::texto(u"IDUNIDADE"_s, 4, u"Código"_s),
         }),
-        .sqlDados = sql(uR"(
-SELECT
- A.IDSETOR,
- A.SETOR,
- A.IDUNIDADE,
- A.DIGITADO,
- A.ALTERADO
-FROM
- SETORES A
-WHERE
- A.IDSETOR=:UM)"),
         .sqlPesquisa = sql(uR"(
 SELECT
  A.IDSETOR,
@@ -89,7 +64,6 @@ FROM
 ORDER BY
  A.IDSETOR)"),
         .campoCodigo = u"IDSETOR"_s,
-        .sqlProximoCodigo = u"SELECT COALESCE(MAX(IDSETOR),'0') FROM SETORES"_s,
         .camposCompletados = {u"IDSETOR"_s, u"IDUNIDADE"_s},
         .listas = {lista(u"cdsUnidades"_s, u"UNIDADES"_s, u"IDUNIDADE"_s, u"UNIDADE"_s)},
     };

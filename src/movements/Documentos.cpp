@@ -53,7 +53,6 @@ DeclaracaoModulo documento(const QString &nome, const QString &tabela)
         .tabela = tabela,
         .camposPesquisa = {registro()},
         .campoCodigo = u"I_REGISTRO"_s,
-        .sqlProximoCodigo = u"SELECT COALESCE(MAX(I_REGISTRO),'0') FROM %1"_s.arg(tabela),
         .valoresIniciais = comecaHoje,
     };
 }
@@ -90,21 +89,6 @@ DeclaracaoModulo declaracaoEntradas()
         Campo::data(u"D_NOTA"_s, u"Data"_s),
         Campo::decimal(u"N_TOTALNOTA"_s, u"###,###,##0.00"_s, u"Total"_s),
     });
-    d.sqlDados = sql(uR"(
-SELECT
- A.I_REGISTRO,
- A.I_TIPO,
- A.D_DATA,
- A.IDFORNECEDOR,
- A.NOTANUMERO,
- A.D_NOTA,
- A.N_TOTALNOTA,
- A.DIGITADO,
- A.ALTERADO
-FROM
- ENTRADAS A
-WHERE
- A.I_REGISTRO=:UM)");
     d.sqlPesquisa = sql(uR"(
 SELECT
  A.I_REGISTRO,
@@ -135,21 +119,6 @@ DeclaracaoModulo declaracaoSaidas()
         Campo::texto(u"REQUISICAONUMERO"_s, 12, u"Nº Requisição"_s),
         Campo::data(u"D_REQUISICAO"_s, u"Data"_s),
     });
-    d.sqlDados = sql(uR"(
-SELECT
- A.I_REGISTRO,
- A.I_TIPO,
- A.D_DATA,
- A.IDREQUISITANTE,
- A.IDSETOR,
- A.REQUISICAONUMERO,
- A.D_REQUISICAO,
- A.DIGITADO,
- A.ALTERADO
-FROM
- SAIDAS A
-WHERE
- A.I_REGISTRO=:UM)");
     d.sqlPesquisa = sql(uR"(
 SELECT
  A.I_REGISTRO,
@@ -175,20 +144,6 @@ DeclaracaoModulo declaracaoRequisicoes()
         Campo::memo(u"B_REQUISICAO"_s, u"Requisição"_s),
         Campo::data(u"D_ATENDIMENTO"_s, u"Data de Atendimento"_s),
     });
-    d.sqlDados = sql(uR"(
-SELECT
- A.I_REGISTRO,
- A.IDREQUISITANTE,
- A.IDSETOR,
- A.D_DATA,
- A.B_REQUISICAO,
- A.D_ATENDIMENTO,
- A.DIGITADO,
- A.ALTERADO
-FROM
- REQUISICOES A
-WHERE
- A.I_REGISTRO=:UM)");
     d.sqlPesquisa = sql(uR"(
 SELECT
  A.I_REGISTRO,
