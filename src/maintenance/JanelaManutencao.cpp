@@ -2,6 +2,7 @@
 
 #include "app/Abertura.h"
 #include "app/Aplicacao.h"
+#include "app/Falhas.h"
 #include "app/uTotal.h"
 #include "platform/data/Formatos.h"
 #include "platform/fb/Win1252.h"
@@ -26,7 +27,6 @@ namespace {
 const QString ObrigatorioVazio = QStringLiteral("Campo com preenchimento obrigatório!");
 const QString Confusas = QStringLiteral(
     "Atenção, esse registro tem informações confusas, confirme informações ou cancele procedimento!");
-const QString JaExiste = QStringLiteral("Atenção, esse registro já existe, confirme informações!");
 const QString SelecioneExclusao = QStringLiteral("Atenção, selecione registro para exclusão!");
 const QString ExclusaoCancelada = QStringLiteral("Atenção, exclusão cancelada!");
 const QString ConfirmaExclusao = QStringLiteral("Confirma a exclusão ?");
@@ -552,8 +552,10 @@ void JanelaManutencao::Botao_SalvarClick()
     } catch (const controles::EntradaRecusada &r) {
         recusaEntrada(r);
         return;
-    } catch (const std::exception &) {
-        mensagens::informacao(JaExiste);
+    } catch (const std::exception &e) {
+        // "Já existe" only when the database says so; a lost connection or
+        // another reason is named as such.
+        mensagens::informacao(falhas::mensagemAoGravar(e));
         // Posted but not stored: the record goes back to be corrected or cancelled.
         if (rs->navegando() && rs->temAlteracoes())
             retomaEdicao(novo);
@@ -634,11 +636,13 @@ void JanelaManutencao::Botao_ExcluirClick()
     }
     if (mensagens::pergunta(ConfirmaExclusao, uTotal::NomeSistema, false)) {
         bool falhou = false;
+        bool semConexao = false;
         try {
             rs->exclui();
             falhou = rs->aplica(0) > 0;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             falhou = true;
+            semConexao = falhas::ehConexaoPerdida(e);
         }
         if (falhou && rs->naoEncontradosNaAplicacao() > 0) {
             registroSumiu();
@@ -646,7 +650,7 @@ void JanelaManutencao::Botao_ExcluirClick()
         }
         if (falhou) {
             rs->cancelaAlteracoes();
-            mensagens::informacao(ExclusaoCancelada);
+            mensagens::informacao(semConexao ? falhas::conexaoPerdida() : ExclusaoCancelada);
         }
     }
     m_ativaDesativa->click();

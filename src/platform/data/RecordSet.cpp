@@ -279,13 +279,14 @@ fb::Params RecordSet::paramsEmOrdem() const
 
 void RecordSet::abre()
 {
-    if (aberto())
-        fecha();
+    // Rows are read before the ones shown are dropped: a read that fails (a
+    // lost connection) leaves the record set as it was.
     fb::Cursor cursor = conexao().open(m_sqlPosicional, paramsEmOrdem());
     const QVector<fb::Column> &colunas = cursor.columns();
     QVector<int> mapa;  // field -> column
+    QVector<Campo> campos = m_campos;
     if (m_camposPersistentes) {
-        for (const Campo &c : m_campos) {
+        for (const Campo &c : campos) {
             int achou = -1;
             for (int i = 0; i < colunas.size(); ++i)
                 if (colunas[i].alias.compare(c.nome, Qt::CaseInsensitive) == 0) {
@@ -297,33 +298,38 @@ void RecordSet::abre()
             mapa.append(achou);
         }
     } else {
-        m_campos.clear();
+        campos.clear();
         for (int i = 0; i < colunas.size(); ++i) {
             Campo c;
             c.nome = colunas[i].alias.toUpper();
             c.tipo = tipoDaColuna(colunas[i]);
             c.tamanho = c.tipo == TipoCampo::Texto ? int(colunas[i].length) : 0;
-            m_campos.append(c);
+            campos.append(c);
             mapa.append(i);
         }
-        for (int k = 0; k < m_ajustes.size(); ++k) {
-            const int i = indiceCampo(m_ajustesNomes[k]);
-            if (i >= 0)
-                m_ajustes[k](m_campos[i]);
-        }
+        for (int k = 0; k < m_ajustes.size(); ++k)
+            for (Campo &c : campos)
+                if (c.nome.compare(m_ajustesNomes[k], Qt::CaseInsensitive) == 0) {
+                    m_ajustes[k](c);
+                    break;
+                }
     }
-    m_linhas.clear();
-    m_excluidas.clear();
+    std::vector<Linha> linhas;
     while (cursor.next()) {
         const QVector<Value> &v = cursor.values();
         Linha l;
-        l.valores.reserve(m_campos.size());
-        for (int f = 0; f < m_campos.size(); ++f)
-            l.valores.append(normaliza(m_campos[f], v.at(mapa[f])));
+        l.valores.reserve(campos.size());
+        for (int f = 0; f < campos.size(); ++f)
+            l.valores.append(normaliza(campos[f], v.at(mapa[f])));
         l.originais = l.valores;
-        m_linhas.push_back(std::move(l));
+        linhas.push_back(std::move(l));
     }
     cursor.close();
+    if (aberto())
+        fecha();
+    m_campos = std::move(campos);
+    m_linhas = std::move(linhas);
+    m_excluidas.clear();
     m_estado = Estado::Navegando;
     m_indiceOrdem = m_campoOrdem.isEmpty() ? -1 : indiceCampo(m_campoOrdem);
     reconstroiOrdem();
@@ -822,6 +828,9 @@ int RecordSet::aplica(int maxErros)
             }
             return true;
         } catch (const fb::Error &e) {
+            // Not a refusal: nothing can be written until the link is back.
+            if (e.isConnectionLost())
+                throw;
             ++recusadas;
             m_ultimoErro = e.message();
             return false;
