@@ -539,6 +539,8 @@ void JanelaManutencao::Botao_SalvarClick()
     dados::RecordSet *rs = cdsDados();
     const bool novo = rs->estado() == Estado::Inserindo;
     try {
+        // A save whose commit lost its answer may have been stored already.
+        rs->confirmaAplicacaoIncerta();
         rs->grava();
         if (rs->aplica(0) > 0) {
             if (rs->naoEncontradosNaAplicacao() > 0) {

@@ -13,6 +13,9 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <chrono>
+#include <thread>
+
 using namespace apoio;
 
 // The server's link cut under running windows: a relay between this station
@@ -62,6 +65,23 @@ private slots:
         if (!testing::serverAvailable())
             QSKIP("no Firebird server");
         srv = std::make_unique<testing::ServerDatabase>();
+        // A commit that sees the record 'ARQUIVO' takes two seconds on the
+        // server while G_DEMORA is 1 (once). Attachments read database
+        // triggers when they open, so it is declared before any of them.
+        fb::Connection c;
+        c.open(srv->params());
+        c.execute("CREATE SEQUENCE G_DEMORA");
+        c.execute("CREATE TRIGGER DEMORA_COMMIT ON TRANSACTION COMMIT AS "
+                  "DECLARE T0 TIMESTAMP; DECLARE X BIGINT; "
+                  "BEGIN "
+                  "  IF (GEN_ID(G_DEMORA, 0) = 1 AND "
+                  "      EXISTS(SELECT 1 FROM GRUPOSPRODUTOS WHERE GRUPO = 'ARQUIVO')) THEN "
+                  "  BEGIN "
+                  "    X = GEN_ID(G_DEMORA, -1); "
+                  "    T0 = CAST('NOW' AS TIMESTAMP); "
+                  "    WHILE (DATEDIFF(MILLISECOND FROM T0 TO CAST('NOW' AS TIMESTAMP)) < 2000) DO X = X; "
+                  "  END "
+                  "END");
     }
     void init()
     {
@@ -164,6 +184,52 @@ private slots:
         QCOMPARE(r.at(1, 1).toString(), QString("ESCRITORIO"));
         QCOMPARE(r.at(1, 2).toString(), Stamp);
         QCOMPARE(w_<QLineEdit>(w.get(), "ddd")->text(), QString("002"));
+    }
+
+    void respostaDoCommitPerdida_data()
+    {
+        QTest::addColumn<QString>("depois");   // typed after the failure
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("salvo de novo como estava") << "" << "ARQUIVO";
+        QTest::newRow("corrigido antes de salvar") << " CENTRAL" << "ARQUIVO CENTRAL";
+    }
+    // The commit reached the server but its answer was lost: the record is
+    // stored, the station cannot know it; saving again must not store it twice.
+    void respostaDoCommitPerdida()
+    {
+        QFETCH(QString, depois);
+        QFETCH(QString, gravado);
+        auto w = abre(std::make_unique<TFrm_GruposProdutos>());
+        clica(w.get(), "Botao_Novo");
+        digitaNome(w.get(), "ARQUIVO");
+        // Armed: the commit of the first save takes two seconds on the server.
+        direta->execute("ALTER SEQUENCE G_DEMORA RESTART WITH 1");
+        std::thread corta([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            proxy->cortaSoAsEstacoes();
+        });
+        pressiona(w.get(), "Botao_Salvar");
+        corta.join();
+        QCOMPARE(msgs->texts(), QStringList{Perdida});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ARQUIVO"));
+        // Stored all the same, once the server has finished the commit.
+        QTRY_COMPARE_WITH_TIMEOUT(contagem("GRUPOSPRODUTOS"), 1, 10000);
+
+        if (!depois.isEmpty())
+            digitaNome(w.get(), depois);
+        msgs->clear();
+        pressiona(w.get(), "Botao_Salvar");
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+        auto r = select("SELECT I_GRUPO, GRUPO, DIGITADO FROM GRUPOSPRODUTOS");
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.at(0, 0).toInt(), 1);
+        QCOMPARE(r.at(0, 1).toString(), gravado);
+        QCOMPARE(r.at(0, 2).toString(), Stamp);
+        QCOMPARE(w_<QLineEdit>(w.get(), "ddd")->text(), QString("001"));
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), gravado);
     }
 
     void alteracaoEExclusaoDuranteAQueda()

@@ -16,6 +16,7 @@ struct ProxyTcp::Par
 {
     int cliente = -1;
     int servidor = -1;
+    std::atomic<bool> clienteCortado{false};
     std::thread bomba;
 };
 
@@ -142,22 +143,37 @@ void ProxyTcp::aceita()
     }
 }
 
+void ProxyTcp::cortaSoAsEstacoes()
+{
+    std::lock_guard<std::mutex> trava(m_mutex);
+    for (auto &p : m_pares) {
+        p->clienteCortado = true;
+        ::shutdown(p->cliente, SHUT_RDWR);
+    }
+}
+
 void ProxyTcp::bombeia(Par *p, const std::atomic<bool> *parar)
 {
     char buf[65536];
     pollfd pf[2] = {{p->cliente, POLLIN, 0}, {p->servidor, POLLIN, 0}};
     while (!*parar) {
-        const int r = ::poll(pf, 2, 50);
+        const bool cortado = p->clienteCortado;
+        // With the station cut, the server's side is only drained.
+        const int r = cortado ? ::poll(&pf[1], 1, 50) : ::poll(pf, 2, 50);
         if (r < 0 && errno != EINTR)
             break;
         if (r <= 0)
             continue;
         bool fim = false;
-        for (int i = 0; i < 2 && !fim; ++i) {
+        for (int i = cortado ? 1 : 0; i < 2 && !fim; ++i) {
             if (!(pf[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             const ssize_t n = ::recv(pf[i].fd, buf, sizeof buf, 0);
-            if (n <= 0 || !enviaTudo(pf[1 - i].fd, buf, n))
+            if (i == 0 && p->clienteCortado)
+                break;  // the station's end, cut on purpose: drain the server's
+            if (n <= 0)
+                fim = true;
+            else if (!p->clienteCortado && !enviaTudo(pf[1 - i].fd, buf, n))
                 fim = true;
         }
         if (fim)

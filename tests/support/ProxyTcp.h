@@ -25,6 +25,10 @@ public:
     int porta() const { return m_porta; }
     void fecha();
     void abre();
+    // Cuts the stations' side only: what the server is doing goes on to its
+    // end and its answers are dropped (a link broken while a commit runs:
+    // the station cannot know that its data was stored).
+    void cortaSoAsEstacoes();
     // Connections accepted since the proxy was created.
     int conexoesAceitas() const { return m_aceitas; }
 

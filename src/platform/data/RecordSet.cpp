@@ -327,6 +327,7 @@ void RecordSet::abre()
     cursor.close();
     if (aberto())
         fecha();
+    m_incertas.clear();
     m_campos = std::move(campos);
     m_linhas = std::move(linhas);
     m_excluidas.clear();
@@ -341,6 +342,7 @@ void RecordSet::abre()
 
 void RecordSet::fecha()
 {
+    m_incertas.clear();
     m_linhas.clear();
     m_excluidas.clear();
     m_ordem.clear();
@@ -675,6 +677,7 @@ void RecordSet::cancela()
         return;
     if (m_estado == Estado::Inserindo && m_novaLinha) {
         const int armazenada = m_ordem[m_atual];
+        m_incertas.clear();  // storage positions move
         m_linhas.erase(m_linhas.begin() + armazenada);
         m_novaLinha = false;
         m_estado = Estado::Navegando;
@@ -738,6 +741,7 @@ void RecordSet::limitaAtual()
 
 void RecordSet::descartaNaoEncontrados()
 {
+    m_incertas.clear();
     if (editandoOuInserindo())
         cancela();
     std::erase_if(m_excluidas, [](const Excluida &e) { return e.linha.naoEncontrada; });
@@ -884,7 +888,16 @@ int RecordSet::aplica(int maxErros)
         t.rollback();
         return recusadas;
     }
-    t.commit();
+    m_incertas.clear();
+    try {
+        t.commit();
+    } catch (const fb::Error &e) {
+        if (e.isConnectionLost())
+            for (size_t i = 0; i < m_linhas.size(); ++i)
+                if (linhaGravada[i] && m_linhas[i].situacao == Situacao::Inserida)
+                    m_incertas.push_back({int(i), m_linhas[i].valores});
+        throw;
+    }
     // What was written becomes the new original state; a refused change stays cached.
     std::vector<Excluida> recusadasExclusao;
     for (size_t i = 0; i < m_excluidas.size(); ++i)
@@ -901,8 +914,68 @@ int RecordSet::aplica(int maxErros)
     return recusadas;
 }
 
+void RecordSet::confirmaAplicacaoIncerta()
+{
+    if (m_incertas.empty())
+        return;
+    QVector<int> chaves, gravados;
+    for (int f = 0; f < m_campos.size(); ++f) {
+        if (m_campos[f].chave)
+            chaves.append(f);
+        if (m_campos[f].gravado)
+            gravados.append(f);
+    }
+    QStringList nomes;
+    for (int f : gravados)
+        nomes << m_campos[f].nome;
+    const std::vector<Incerta> incertas = m_incertas;
+    for (const Incerta &inc : incertas) {
+        if (inc.armazenada < 0 || inc.armazenada >= int(m_linhas.size()))
+            continue;
+        Linha &l = m_linhas[size_t(inc.armazenada)];
+        if (l.situacao != Situacao::Inserida)
+            continue;
+        QStringList onde;
+        fb::Params p;
+        for (int f : chaves) {
+            onde << m_campos[f].nome + QStringLiteral(" = ?");
+            p.append(inc.enviados[f]);
+        }
+        const fb::ResultSet r = conexao().select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                                     .arg(nomes.join(QStringLiteral(", ")), m_tabela,
+                                                          onde.join(QStringLiteral(" AND "))),
+                                                 p);
+        if (r.isEmpty())
+            continue;
+        // Another station's row under the same key is not this one: every
+        // value sent must be there.
+        bool igual = true;
+        for (int k = 0; k < gravados.size() && igual; ++k) {
+            const int f = gravados[k];
+            if (!inc.enviados[f].isNull())
+                igual = normaliza(m_campos[f], r.at(0, k)) == inc.enviados[f];
+        }
+        if (!igual)
+            continue;
+        l.originais = inc.enviados;
+        l.situacao = Situacao::Inalterada;
+        const bool atual = m_atual >= 0 && m_atual < m_ordem.size() && m_ordem[m_atual] == inc.armazenada;
+        if (atual && m_estado == Estado::Inserindo) {
+            // What is typed now is a change of the stored row.
+            m_novaLinha = false;
+            m_antesDaEdicao = inc.enviados;
+            m_estado = Estado::Editando;
+        } else if (!(atual && m_estado == Estado::Editando) && l.valores != l.originais) {
+            l.situacao = Situacao::Modificada;
+        }
+    }
+    m_incertas.clear();
+    emit estadoMudou();
+}
+
 void RecordSet::cancelaAlteracoes()
 {
+    m_incertas.clear();
     if (editandoOuInserindo())
         cancela();
     int armazenadaAtual = (m_atual >= 0 && m_atual < m_ordem.size()) ? m_ordem[m_atual] : -1;
