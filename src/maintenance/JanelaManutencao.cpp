@@ -7,6 +7,7 @@
 #include "platform/data/Formatos.h"
 #include "platform/fb/Win1252.h"
 #include "platform/widgets/Mensagens.h"
+#include "platform/widgets/Vida.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -78,6 +79,7 @@ JanelaManutencao::JanelaManutencao(const DeclaracaoJanela &declaracao, QWidget *
 
 JanelaManutencao::~JanelaManutencao()
 {
+    vida::desligaHandlers(this);
     guardaAoFechar();
 }
 
