@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need (only those
-# missing), then configures and builds into build/.
+# missing), then configures and builds into build/ (or QUORVANE_BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,5 +24,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" "$@"
+# QUORVANE_BUILD_DIR and QUORVANE_CMAKE_ARGS choose another build (the
+# sanitizer build of scripts/test.sh --sanitize).
+build_dir="${QUORVANE_BUILD_DIR:-build}"
+read -r -a extra_args <<<"${QUORVANE_CMAKE_ARGS:-}"
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra_args[@]}" >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" "$@"

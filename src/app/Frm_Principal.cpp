@@ -7,6 +7,7 @@
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "platform/widgets/Mensagens.h"
+#include "platform/widgets/Vida.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -103,6 +104,7 @@ TFrm_Principal::TFrm_Principal(QWidget *parent) : QMainWindow(parent)
 
 TFrm_Principal::~TFrm_Principal()
 {
+    vida::desligaHandlers(this);
     if (Frm_Principal == this)
         Frm_Principal = nullptr;
 }

@@ -152,20 +152,13 @@ void ModuloDados::atribuiProximoCodigo()
 void ModuloDados::abreRegistro(const Value &chave)
 {
     const Value anterior = m_dados->parametro(QStringLiteral("UM"));
-    const bool estavaAberto = m_dados->aberto();
-    m_dados->fecha();
     m_dados->setParametro(QStringLiteral("UM"), chave);
     try {
+        // A record set that cannot read (a key the statement cannot take, a
+        // lost connection) keeps the record it showed.
         m_dados->abre();
     } catch (...) {
-        // A key the statement cannot take leaves the window on the record it showed.
         m_dados->setParametro(QStringLiteral("UM"), anterior);
-        if (estavaAberto) {
-            try {
-                m_dados->abre();
-            } catch (...) {
-            }
-        }
         throw;
     }
 }

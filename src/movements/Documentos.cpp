@@ -1,6 +1,7 @@
 #include "movements/Movimentos.h"
 
 #include "app/Abertura.h"
+#include "app/Falhas.h"
 #include "app/uTotal.h"
 #include "maintenance/Declaracoes.h"
 #include "platform/widgets/Mensagens.h"
@@ -290,8 +291,9 @@ void JanelaDocumento::BitBtn5Click()
     const QString chave = rs->texto(QStringLiteral("I_REGISTRO"));
     try {
         modulo()->abreRegistro(Value::integer(chave.toLongLong()));
-    } catch (const std::exception &) {
-        mensagens::informacao(QStringLiteral("Não conseguiu"));
+    } catch (const std::exception &e) {
+        mensagens::informacao(falhas::ehConexaoPerdida(e) ? falhas::conexaoPerdida()
+                                                          : QStringLiteral("Não conseguiu"));
     }
     qobject_cast<QPushButton *>(controle(QStringLiteral("Botao_AtivaDesativa")))->click();
 }
