@@ -290,10 +290,11 @@ void JanelaItens::Botao_SalvarClick()
     JanelaManutencao::Botao_SalvarClick();
     if (!cdsDados()->navegando() || cdsDados()->temAlteracoes())
         return;  // refused: the line stays for the user to correct or cancel
-    const Value item = cdsDados()->valor(QStringLiteral("I_ITEM"));
     grade()->setEnabled(true);
-    // Values the database computed (an entry line's total) show.
-    releLinhas(item);
+    // Values the database computed (an entry line's total) show; the other
+    // lines are as they were read.
+    cdsDados()->releLinhaAtual(u"I_ITEM"_s,
+                               u"SELECT COUNT(*) FROM %1 WHERE I_REGISTRO=:UM"_s.arg(cdsDados()->tabela()));
     qobject_cast<QPushButton *>(controle(QStringLiteral("Botao_AtivaDesativa")))->click();
     focaSePuder(controle(QStringLiteral("Botao_Novo")));
 }

@@ -1,5 +1,7 @@
 #include "Apoio.h"
 
+#include <QRandomGenerator>
+
 using namespace apoio;
 using fb::Value;
 
@@ -378,6 +380,57 @@ private slots:
         QCOMPARE(r.at(0, 2).toString(), Stamp);
         QCOMPARE(select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), 700);
         QCOMPARE(texto(w.get(), "K3"), QString("000002"));
+    }
+
+    // After a line is saved only that line is read again; the grid must show
+    // what reading the whole document would, whatever was typed before.
+    void gradeAposGravarIgualALeituraCompleta()
+    {
+        entrada(1, {{2, 300}, {4, 100}});
+        entrada(2, {{1, 500}});  // another document's lines stay out
+        // The database has the last word on a line's total: here a cent more
+        // than the window computes, so only a line read back shows it.
+        exec("ALTER TRIGGER ENTRADAS_ITENS_T3 AS BEGIN NEW.N_TOTAL = NEW.N_QUANT * NEW.N_UNITARIO + 0.01; END");
+        auto w = itens(1);
+        QRandomGenerator aleatorio(20261213);
+        const auto conteudo = [](const dados::RecordSet &rs) {
+            QStringList linhas;
+            for (int l = 0; l < rs.quantidade(); ++l) {
+                QStringList campos;
+                for (int f = 0; f < rs.campos().size(); ++f)
+                    campos << rs.textoExibicaoNaLinha(l, f);
+                linhas << campos.join('|');
+            }
+            return linhas;
+        };
+        for (int passo = 0; passo < 12; ++passo) {
+            dados::RecordSet *rs = w->cdsDados();
+            if (passo == 6)
+                emit w_<controles::Grade>(w.get(), "DBGrid1")->tituloClicado(2);  // ordered by the total
+            const bool novo = rs->vazio() || aleatorio.bounded(2) == 0;
+            if (novo) {
+                botao(w.get(), "Botao_Novo")->click();
+                digita(w.get(), "C11J", aleatorio.bounded(2) ? "5" : "7");
+            } else {
+                rs->vaiPara(aleatorio.bounded(rs->quantidade()));
+                botao(w.get(), "Botao_Alterar")->click();
+            }
+            digita(w.get(), "C100", QString::number(1 + aleatorio.bounded(50)) + ",5");
+            digita(w.get(), "C200", "1," + QString::number(10 + aleatorio.bounded(90)));
+            msgs->clear();
+            botao(w.get(), "Botao_Salvar")->click();
+            QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+            const QString atual = rs->texto("I_ITEM");
+            dados::RecordSet completo("completo");
+            completo.setComandoSQL(rs->comandoSQL());
+            completo.defineCampos(rs->campos());
+            completo.setParametro("UM", Value::integer(1));
+            completo.ordenaPor(rs->campoOrdem());
+            completo.abre();
+            QCOMPARE(conteudo(*rs), conteudo(completo));
+            QCOMPARE(atual, rs->texto("I_ITEM"));
+            QCOMPARE(w_<QTableView>(w.get(), "DBGrid1")->model()->rowCount(), completo.quantidade());
+        }
     }
 
     void cancelarNovaLinha()

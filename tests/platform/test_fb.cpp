@@ -172,6 +172,55 @@ private slots:
         QVERIFY(!cur.next());
     }
 
+    // Statements are kept prepared between runs; they must still see the
+    // structure as it is now and never share one open cursor.
+    void keptStatementsFollowTheStructure()
+    {
+        const QString todas = QStringLiteral("SELECT * FROM T");
+        c().execute(QStringLiteral("INSERT INTO T (ID, TXT) VALUES (1, 'um')"));
+        const int antes = c().select(todas).columns.size();
+        // The upgrade adds a column on the same connection.
+        c().execute(QStringLiteral("ALTER TABLE T ADD EXTRA INTEGER"));
+        QCOMPARE(c().select(todas).columns.size(), antes + 1);
+        c().execute(QStringLiteral("UPDATE T SET EXTRA = 7"));
+        QCOMPARE(c().select(QStringLiteral("SELECT EXTRA FROM T")).at(0, 0).toInt(), 7);
+
+        // Another station adds a column: what is kept still runs, and a
+        // statement naming the new column finds it.
+        c().select(QStringLiteral("SELECT ID, EXTRA FROM T"));
+        auto other = db->secondStation();
+        other->execute(QStringLiteral("ALTER TABLE T ADD MAIS INTEGER"));
+        other->execute(QStringLiteral("UPDATE T SET MAIS = 3"));
+        other->close();
+        QCOMPARE(c().select(QStringLiteral("SELECT ID, EXTRA FROM T")).at(0, 1).toInt(), 7);
+        QCOMPARE(c().select(QStringLiteral("SELECT MAIS FROM T")).at(0, 0).toInt(), 3);
+        // A failed statement is not kept: after the fault is mended it runs.
+        QVERIFY_THROWS_EXCEPTION(fb::Error, c().select(QStringLiteral("SELECT OUTRA FROM T")));
+        c().execute(QStringLiteral("ALTER TABLE T ADD OUTRA INTEGER"));
+        QVERIFY(c().select(QStringLiteral("SELECT OUTRA FROM T")).at(0, 0).isNull());
+    }
+
+    void sameStatementOpenTwiceAtOnce()
+    {
+        fb::Transaction t = c().begin();
+        for (int i = 1; i <= 3; ++i)
+            t.execute(QStringLiteral("INSERT INTO T (ID) VALUES (?)"), {i});
+        const QString sql = QStringLiteral("SELECT ID FROM T ORDER BY ID");
+        fb::Cursor a = t.open(sql);
+        QVERIFY(a.next());
+        fb::Cursor b = t.open(sql);
+        QVERIFY(b.next());
+        QVERIFY(b.next());
+        QVERIFY(a.next());
+        QCOMPARE(a.values().at(0).toInt(), qint64(2));
+        QCOMPARE(b.values().at(0).toInt(), qint64(2));
+        a.close();
+        b.close();
+        // Both went back; running the text again reads from the start.
+        QCOMPARE(t.select(sql).rows.size(), 3);
+        t.commit();
+    }
+
     void closedConnectionReportsError()
     {
         fb::Connection none;

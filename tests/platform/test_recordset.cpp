@@ -195,6 +195,38 @@ private slots:
         QCOMPARE(contaLinhas("SELECT COUNT(*) FROM TIPOUNIDADE"), 3);
     }
 
+    // Reading back the current row only: what the database made of it shows,
+    // the other rows stay as read, a row the table lost leaves.
+    void releLinhaAtualSoAQueMudou()
+    {
+        auto &c = db->connection();
+        c.execute("CREATE TRIGGER TU_MAIUSCULO FOR TIPOUNIDADE BEFORE INSERT OR UPDATE AS "
+                  "BEGIN NEW.TIPO = UPPER(NEW.TIPO) || '!'; END");
+        for (const char *id : {"01", "02", "03"})
+            c.execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES (?, 'x')", {Value(id)});
+        RecordSet rs("cdsDados");
+        tiposUnidade(rs);
+        rs.setComandoSQL("SELECT A.IDTIPO, A.TIPO, A.DIGITADO, A.ALTERADO FROM TIPOUNIDADE A ORDER BY A.IDTIPO");
+        rs.abre();
+        auto outra = db->secondStation();
+        outra->execute("UPDATE TIPOUNIDADE SET TIPO = 'da outra' WHERE IDTIPO = '02'");
+        rs.vaiPara(0);
+        rs.edita();
+        rs.setValor("TIPO", Value("escola"));
+        QCOMPARE(rs.aplica(0), 0);
+        rs.releLinhaAtual("IDTIPO");
+        QCOMPARE(rs.quantidade(), 3);
+        QCOMPARE(rs.linha(), 0);
+        QCOMPARE(rs.texto("TIPO"), QString("ESCOLA!"));
+        QCOMPARE(rs.textoNaLinha(1, 1), QString("X!"));
+        outra->execute("DELETE FROM TIPOUNIDADE WHERE IDTIPO = '03'");
+        rs.vaiPara(2);
+        rs.releLinhaAtual("IDTIPO");
+        QCOMPARE(rs.quantidade(), 2);
+        QCOMPARE(rs.linha(), 1);
+        QCOMPARE(rs.texto("IDTIPO"), QString("02"));
+    }
+
     void exclusaoDeRegistroJaExcluidoContaComoRecusa()
     {
         db->connection().execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('01', 'A')");

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <optional>
 #include <limits>
 
 namespace dados {
@@ -337,6 +338,102 @@ void RecordSet::abre()
     m_atual = m_ordem.isEmpty() ? -1 : 0;
     emit dadosMudaram();
     emit estadoMudou();
+    emit linhaMudou();
+}
+
+void RecordSet::releLinhaAtual(const QString &campoOrdemConsulta, const QString &sqlContagem)
+{
+    if (!navegando() || vazio() || temAlteracoes() || !m_camposPersistentes) {
+        abre();
+        return;
+    }
+    const int armazenada = m_ordem[m_atual];
+    QStringList condicoes;
+    QVector<Value> chaves;
+    for (int f = 0; f < m_campos.size(); ++f)
+        if (m_campos[f].chave && m_campos[f].gravado) {
+            condicoes << QStringLiteral("X.%1 = :CHAVE_%2").arg(m_campos[f].nome).arg(chaves.size());
+            chaves << m_linhas[size_t(armazenada)].valores[f];
+        }
+    if (condicoes.isEmpty()) {
+        abre();
+        return;
+    }
+    QStringList nomes;
+    const QString sql = converteParametros(
+        QStringLiteral("SELECT X.*%3 FROM (\n%1\n) X WHERE %2")
+            .arg(m_sql, condicoes.join(QStringLiteral(" AND ")),
+                 sqlContagem.isEmpty() ? QString() : QStringLiteral(", (%1) AS QV_CONTAGEM").arg(sqlContagem)),
+        nomes);
+    fb::Params params;
+    for (const QString &nome : nomes)
+        params << (nome.startsWith(QStringLiteral("CHAVE_")) ? chaves.at(nome.mid(6).toInt())
+                                                             : m_parametros.value(nome));
+    fb::Cursor cursor = conexao().open(sql, params);
+    const QVector<fb::Column> &colunas = cursor.columns();
+    QVector<int> mapa;
+    for (const Campo &c : m_campos) {
+        int achou = -1;
+        for (int i = 0; i < colunas.size() && achou < 0; ++i)
+            if (colunas[i].alias.compare(c.nome, Qt::CaseInsensitive) == 0)
+                achou = i;
+        if (achou < 0)
+            throw Erro(QStringLiteral("%1: campo '%2' não encontrado.").arg(objectName(), c.nome));
+        mapa.append(achou);
+    }
+    std::optional<QVector<Value>> lida;
+    qint64 contagem = -1;
+    if (cursor.next()) {
+        QVector<Value> v;
+        for (int f = 0; f < m_campos.size(); ++f)
+            v.append(normaliza(m_campos[f], cursor.values().at(mapa[f])));
+        lida = std::move(v);
+        if (!sqlContagem.isEmpty())
+            contagem = cursor.values().constLast().toInt();
+    }
+    cursor.close();
+    if (!sqlContagem.isEmpty() && (!lida || contagem != quantidade())) {
+        // Rows came or went elsewhere: the whole read, back on this row.
+        abre();
+        if (lida)
+            for (int l = 0; l < quantidade(); ++l) {
+                bool mesma = true;
+                for (int f = 0; f < m_campos.size() && mesma; ++f)
+                    if (m_campos[f].chave && valorNaLinha(l, f) != (*lida)[f])
+                        mesma = false;
+                if (mesma) {
+                    vaiPara(l);
+                    break;
+                }
+            }
+        return;
+    }
+
+    int posicao = armazenada;
+    if (!lida) {
+        m_linhas.erase(m_linhas.begin() + armazenada);
+        reconstroiOrdem();
+        m_atual = std::min(m_atual, int(m_ordem.size()) - 1);
+    } else {
+        Linha l;
+        l.valores = *lida;
+        l.originais = *lida;
+        m_linhas.erase(m_linhas.begin() + armazenada);
+        const int f = campoOrdemConsulta.isEmpty() ? -1 : indiceCampo(campoOrdemConsulta);
+        if (f >= 0) {
+            // Where a full read would have put it.
+            const Campo &c = m_campos[f];
+            const auto antes = [&](const Linha &outra) {
+                if (indicePorTexto(c))
+                    return textoDoValor(c, outra.valores[f]) < textoDoValor(c, l.valores[f]);
+                return numerico(c, outra.valores[f]) < numerico(c, l.valores[f]);
+            };
+            posicao = int(std::partition_point(m_linhas.begin(), m_linhas.end(), antes) - m_linhas.begin());
+        }
+        m_linhas.insert(m_linhas.begin() + posicao, std::move(l));
+        reconstroiOrdem(posicao);
+    }
+    emit dadosMudaram();
     emit linhaMudou();
 }
 

@@ -97,6 +97,14 @@ public:
 
     // ---- opening
     void abre();
+    // Reads the current row again by its key (what the database made of it
+    // on saving) and keeps the other rows as they are; a row the table no
+    // longer holds leaves. Rows read in the order of `campoOrdemConsulta`
+    // (the statement's ORDER BY, a unique field) keep that order.
+    // `sqlContagem` (a count over the statement's parameters) tells in the
+    // same round trip whether another station added or removed rows: then,
+    // as without a key or with changes pending, everything is read again.
+    void releLinhaAtual(const QString &campoOrdemConsulta = {}, const QString &sqlContagem = {});
     void fecha();
     bool aberto() const { return m_estado != Estado::Fechado; }
     Estado estado() const { return m_estado; }

@@ -5,6 +5,7 @@
 #include <firebird/Interface.h>
 
 #include <cstring>
+#include <unordered_map>
 
 using namespace Firebird;
 
@@ -117,12 +118,45 @@ bool Error::isConnectionLost() const
 
 // ---------------------------------------------------------------- states
 
+struct Prepared
+{
+    IStatement *stmt = nullptr;
+    IMessageMetadata *outMeta = nullptr;
+    QVector<Column> columns;
+    QString sql;             // its text: the key it is kept under
+    quint64 geracao = 0;     // the attachment's structure generation it was prepared in
+
+    ~Prepared()
+    {
+        if (outMeta)
+            outMeta->release();
+        if (stmt) {
+            try {
+                guarded([&](ThrowStatusWrapper &s) { stmt->free(&s); });
+            } catch (...) {
+                stmt->release();
+            }
+        }
+    }
+};
+
+// Statements kept prepared per attachment, by their text, so that running
+// the same statement again costs no prepare. One in use (an open cursor) is
+// out of the cache; another user of the same text prepares its own.
+constexpr std::size_t MaxPreparados = 256;
+
 struct AttachmentState
 {
     IAttachment *att = nullptr;
     bool lost = false;  // a call failed because the link to the server broke
+    std::unordered_map<QString, std::unique_ptr<Prepared>> preparados;
+    // Raised by every change of structure: statements prepared before it are
+    // not run again.
+    quint64 geracao = 0;
+
     ~AttachmentState()
     {
+        preparados.clear();
         if (att) {
             try {
                 guarded([&](ThrowStatusWrapper &s) { att->detach(&s); });
@@ -151,25 +185,9 @@ struct TransactionState
     }
 };
 
-struct Prepared
-{
-    IStatement *stmt = nullptr;
-    IMessageMetadata *outMeta = nullptr;
-    QVector<Column> columns;
-
-    ~Prepared()
-    {
-        if (outMeta)
-            outMeta->release();
-        if (stmt) {
-            try {
-                guarded([&](ThrowStatusWrapper &s) { stmt->free(&s); });
-            } catch (...) {
-                stmt->release();
-            }
-        }
-    }
-};
+namespace {
+void devolve(AttachmentState &a, std::unique_ptr<Prepared> p);
+}
 
 struct CursorState
 {
@@ -183,6 +201,7 @@ struct CursorState
 
     void finish(bool commit)
     {
+        bool fechado = true;
         if (rs) {
             IResultSet *r = rs;
             rs = nullptr;
@@ -190,8 +209,11 @@ struct CursorState
                 guarded([&](ThrowStatusWrapper &s) { r->close(&s); });
             } catch (...) {
                 r->release();
+                fechado = false;
             }
         }
+        if (fechado && prepared && tx && tx->att)
+            devolve(*tx->att, std::move(prepared));
         prepared.reset();
         if (ownsTransaction && tx && tx->tra) {
             ITransaction *t = tx->tra;
@@ -545,6 +567,41 @@ std::unique_ptr<Prepared> prepare(ThrowStatusWrapper &s, IAttachment *att, ITran
     return p;
 }
 
+// A prepared statement for `sql`: the kept one when there is one (`reusado`).
+std::unique_ptr<Prepared> obtem(ThrowStatusWrapper &s, AttachmentState &a, ITransaction *tra, const QString &sql,
+                                bool &reusado)
+{
+    const auto it = a.preparados.find(sql);
+    if (it != a.preparados.end()) {
+        std::unique_ptr<Prepared> p = std::move(it->second);
+        a.preparados.erase(it);
+        reusado = true;
+        return p;
+    }
+    reusado = false;
+    std::unique_ptr<Prepared> p = prepare(s, a.att, tra, sql, 3);
+    p->sql = sql;
+    p->geracao = a.geracao;
+    return p;
+}
+
+// Keeps a statement that ran to its end for the next run of the same text.
+void devolve(AttachmentState &a, std::unique_ptr<Prepared> p)
+{
+    if (!p || a.lost || p->geracao != a.geracao)
+        return;
+    if (a.preparados.size() >= MaxPreparados)
+        a.preparados.clear();
+    a.preparados.try_emplace(p->sql, std::move(p));
+}
+
+// A change of structure: what was prepared before may describe what is gone.
+void esqueceEstrutura(AttachmentState &a)
+{
+    a.preparados.clear();
+    ++a.geracao;
+}
+
 void requireActive(const std::shared_ptr<TransactionState> &d)
 {
     if (!d || !d->tra)
@@ -639,30 +696,47 @@ qint64 Transaction::execute(const QString &sql, const Params &params)
     requireActive(d);
     return guardedOn(&d->att->lost, [&](ThrowStatusWrapper &s) {
         IAttachment *att = d->att->att;
-        auto prepared = prepare(s, att, d->tra, sql, 3);
-        InputMessage in;
-        bindParams(s, att, d->tra, prepared->stmt, params, in);
-        const unsigned type = prepared->stmt->getType(&s);
-        if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
-            IResultSet *rs = prepared->stmt->openCursor(&s, d->tra, in.meta.get(),
-                                                        in.buffer.isEmpty() ? nullptr : in.buffer.data(),
-                                                        prepared->outMeta, 0);
-            QByteArray out(int(prepared->outMeta->getMessageLength(&s)), '\0');
-            qint64 count = 0;
-            while (rs->fetchNext(&s, out.data()) == IStatus::RESULT_OK)
-                ++count;
-            rs->close(&s);
-            return count;
+        for (int tentativa = 0;; ++tentativa) {
+            bool reusado = false;
+            std::unique_ptr<Prepared> prepared = obtem(s, *d->att, d->tra, sql, reusado);
+            try {
+                InputMessage in;
+                bindParams(s, att, d->tra, prepared->stmt, params, in);
+                const unsigned type = prepared->stmt->getType(&s);
+                qint64 count = 0;
+                if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
+                    IResultSet *rs = prepared->stmt->openCursor(&s, d->tra, in.meta.get(),
+                                                                in.buffer.isEmpty() ? nullptr : in.buffer.data(),
+                                                                prepared->outMeta, 0);
+                    QByteArray out(int(prepared->outMeta->getMessageLength(&s)), '\0');
+                    while (rs->fetchNext(&s, out.data()) == IStatus::RESULT_OK)
+                        ++count;
+                    rs->close(&s);
+                } else {
+                    QByteArray out;
+                    IMessageMetadata *outMeta = nullptr;
+                    if (prepared->columns.size() > 0) {  // EXECUTE PROCEDURE, RETURNING
+                        outMeta = prepared->outMeta;
+                        out = QByteArray(int(outMeta->getMessageLength(&s)), '\0');
+                    }
+                    prepared->stmt->execute(&s, d->tra, in.meta.get(),
+                                            in.buffer.isEmpty() ? nullptr : in.buffer.data(), outMeta,
+                                            outMeta ? out.data() : nullptr);
+                    count = qint64(prepared->stmt->getAffectedRecords(&s));
+                }
+                if (type == isc_info_sql_stmt_ddl)
+                    esqueceEstrutura(*d->att);
+                else
+                    devolve(*d->att, std::move(prepared));
+                return count;
+            } catch (const FbException &) {
+                // A kept statement may predate another station's change of
+                // structure: a failed statement is undone, so one fresh try
+                // is safe and fails the same way when the fault is real.
+                if (!reusado || tentativa > 0 || d->att->lost)
+                    throw;
+            }
         }
-        QByteArray out;
-        IMessageMetadata *outMeta = nullptr;
-        if (prepared->columns.size() > 0) {  // EXECUTE PROCEDURE, RETURNING
-            outMeta = prepared->outMeta;
-            out = QByteArray(int(outMeta->getMessageLength(&s)), '\0');
-        }
-        prepared->stmt->execute(&s, d->tra, in.meta.get(), in.buffer.isEmpty() ? nullptr : in.buffer.data(),
-                                outMeta, outMeta ? out.data() : nullptr);
-        return qint64(prepared->stmt->getAffectedRecords(&s));
     });
 }
 
@@ -674,13 +748,23 @@ Cursor Transaction::open(const QString &sql, const Params &params)
     c.d->tx = d;
     guardedOn(&d->att->lost, [&](ThrowStatusWrapper &s) {
         IAttachment *att = d->att->att;
-        c.d->prepared = prepare(s, att, d->tra, sql, 3);
-        InputMessage in;
-        bindParams(s, att, d->tra, c.d->prepared->stmt, params, in);
-        c.d->rs = c.d->prepared->stmt->openCursor(&s, d->tra, in.meta.get(),
-                                                  in.buffer.isEmpty() ? nullptr : in.buffer.data(),
-                                                  c.d->prepared->outMeta, 0);
-        c.d->buffer = QByteArray(int(c.d->prepared->outMeta->getMessageLength(&s)), '\0');
+        for (int tentativa = 0;; ++tentativa) {
+            bool reusado = false;
+            c.d->prepared = obtem(s, *d->att, d->tra, sql, reusado);
+            try {
+                InputMessage in;
+                bindParams(s, att, d->tra, c.d->prepared->stmt, params, in);
+                c.d->rs = c.d->prepared->stmt->openCursor(&s, d->tra, in.meta.get(),
+                                                          in.buffer.isEmpty() ? nullptr : in.buffer.data(),
+                                                          c.d->prepared->outMeta, 0);
+                c.d->buffer = QByteArray(int(c.d->prepared->outMeta->getMessageLength(&s)), '\0');
+                return;
+            } catch (const FbException &) {
+                c.d->prepared.reset();
+                if (!reusado || tentativa > 0 || d->att->lost)
+                    throw;
+            }
+        }
     });
     return c;
 }
