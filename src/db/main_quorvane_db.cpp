@@ -4,8 +4,10 @@
 #include "db/Schema.h"
 #include "db/Usuarios.h"
 #include "platform/fb/Connection.h"
+#include "reports/Comando.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QImage>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -28,7 +31,9 @@ int usage()
     return fail(QStringLiteral(
         "uso: quorvane-db create [--older] ARQUIVO | "
         "add-user ARQUIVO --code CÓDIGO --name NOME --cpf CPF --level NÍVEL (senha pela entrada padrão) | "
-        "demo ARQUIVO"));
+        "demo ARQUIVO | "
+        "report ARQUIVO NOME [--date AAAA-MM-DD | --month AAAA-MM | --from AAAA-MM-DD --to AAAA-MM-DD] "
+        "[--product N] [--group N] --format pdf|csv|html|txt --output CAMINHO | report --list"));
 }
 
 fb::ConnectParams paramsFor(const QString &file)
@@ -61,6 +66,94 @@ bool isLocalPath(const QString &file)
     // "host:path" names a server database; "C:\..." is still a local file.
     const qsizetype colon = file.indexOf(QLatin1Char(':'));
     return colon < 0 || colon == 1;
+}
+
+bool leData(const QString &texto, const QString &formato, QDate &data)
+{
+    data = QDate::fromString(texto, formato);
+    return data.isValid();
+}
+
+int report(const QStringList &args)
+{
+    if (args.size() == 3 && args.at(2) == QLatin1String("--list")) {
+        QTextStream out(stdout);
+        for (const QString &n : reports::nomesRelatorios())
+            out << n << Qt::endl;
+        return 0;
+    }
+    if (args.size() < 4)
+        return usage();
+    const QString file = args.at(2);
+    reports::PedidoRelatorio pedido;
+    pedido.nome = args.at(3);
+    if (!reports::nomesRelatorios().contains(pedido.nome))
+        return fail(QStringLiteral("relatório \"%1\" desconhecido (veja quorvane-db report --list).").arg(pedido.nome));
+    reports::ParametrosEstoque &p = pedido.parametros;
+    p.mes = p.data;
+    p.ate = p.data;
+    p.de = QDate(p.data.year(), 1, 1);
+    bool temFormato = false;
+    for (int i = 4; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return usage();
+        const QString &key = args.at(i);
+        const QString &value = args.at(i + 1);
+        QDate d;
+        if (key == QLatin1String("--date")) {
+            if (!leData(value, QStringLiteral("yyyy-MM-dd"), d))
+                return fail(QStringLiteral("data inválida: \"%1\" (use AAAA-MM-DD).").arg(value));
+            p.data = p.ate = d;
+        } else if (key == QLatin1String("--month")) {
+            if (!leData(value + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"), d))
+                return fail(QStringLiteral("mês inválido: \"%1\" (use AAAA-MM).").arg(value));
+            p.mes = d;
+        } else if (key == QLatin1String("--from")) {
+            if (!leData(value, QStringLiteral("yyyy-MM-dd"), d))
+                return fail(QStringLiteral("data inválida: \"%1\" (use AAAA-MM-DD).").arg(value));
+            p.de = d;
+        } else if (key == QLatin1String("--to")) {
+            if (!leData(value, QStringLiteral("yyyy-MM-dd"), d))
+                return fail(QStringLiteral("data inválida: \"%1\" (use AAAA-MM-DD).").arg(value));
+            p.ate = p.data = d;
+        } else if (key == QLatin1String("--product") || key == QLatin1String("--group")) {
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (!ok || n < 0)
+                return fail(QStringLiteral("código inválido: \"%1\".").arg(value));
+            (key == QLatin1String("--product") ? p.produto : p.grupo) = n;
+        } else if (key == QLatin1String("--format")) {
+            using F = relatorio::FormatoExportacao;
+            if (value == QLatin1String("pdf"))
+                pedido.formato = F::Pdf;
+            else if (value == QLatin1String("csv"))
+                pedido.formato = F::Csv;
+            else if (value == QLatin1String("html"))
+                pedido.formato = F::Html;
+            else if (value == QLatin1String("txt"))
+                pedido.formato = F::Texto;
+            else
+                return fail(QStringLiteral("formato inválido: \"%1\" (pdf, csv, html ou txt).").arg(value));
+            temFormato = true;
+        } else if (key == QLatin1String("--output")) {
+            pedido.saida = value;
+        } else {
+            return usage();
+        }
+    }
+    if (!temFormato || pedido.saida.isEmpty())
+        return usage();
+    if (p.de > p.ate)
+        return fail(QStringLiteral("a data inicial não pode ser posterior à final."));
+    const QFileInfo destino(pedido.saida);
+    if (!destino.absoluteDir().exists())
+        return fail(QStringLiteral("a pasta de \"%1\" não existe.").arg(pedido.saida));
+    if (isLocalPath(file) && !QFileInfo::exists(file))
+        return fail(QStringLiteral("o banco \"%1\" não existe.").arg(file));
+    fb::Connection c;
+    c.open(paramsFor(file));
+    reports::geraRelatorio(c, pedido);
+    return 0;
 }
 
 int run(const QStringList &args)
@@ -139,6 +232,9 @@ int run(const QStringList &args)
         demo::preenche(c);
         return 0;
     }
+
+    if (command == QLatin1String("report"))
+        return report(args);
     return usage();
 }
 
@@ -146,10 +242,15 @@ int run(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Reports lay text out with fonts: they need the GUI library, not a display.
+    const bool relatorio = argc > 1 && std::string(argv[1]) == "report";
+    if (relatorio && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(relatorio ? new QGuiApplication(argc, argv)
+                                                    : new QCoreApplication(argc, argv));
     uTotal::inicializa();
     try {
-        return run(app.arguments());
+        return run(app->arguments());
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     }

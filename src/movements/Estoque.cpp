@@ -1,0 +1,180 @@
+#include "movements/Estoque.h"
+
+#include "platform/data/Formatos.h"
+#include "platform/fb/Connection.h"
+
+#include <algorithm>
+
+namespace estoque {
+
+bool antes(const Movimento &a, const Movimento &b)
+{
+    if (a.data != b.data)
+        return a.data < b.data;
+    if (a.entrada != b.entrada)
+        return a.entrada;
+    if (a.registro != b.registro)
+        return a.registro < b.registro;
+    return a.item < b.item;
+}
+
+qint64 divideArredondando(__int128 numerador, __int128 denominador)
+{
+    if (denominador < 0) {
+        numerador = -numerador;
+        denominador = -denominador;
+    }
+    const bool negativo = numerador < 0;
+    const __int128 n = negativo ? -numerador : numerador;
+    const __int128 q = (2 * n + denominador) / (2 * denominador);
+    return qint64(negativo ? -q : q);
+}
+
+qint64 confereLimite(__int128 valor, const QString &oQue)
+{
+    if (valor > formatos::LimiteCentavos || valor < -formatos::LimiteCentavos)
+        throw fb::Error(QStringLiteral("%1 passa de 15 dígitos; o cálculo foi interrompido.").arg(oQue));
+    return qint64(valor);
+}
+
+qint64 Saldo::custoMedio() const
+{
+    if (quant > 0)
+        return divideArredondando(__int128(valor) * 100, quant);
+    if (mediaQuant > 0)
+        return divideArredondando(__int128(mediaValor) * 100, mediaQuant);
+    return 0;
+}
+
+Lancamento aplica(Saldo &s, const Movimento &m)
+{
+    const QString oQue = QStringLiteral("O saldo do produto %1").arg(m.produto);
+    Lancamento l;
+    if (m.entrada) {
+        l.valor = m.total;
+        s.quant = confereLimite(__int128(s.quant) + m.quant, oQue);
+        s.valor = confereLimite(__int128(s.valor) + m.total, oQue);
+    } else {
+        // At the current average while there is stock, else at the last one.
+        if (s.quant > 0)
+            l.valor = m.quant == s.quant ? s.valor : divideArredondando(__int128(s.valor) * m.quant, s.quant);
+        else if (s.mediaQuant > 0)
+            l.valor = divideArredondando(__int128(s.mediaValor) * m.quant, s.mediaQuant);
+        s.quant = confereLimite(__int128(s.quant) - m.quant, oQue);
+        s.valor = confereLimite(__int128(s.valor) - l.valor, oQue);
+        if (s.quant == 0 && s.valor != 0) {
+            // An empty stock is worth nothing: the rounding residue goes out with this line.
+            l.valor = confereLimite(__int128(l.valor) + s.valor, oQue);
+            s.valor = 0;
+            l.baixaResiduo = true;
+        }
+        l.descoberto = s.quant < 0;
+    }
+    if (s.quant > 0) {
+        s.mediaValor = s.valor;
+        s.mediaQuant = s.quant;
+    }
+    return l;
+}
+
+namespace {
+
+QString sqlMovimentos(const Filtro &f)
+{
+    QString filtro;
+    if (f.produto)
+        filtro += QStringLiteral(" AND I.I_PRODUTO = ?");
+    if (f.ate)
+        filtro += QStringLiteral(" AND (D.D_DATA <= ? OR D.D_DATA IS NULL)");
+    const QString e = f.detalhes
+        ? QStringLiteral("D.IDFORNECEDOR, D.NOTANUMERO, CAST(NULL AS VARCHAR(6))")
+        : QStringLiteral("CAST(NULL AS VARCHAR(6)), CAST(NULL AS VARCHAR(30)), CAST(NULL AS VARCHAR(6))");
+    const QString s = f.detalhes
+        ? QStringLiteral("D.IDREQUISITANTE, D.REQUISICAONUMERO, D.IDSETOR")
+        : QStringLiteral("CAST(NULL AS VARCHAR(6)), CAST(NULL AS VARCHAR(30)), D.IDSETOR");
+    return QStringLiteral("SELECT 1, I.I_PRODUTO, D.D_DATA, D.I_REGISTRO, I.I_ITEM, I.N_QUANT, I.N_TOTAL, "
+                          "I.N_UNITARIO, D.I_TIPO, %1 "
+                          "FROM ENTRADAS_ITENS I JOIN ENTRADAS D ON D.I_REGISTRO = I.I_REGISTRO WHERE 1 = 1%3 "
+                          "UNION ALL "
+                          "SELECT 2, I.I_PRODUTO, D.D_DATA, D.I_REGISTRO, I.I_ITEM, I.N_QUANT, CAST(NULL AS "
+                          "NUMERIC(15,2)), CAST(NULL AS NUMERIC(15,2)), D.I_TIPO, %2 "
+                          "FROM SAIDAS_ITENS I JOIN SAIDAS D ON D.I_REGISTRO = I.I_REGISTRO WHERE 1 = 1%3")
+        .arg(e, s, filtro);
+}
+
+} // namespace
+
+Historico le(fb::Connection &conexao, const Filtro &f)
+{
+    fb::Params p;
+    if (f.produto)
+        p << *f.produto;
+    if (f.ate)
+        p << *f.ate;
+    const fb::Params params = p + p;
+    Historico h;
+    fb::Cursor c = conexao.open(sqlMovimentos(f), params);
+    while (c.next()) {
+        const QVector<fb::Value> &v = c.values();
+        Movimento m;
+        m.entrada = v.at(0).toInt() == 1;
+        m.temProduto = !v.at(1).isNull();
+        m.produto = int(v.at(1).toInt());
+        m.data = v.at(2).isNull() ? QDate() : v.at(2).toDate();
+        m.registro = int(v.at(3).toInt());
+        m.item = int(v.at(4).toInt());
+        m.quant = v.at(5).toCents();
+        m.total = v.at(6).toCents();
+        m.unitario = v.at(7).toCents();
+        if (!v.at(8).isNull())
+            m.tipo = int(v.at(8).toInt());
+        m.pessoa = v.at(9).toString();
+        m.documento = v.at(10).toString();
+        m.setor = v.at(11).toString();
+        if (!m.temProduto)
+            h.semProduto << m;
+        else if (!m.data.isValid())
+            h.semData << m;
+        else
+            h.movimentos << m;
+    }
+    auto ordem = [](const Movimento &a, const Movimento &b) {
+        if (a.produto != b.produto)
+            return a.produto < b.produto;
+        return antes(a, b);
+    };
+    std::sort(h.movimentos.begin(), h.movimentos.end(), ordem);
+    std::sort(h.semData.begin(), h.semData.end(), ordem);
+    std::sort(h.semProduto.begin(), h.semProduto.end(), [](const Movimento &a, const Movimento &b) {
+        if (a.entrada != b.entrada)
+            return a.entrada;
+        return a.registro != b.registro ? a.registro < b.registro : a.item < b.item;
+    });
+    return h;
+}
+
+QHash<int, Saldo> saldos(const QVector<Movimento> &movimentos)
+{
+    QHash<int, Saldo> r;
+    for (const Movimento &m : movimentos)
+        aplica(r[m.produto], m);
+    return r;
+}
+
+Saldo saldoAtual(fb::Connection &conexao, int produto, const QDate &ate)
+{
+    Filtro f;
+    f.produto = produto;
+    f.ate = ate;
+    Saldo s;
+    for (const Movimento &m : le(conexao, f).movimentos)
+        aplica(s, m);
+    return s;
+}
+
+QString texto(qint64 centesimos)
+{
+    return formatos::centavos(QStringLiteral("###,###,##0.00"), centesimos);
+}
+
+} // namespace estoque
