@@ -92,7 +92,6 @@ int report(const QStringList &args)
     reports::ParametrosEstoque &p = pedido.parametros;
     p.mes = p.data;
     p.ate = p.data;
-    p.de = QDate(p.data.year(), 1, 1);
     bool temFormato = false;
     for (int i = 4; i < args.size(); i += 2) {
         if (i + 1 >= args.size())
@@ -143,6 +142,9 @@ int report(const QStringList &args)
     }
     if (!temFormato || pedido.saida.isEmpty())
         return usage();
+    // The stock card starts, unless told, at the start of its last day's year.
+    if (!p.de.isValid())
+        p.de = QDate(p.ate.year(), 1, 1);
     if (p.de > p.ate)
         return fail(QStringLiteral("a data inicial não pode ser posterior à final."));
     const QFileInfo destino(pedido.saida);

@@ -37,43 +37,42 @@ qint64 confereLimite(__int128 valor, const QString &oQue)
     return qint64(valor);
 }
 
-qint64 Saldo::custoMedio() const
+namespace {
+
+// The message is built only when it is needed: this runs once per line.
+qint64 limite(__int128 valor, int produto)
 {
-    if (quant > 0)
-        return divideArredondando(__int128(valor) * 100, quant);
-    if (mediaQuant > 0)
-        return divideArredondando(__int128(mediaValor) * 100, mediaQuant);
-    return 0;
+    if (valor > formatos::LimiteCentavos || valor < -formatos::LimiteCentavos)
+        confereLimite(valor, QStringLiteral("O saldo do produto %1").arg(produto));
+    return qint64(valor);
 }
+
+} // namespace
 
 Lancamento aplica(Saldo &s, const Movimento &m)
 {
-    const QString oQue = QStringLiteral("O saldo do produto %1").arg(m.produto);
+    const int oQue = m.produto;
     Lancamento l;
     if (m.entrada) {
         l.valor = m.total;
-        s.quant = confereLimite(__int128(s.quant) + m.quant, oQue);
-        s.valor = confereLimite(__int128(s.valor) + m.total, oQue);
+        s.quant = limite(__int128(s.quant) + m.quant, oQue);
+        s.valor = limite(__int128(s.valor) + m.total, oQue);
     } else {
-        // At the current average while there is stock, else at the last one.
-        if (s.quant > 0)
-            l.valor = m.quant == s.quant ? s.valor : divideArredondando(__int128(s.valor) * m.quant, s.quant);
-        else if (s.mediaQuant > 0)
-            l.valor = divideArredondando(__int128(s.mediaValor) * m.quant, s.mediaQuant);
-        s.quant = confereLimite(__int128(s.quant) - m.quant, oQue);
-        s.valor = confereLimite(__int128(s.valor) - l.valor, oQue);
+        // The average shown on the card times the quantity, so the clerk can
+        // check each line by hand; beyond the balance, the last average.
+        l.valor = limite(divideArredondando(__int128(s.media) * m.quant, 100), oQue);
+        s.quant = limite(__int128(s.quant) - m.quant, oQue);
+        s.valor = limite(__int128(s.valor) - l.valor, oQue);
         if (s.quant == 0 && s.valor != 0) {
             // An empty stock is worth nothing: the rounding residue goes out with this line.
-            l.valor = confereLimite(__int128(l.valor) + s.valor, oQue);
+            l.valor = limite(__int128(l.valor) + s.valor, oQue);
             s.valor = 0;
             l.baixaResiduo = true;
         }
         l.descoberto = s.quant < 0;
     }
-    if (s.quant > 0) {
-        s.mediaValor = s.valor;
-        s.mediaQuant = s.quant;
-    }
+    if (s.quant > 0)
+        s.media = divideArredondando(__int128(s.valor) * 100, s.quant);
     return l;
 }
 

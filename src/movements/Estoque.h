@@ -42,13 +42,11 @@ struct Saldo
 {
     qint64 quant = 0;   // hundredths
     qint64 valor = 0;   // cents
-    // The average of the last positive balance, as the fraction valor/quant:
-    // issues made while the balance is not positive are valued at it.
-    qint64 mediaValor = 0;
-    qint64 mediaQuant = 0;
+    // The average cost in cents per unit, rounded: of the balance while it is
+    // positive, else the last one it had (issues beyond the balance use it).
+    qint64 media = 0;
 
-    // Cents per unit, rounded; the last average when the balance is not positive.
-    qint64 custoMedio() const;
+    qint64 custoMedio() const { return media; }
 };
 
 // What applying one line did.

@@ -307,7 +307,7 @@ Definicao ficha(const ParametrosEstoque &p)
             else
                 hist = QStringLiteral("Requisitante: %1 - Setor: %2")
                            .arg(requisitantes.value(m.pessoa, m.pessoa), setores.value(m.setor, m.setor));
-            if (l.descoberto)
+            if (s.quant < 0)
                 hist += QStringLiteral(" [SALDO NEGATIVO]");
             if (l.baixaResiduo)
                 hist += QStringLiteral(" [baixa do resíduo]");
