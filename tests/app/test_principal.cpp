@@ -58,6 +58,12 @@ const QStringList kArvore = {
     QStringLiteral("Produtos > Produtos"),
     QStringLiteral("Produtos > Relatórios"),
     QStringLiteral("Produtos > Relatórios > Relatório dos Produtos"),
+    QStringLiteral("Produtos > Relatórios > Posição do Estoque"),
+    QStringLiteral("Produtos > Relatórios > Ficha de Estoque"),
+    QStringLiteral("Produtos > Relatórios > Movimentação Mensal do Almoxarifado"),
+    QStringLiteral("Produtos > Relatórios > Movimentação Mensal por Operação e Setor"),
+    QStringLiteral("Produtos > Relatórios > Reposição"),
+    QStringLiteral("Produtos > Relatórios > Folha de Contagem do Inventário"),
     QStringLiteral("Entradas e Saídas"),
     QStringLiteral("Entradas e Saídas > Tipos de Operação"),
     QStringLiteral("Entradas e Saídas > Relatórios"),
@@ -129,7 +135,7 @@ private slots:
         for (const QString &c : kJanelas)
             apoio::registraJanelaTeste(c);
         for (const QString &linha : kArvore)
-            if (linha.contains(QStringLiteral("Relatório ")))
+            if (linha.contains(QStringLiteral("Relatórios > ")))
                 apoio::registraRelatorioTeste(linha.section(QStringLiteral(" > "), -1));
     }
     void cleanup()
@@ -249,7 +255,7 @@ void TestPrincipal::itensDoMenu_data()
     for (const auto &[caminho, classe] : janelas)
         QTest::newRow(qPrintable(caminho)) << caminho << classe << QString();
     for (const QString &linha : kArvore) {
-        if (!linha.contains(QStringLiteral("Relatório ")))
+        if (!linha.contains(QStringLiteral("Relatórios > ")))
             continue;
         const QString caption = linha.section(QStringLiteral(" > "), -1);
         // The requisitions have no report: their item does nothing.
