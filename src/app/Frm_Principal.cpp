@@ -240,6 +240,8 @@ void TFrm_Principal::criaMenu()
             connect(a, &QAction::triggered, this, [caption] { abertura::abreRelatorio(caption); });
         }
     }
+    separador(m);
+    janela(m, QStringLiteral("Inventário"), QStringLiteral("TFrm_Inventario"), Icone::Movimento);
 
     m = topo(QStringLiteral("Entradas e Saídas"));
     janela(m, QStringLiteral("Tipos de Operação"), QStringLiteral("TFrm_TipoOperacao"));

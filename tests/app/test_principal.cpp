@@ -64,6 +64,8 @@ const QStringList kArvore = {
     QStringLiteral("Produtos > Relatórios > Movimentação Mensal por Operação e Setor"),
     QStringLiteral("Produtos > Relatórios > Reposição"),
     QStringLiteral("Produtos > Relatórios > Folha de Contagem do Inventário"),
+    QStringLiteral("Produtos > -"),
+    QStringLiteral("Produtos > Inventário"),
     QStringLiteral("Entradas e Saídas"),
     QStringLiteral("Entradas e Saídas > Tipos de Operação"),
     QStringLiteral("Entradas e Saídas > Relatórios"),
@@ -93,6 +95,7 @@ const QStringList kJanelas = {
     QStringLiteral("TFrm_Setores"),       QStringLiteral("TFrm_Fornecedores"),  QStringLiteral("TFrm_Requisitantes"),
     QStringLiteral("TFrm_Requisicoes"),   QStringLiteral("TFrm_GruposProdutos"), QStringLiteral("TFrm_Produtos"),
     QStringLiteral("TFrm_TipoOperacao"),  QStringLiteral("TFrm_Entradas"),      QStringLiteral("TFrm_Saidas"),
+    QStringLiteral("TFrm_Inventario"),
 };
 const QStringList kReiniciam = {QStringLiteral("TFrm_Usuarios"), QStringLiteral("TFrm_AtualizarBanco"),
                                 QStringLiteral("TFrm_AtualizarBanco2")};
@@ -248,6 +251,7 @@ void TestPrincipal::itensDoMenu_data()
         {QStringLiteral("Requisições > Requisições"), QStringLiteral("TFrm_Requisicoes")},
         {QStringLiteral("Produtos > Grupos de Produtos"), QStringLiteral("TFrm_GruposProdutos")},
         {QStringLiteral("Produtos > Produtos"), QStringLiteral("TFrm_Produtos")},
+        {QStringLiteral("Produtos > Inventário"), QStringLiteral("TFrm_Inventario")},
         {QStringLiteral("Entradas e Saídas > Tipos de Operação"), QStringLiteral("TFrm_TipoOperacao")},
         {QStringLiteral("Entradas e Saídas > Entradas"), QStringLiteral("TFrm_Entradas")},
         {QStringLiteral("Entradas e Saídas > Saídas"), QStringLiteral("TFrm_Saidas")},
