@@ -1,6 +1,7 @@
 // quorvane-db: creates databases, adds users and fills a sample.
 #include "app/uTotal.h"
 #include "db/Demo.h"
+#include "db/Massa.h"
 #include "db/Schema.h"
 #include "db/Usuarios.h"
 #include "platform/fb/Connection.h"
@@ -33,7 +34,8 @@ int usage()
         "add-user ARQUIVO --code CÓDIGO --name NOME --cpf CPF --level NÍVEL (senha pela entrada padrão) | "
         "demo ARQUIVO | "
         "report ARQUIVO NOME [--date AAAA-MM-DD | --month AAAA-MM | --from AAAA-MM-DD --to AAAA-MM-DD] "
-        "[--product N] [--group N] --format pdf|csv|html|txt --output CAMINHO | report --list"));
+        "[--product N] [--group N] --format pdf|csv|html|txt --output CAMINHO | report --list | "
+        "bulk ARQUIVO [--products N] [--lines N] [--years N] [--product-one-lines N]"));
 }
 
 fb::ConnectParams paramsFor(const QString &file)
@@ -237,6 +239,37 @@ int run(const QStringList &args)
 
     if (command == QLatin1String("report"))
         return report(args);
+
+    if (command == QLatin1String("bulk")) {
+        if (args.size() < 3)
+            return usage();
+        const QString file = args.at(2);
+        massa::Tamanho t;
+        for (int i = 3; i < args.size(); i += 2) {
+            if (i + 1 >= args.size())
+                return usage();
+            bool ok = false;
+            const qint64 n = args.at(i + 1).toLongLong(&ok);
+            if (!ok || n < 1)
+                return fail(QStringLiteral("número inválido: \"%1\".").arg(args.at(i + 1)));
+            if (args.at(i) == QLatin1String("--products") && n <= 1'000'000)
+                t.produtos = int(n);
+            else if (args.at(i) == QLatin1String("--lines"))
+                t.linhas = n;
+            else if (args.at(i) == QLatin1String("--years") && n <= 100)
+                t.anos = int(n);
+            else if (args.at(i) == QLatin1String("--product-one-lines") && n <= t.linhas)
+                t.linhasProdutoUm = int(n);
+            else
+                return usage();
+        }
+        if (isLocalPath(file) && !QFileInfo::exists(file))
+            return fail(QStringLiteral("o banco \"%1\" não existe.").arg(file));
+        fb::Connection c;
+        c.open(paramsFor(file));
+        massa::gera(c, t, [](qint64 n) { QTextStream(stderr) << n << " linhas" << Qt::endl; });
+        return 0;
+    }
     return usage();
 }
 
