@@ -85,18 +85,20 @@ QString sqlMovimentos(const Filtro &f)
         filtro += QStringLiteral(" AND I.I_PRODUTO = ?");
     if (f.ate)
         filtro += QStringLiteral(" AND (D.D_DATA <= ? OR D.D_DATA IS NULL)");
-    const QString e = f.detalhes
-        ? QStringLiteral("D.IDFORNECEDOR, D.NOTANUMERO, CAST(NULL AS VARCHAR(6))")
-        : QStringLiteral("CAST(NULL AS VARCHAR(6)), CAST(NULL AS VARCHAR(30)), CAST(NULL AS VARCHAR(6))");
-    const QString s = f.detalhes
-        ? QStringLiteral("D.IDREQUISITANTE, D.REQUISICAONUMERO, D.IDSETOR")
-        : QStringLiteral("CAST(NULL AS VARCHAR(6)), CAST(NULL AS VARCHAR(30)), D.IDSETOR");
-    return QStringLiteral("SELECT 1, I.I_PRODUTO, D.D_DATA, D.I_REGISTRO, I.I_ITEM, I.N_QUANT, I.N_TOTAL, "
-                          "I.N_UNITARIO, D.I_TIPO, %1 "
+    QString e, s;
+    if (f.colunas != Filtro::Colunas::Saldos) {
+        e = QStringLiteral(", I.N_UNITARIO, D.I_TIPO, CAST(NULL AS VARCHAR(6))");
+        s = QStringLiteral(", CAST(NULL AS NUMERIC(15,2)), D.I_TIPO, D.IDSETOR");
+    }
+    if (f.colunas == Filtro::Colunas::Detalhes) {
+        e += QStringLiteral(", D.IDFORNECEDOR, D.NOTANUMERO");
+        s += QStringLiteral(", D.IDREQUISITANTE, D.REQUISICAONUMERO");
+    }
+    return QStringLiteral("SELECT 1, I.I_PRODUTO, D.D_DATA, D.I_REGISTRO, I.I_ITEM, I.N_QUANT, I.N_TOTAL%1 "
                           "FROM ENTRADAS_ITENS I JOIN ENTRADAS D ON D.I_REGISTRO = I.I_REGISTRO WHERE 1 = 1%3 "
                           "UNION ALL "
-                          "SELECT 2, I.I_PRODUTO, D.D_DATA, D.I_REGISTRO, I.I_ITEM, I.N_QUANT, CAST(NULL AS "
-                          "NUMERIC(15,2)), CAST(NULL AS NUMERIC(15,2)), D.I_TIPO, %2 "
+                          "SELECT 2, I.I_PRODUTO, D.D_DATA, D.I_REGISTRO, I.I_ITEM, I.N_QUANT, "
+                          "CAST(NULL AS NUMERIC(15,2))%2 "
                           "FROM SAIDAS_ITENS I JOIN SAIDAS D ON D.I_REGISTRO = I.I_REGISTRO WHERE 1 = 1%3")
         .arg(e, s, filtro);
 }
@@ -124,12 +126,17 @@ Historico le(fb::Connection &conexao, const Filtro &f)
         m.item = int(v.at(4).toInt());
         m.quant = v.at(5).toCents();
         m.total = v.at(6).toCents();
-        m.unitario = v.at(7).toCents();
-        if (!v.at(8).isNull())
-            m.tipo = int(v.at(8).toInt());
-        m.pessoa = v.at(9).toString();
-        m.documento = v.at(10).toString();
-        m.setor = v.at(11).toString();
+        if (f.colunas != Filtro::Colunas::Saldos) {
+            m.unitario = v.at(7).toCents();
+            if (!v.at(8).isNull())
+                m.tipo = int(v.at(8).toInt());
+            if (!v.at(9).isNull())
+                m.setor = v.at(9).toString();
+        }
+        if (f.colunas == Filtro::Colunas::Detalhes) {
+            m.pessoa = v.at(10).toString();
+            m.documento = v.at(11).toString();
+        }
         if (!m.temProduto)
             h.semProduto << m;
         else if (!m.data.isValid())

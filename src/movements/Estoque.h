@@ -79,7 +79,10 @@ struct Filtro
 {
     std::optional<int> produto;
     std::optional<QDate> ate;      // documents dated up to this day
-    bool detalhes = false;         // read supplier/requester, numbers, sector
+    // What is read besides quantities and values: balances of every product
+    // read many rows, so only what the report shows.
+    enum class Colunas { Saldos, Operacoes, Detalhes };
+    Colunas colunas = Colunas::Saldos;  // Operacoes: unit value, type, sector; Detalhes: also supplier/requester and numbers
 };
 
 Historico le(fb::Connection &conexao, const Filtro &filtro);

@@ -277,7 +277,7 @@ Definicao ficha(const ParametrosEstoque &p)
         estoque::Filtro f;
         f.produto = *p.produto;
         f.ate = p.ate;
-        f.detalhes = true;
+        f.colunas = estoque::Filtro::Colunas::Detalhes;
         const estoque::Historico h = estoque::le(c, f);
         const auto fornecedores =
             nomes(c, QStringLiteral("SELECT IDFORNECEDOR, FORNECEDOR FROM FORNECEDORES"));
@@ -451,6 +451,7 @@ Definicao mensalSetores(const ParametrosEstoque &p)
         const Mes mes = mesDe(p.mes);
         estoque::Filtro f;
         f.ate = mes.ultimo;
+        f.colunas = estoque::Filtro::Colunas::Operacoes;
         const estoque::Historico h = estoque::le(c, f);
         QSet<int> doGrupo;
         if (p.grupo)
@@ -528,6 +529,7 @@ Definicao reposicao(const ParametrosEstoque &p)
     d.dados = [p](fb::Connection &c) {
         estoque::Filtro f;
         f.ate = p.data;
+        f.colunas = estoque::Filtro::Colunas::Operacoes;
         const estoque::Historico h = estoque::le(c, f);
         QHash<int, Saldo> saldos;
         QHash<int, qint64> ultimoUnitario;
