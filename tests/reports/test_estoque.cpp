@@ -371,6 +371,106 @@ private slots:
         QVERIFY(!QFileInfo::exists(pasta.filePath("p.csv")));
     }
 
+    // The month by operation type and sector, the replenishment list and the
+    // count sheet over a small history worked by hand.
+    void outrosRelatorios()
+    {
+        testing::TestDatabase db(testing::TestDatabase::Options::CurrentNoDm);
+        fb::Connection c;
+        c.open(db.params());
+        c.execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'EXPEDIENTE')");
+        c.execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (2, 'LIMPEZA')");
+        int codigo = 0;
+        for (const char *tipo : {"COMPRA", "DOAÇÃO", "CONSUMO"})
+            c.execute("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (?, ?)", {++codigo, QString::fromUtf8(tipo)});
+        c.execute("INSERT INTO SETORES (IDSETOR, SETOR) VALUES ('000001', 'SAÚDE')");
+        c.execute("INSERT INTO SETORES (IDSETOR, SETOR) VALUES ('000002', 'EDUCAÇÃO')");
+        c.execute("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, I_GRUPO, N_ESTOQUEMINIMO, N_ESTOQUEMAXIMO) "
+                  "VALUES (1, 'PAPEL', 1, 10, 50)");
+        c.execute("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, I_GRUPO, N_ESTOQUEMINIMO) VALUES (2, 'SABÃO', 2, 10)");
+        c.execute("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, I_GRUPO) VALUES (3, 'CLIPE', 1)");
+        {
+            Gerador g{c.begin()};
+            g.entrada(QDate(2024, 12, 20), {{3, 100, 50}});  // December: the month's opening balance
+            g.entrada(QDate(2025, 1, 10), {{1, 2000, 200}, {2, 500, 300}});  // type 1 (types alternate)
+            g.entrada(QDate(2025, 1, 20), {{1, 1000, 500}});                 // type 2
+            g.saida(QDate(2025, 1, 25), {{1, 2500}, {2, 100}});              // sector 000002: 75,00 + 3,00
+            g.saida(QDate(2025, 1, 26), {{2, 100}});                         // sector 000001: 3,00
+            g.saida(QDate(2025, 1, 27), {{2, 100}});                         // no sector: 3,00
+            g.t.commit();
+        }
+        auto linhas = [&c](reports::TipoEstoque tipo, const reports::ParametrosEstoque &p) {
+            relatorio::Relatorio r(reports::definicaoEstoque(tipo, p, nullptr));
+            r.abreConsulta(c);
+            QStringList l;
+            for (int i = 0; i < r.linhas(); ++i) {
+                QStringList campos;
+                for (int j = 0; j < r.definicao().colunas.size(); ++j)
+                    campos << r.texto(i, j);
+                l << campos.join(QLatin1Char('|'));
+            }
+            return l;
+        };
+        reports::ParametrosEstoque p;
+        p.mes = QDate(2025, 1, 15);
+        QCOMPARE(linhas(reports::TipoEstoque::MensalSetores, p),
+                 (QStringList{"Entradas|001|COMPRA|55,00", "Entradas|002|DOAÇÃO|50,00",
+                              "Entradas||TOTAL DAS ENTRADAS|105,00", "Saídas||SEM SETOR|3,00",
+                              "Saídas|000001|SAÚDE|3,00", "Saídas|000002|EDUCAÇÃO|78,00",
+                              "Saídas||TOTAL DAS SAÍDAS|84,00"}));
+        QCOMPARE(linhas(reports::TipoEstoque::Mensal, p),
+                 (QStringList{"001|EXPEDIENTE|0,50|90,00|75,00|15,50", "002|LIMPEZA|0,00|15,00|9,00|6,00"}));
+        p.data = QDate(2025, 1, 31);
+        // Paper: 5 left, 45 to the maximum at the last 5,00; soap: 2 left, no
+        // maximum, 8 to the minimum at 3,00; clips have no minimum.
+        QCOMPARE(linhas(reports::TipoEstoque::Reposicao, p),
+                 (QStringList{"000001|PAPEL|001||5,00|10,00|50,00|45,00|5,00|225,00",
+                              "000002|SABÃO|002||2,00|10,00||8,00|3,00|24,00"}));
+        p.grupo = 1;
+        QCOMPARE(linhas(reports::TipoEstoque::Contagem, p),
+                 (QStringList{"|GRUPO 001 - EXPEDIENTE|||", "000001|PAPEL||5,00|______________________________",
+                              "000003|CLIPE||1,00|______________________________"}));
+    }
+
+    void indicesNoBancoNovo()
+    {
+        testing::TestDatabase db(testing::TestDatabase::Options::CurrentNoDm);
+        fb::Connection c;
+        c.open(db.params());
+        const fb::ResultSet r = c.select(
+            "SELECT TRIM(I.RDB$INDEX_NAME) || ':' || TRIM(I.RDB$RELATION_NAME) || '.' || TRIM(S.RDB$FIELD_NAME) "
+            "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+            "WHERE I.RDB$INDEX_NAME STARTING WITH 'IX_' ORDER BY 1");
+        QStringList l;
+        for (int i = 0; i < r.size(); ++i)
+            l << r.at(i, 0).toString();
+        QCOMPARE(l, (QStringList{"IX_ENTRADAS_DATA:ENTRADAS.D_DATA", "IX_ENTRADAS_ITENS_PRODUTO:ENTRADAS_ITENS.I_PRODUTO",
+                                 "IX_SAIDAS_DATA:SAIDAS.D_DATA", "IX_SAIDAS_ITENS_PRODUTO:SAIDAS_ITENS.I_PRODUTO"}));
+    }
+
+    // The generator of the benchmarks: the lines asked for, product 1's share,
+    // and a position that adds up.
+    void geradorEmMassa()
+    {
+        testing::TestDatabase db(testing::TestDatabase::Options::CurrentNoDm);
+        QByteArray err;
+        QCOMPARE(testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL),
+                                     {"bulk", db.path(), "--products", "50", "--lines", "2000", "--years", "2",
+                                      "--product-one-lines", "300"},
+                                     {}, nullptr, &err),
+                 0);
+        fb::Connection c;
+        c.open(db.params());
+        const auto n = [&c](const char *sql) { return c.select(QString::fromLatin1(sql)).at(0, 0).toInt(); };
+        QCOMPARE(n("SELECT (SELECT COUNT(*) FROM ENTRADAS_ITENS) + (SELECT COUNT(*) FROM SAIDAS_ITENS) FROM RDB$DATABASE"),
+                 2000);
+        QCOMPARE(n("SELECT (SELECT COUNT(*) FROM ENTRADAS_ITENS WHERE I_PRODUTO = 1) + (SELECT COUNT(*) FROM "
+                   "SAIDAS_ITENS WHERE I_PRODUTO = 1) FROM RDB$DATABASE"),
+                 300);
+        QCOMPARE(n("SELECT COUNT(*) FROM PRODUTOS"), 50);
+        QVERIFY(n("SELECT DATEDIFF(DAY FROM MIN(D_DATA) TO MAX(D_DATA)) FROM SAIDAS") > 600);
+    }
+
     void linhaDeComando_data()
     {
         QTest::addColumn<QStringList>("args");
