@@ -141,6 +141,57 @@ private slots:
         QCOMPARE(linhas.first(), QString("SALDO ANTERIOR 0,00 0,00"));
         QCOMPARE(linhas.last(), QString("SALDO FINAL 2,00 6,66"));
     }
+
+    // From the menu: the parameters window first (Esc gives up, a bad group
+    // is refused and kept), then the report.
+    void relatorioPeloMenu()
+    {
+        int chamadas = 0;
+        QStringList linhas;
+        QString titulo;
+        relatorio::defineGanchoPreview([&](relatorio::Relatorio &r) {
+            ++chamadas;
+            titulo = r.Titulo;
+            for (int i = 0; i < r.linhas(); ++i)
+                linhas << r.texto(i, 0) + " " + r.texto(i, 4) + " " + r.texto(i, 6);
+        });
+        QTimer::singleShot(0, [] {
+            ativa(QApplication::activeModalWidget());
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+        });
+        abertura::abreRelatorio("Posição do Estoque");
+        QCOMPARE(chamadas, 0);
+
+        // Checked after the window is gone, so that a failure cannot leave it open.
+        QStringList mensagens;
+        bool ficou = false, foco = false;
+        QString texto;
+        QTimer::singleShot(0, [&] {
+            QWidget *p = QApplication::activeModalWidget();
+            ativa(p);
+            auto *grupo = p->findChild<QLineEdit *>("Grupo");
+            grupo->setFocus();
+            QTest::keyClicks(grupo, "1a");
+            QTest::keyClick(grupo, Qt::Key_Return);
+            mensagens = msgs->texts();
+            ficou = QApplication::activeModalWidget() == p;
+            foco = QApplication::focusWidget() == grupo;
+            texto = grupo->text();
+            QTest::keyClick(grupo, Qt::Key_Backspace);
+            QTest::keyClick(grupo, Qt::Key_Backspace);
+            QTest::keyClick(grupo, Qt::Key_Return);
+            if (QApplication::activeModalWidget() == p)
+                static_cast<QDialog *>(p)->reject();
+        });
+        abertura::abreRelatorio("Posição do Estoque");
+        QCOMPARE(mensagens, QStringList{"Grupo inválido: informe o código, só com algarismos."});
+        QVERIFY(ficou);
+        QVERIFY(foco);
+        QCOMPARE(texto, QString("1a"));
+        QCOMPARE(chamadas, 1);
+        QCOMPARE(titulo, "Posição do Estoque em " + QDate::currentDate().toString("dd/MM/yyyy"));
+        QCOMPARE(linhas, (QStringList{"000001 3,00 9,99", "000005 10,00 25,00", "  34,99"}));
+    }
 };
 
 QTEST_MAIN(TestSaldoEstoque)
