@@ -104,15 +104,13 @@ int main(int argc, char **argv)
             estoque::le(c, f);
         });
         const double cursor = melhorDeTres([&] {
-            fb::Cursor cur = c.open(agregado(hoje).replace(QStringLiteral("SELECT P, SUM(Q), SUM(V) FROM ("), QStringLiteral("SELECT COUNT(*) FROM (")).replace(QStringLiteral("GROUP BY P"), QString()));
-            while (cur.next()) {}
+            c.select(agregado(hoje)
+                         .replace(QStringLiteral("SELECT P, SUM(Q), SUM(V) FROM ("), QStringLiteral("SELECT COUNT(*) FROM ("))
+                         .replace(QStringLiteral("GROUP BY P"), QString()));
         });
-        const double sete = melhorDeTres([&] {
-            fb::Cursor cur = c.open(QStringLiteral("SELECT 1, I.I_PRODUTO, D.D_DATA, D.I_REGISTRO, I.I_ITEM, I.N_QUANT, I.N_TOTAL FROM ENTRADAS_ITENS I JOIN ENTRADAS D ON D.I_REGISTRO = I.I_REGISTRO UNION ALL SELECT 2, I.I_PRODUTO, D.D_DATA, D.I_REGISTRO, I.I_ITEM, I.N_QUANT, NULL FROM SAIDAS_ITENS I JOIN SAIDAS D ON D.I_REGISTRO = I.I_REGISTRO"));
-            qint64 n = 0;
-            while (cur.next()) n += cur.values().at(1).toInt();
-        });
-        std::printf("leitura das linhas: %.3f s; contagem no servidor: %.3f s; 7 colunas %.3f s\n", leitura, cursor, sete);
+        // Where the time goes: reading the lines into the program, and the
+        // server alone producing them.
+        std::printf("leitura das linhas:                 %.3f s; só o servidor: %.3f s\n", leitura, cursor);
         posicao = melhorDeTres([&] {
             relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Posicao, p, nullptr));
             r.abreConsulta(c);
