@@ -27,19 +27,48 @@
 
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
-double melhorDeTres(const std::function<void()> &f)
+// Processor time of this process and of the children it waited for (the
+// embedded engine runs inside this process): on a machine shared with other
+// work it varies much less than the elapsed time.
+double cpu()
 {
-    double melhor = 1e99;
+    rusage eu{}, filhos{};
+    getrusage(RUSAGE_SELF, &eu);
+    getrusage(RUSAGE_CHILDREN, &filhos);
+    auto s = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return s(eu.ru_utime) + s(eu.ru_stime) + s(filhos.ru_utime) + s(filhos.ru_stime);
+}
+
+struct Tempo
+{
+    double decorrido = 1e99;
+    double processador = 1e99;
+};
+
+Tempo melhorDeTres(const std::function<void()> &f)
+{
+    Tempo melhor;
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer t;
+        const double c0 = cpu();
         t.start();
         f();
-        melhor = std::min(melhor, t.nsecsElapsed() / 1e9);
+        melhor.decorrido = std::min(melhor.decorrido, t.nsecsElapsed() / 1e9);
+        melhor.processador = std::min(melhor.processador, cpu() - c0);
     }
     return melhor;
+}
+
+void linha(const char *nome, const Tempo &t, const Tempo *base = nullptr, const char *obs = "")
+{
+    std::printf("%-38s %7.3f s decorridos, %7.3f s de processador", nome, t.decorrido, t.processador);
+    if (base)
+        std::printf("  (%.2fx / %.2fx)", t.decorrido / base->decorrido, t.processador / base->processador);
+    std::printf("%s\n", obs);
 }
 
 QString agregado(const QDate &ate)
@@ -84,7 +113,7 @@ int main(int argc, char **argv)
 
     const QDate hoje = QDate::currentDate();
     const QDate fimMesPassado = QDate(hoje.year(), hoje.month(), 1).addDays(-1);
-    double sqlCliente = 0, sqlMes = 0, posicao = 0, posicaoCsv = 0, mensal = 0, ficha = 0;
+    Tempo sqlCliente, sqlMes, posicao, posicaoCsv, mensal, ficha, leitura, servidor;
     int linhasFicha = 0;
     {
         fb::Connection c;
@@ -98,19 +127,16 @@ int main(int argc, char **argv)
         p.produto = 1;
         p.de = hoje.addYears(-tamanho.anos);
         p.ate = hoje;
-        const double leitura = melhorDeTres([&] {
+        leitura = melhorDeTres([&] {
             estoque::Filtro f;
             f.ate = hoje;
             estoque::le(c, f);
         });
-        const double cursor = melhorDeTres([&] {
+        servidor = melhorDeTres([&] {
             c.select(agregado(hoje)
                          .replace(QStringLiteral("SELECT P, SUM(Q), SUM(V) FROM ("), QStringLiteral("SELECT COUNT(*) FROM ("))
                          .replace(QStringLiteral("GROUP BY P"), QString()));
         });
-        // Where the time goes: reading the lines into the program, and the
-        // server alone producing them.
-        std::printf("leitura das linhas:                 %.3f s; só o servidor: %.3f s\n", leitura, cursor);
         posicao = melhorDeTres([&] {
             relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Posicao, p, nullptr));
             r.abreConsulta(c);
@@ -132,7 +158,7 @@ int main(int argc, char **argv)
     }
 
     // The same aggregate in isql-fb, the engine's own tool (process start included).
-    double isql = -1;
+    Tempo isql;
     {
         const QString script = pasta.filePath(QStringLiteral("agregado.sql"));
         QFile f(script);
@@ -148,12 +174,18 @@ int main(int argc, char **argv)
         }
     }
 
-    std::printf("agregado SQL (cliente do programa): %.3f s; até o fim do mês passado: %.3f s\n", sqlCliente, sqlMes);
-    std::printf("agregado SQL (isql-fb):             %.3f s\n", isql);
-    std::printf("posição do estoque:                 %.3f s  (%.2fx o agregado; %.2fx o isql-fb)\n", posicao,
-                posicao / sqlCliente, isql > 0 ? posicao / isql : 0.0);
-    std::printf("posição do estoque com CSV:         %.3f s  (%.2fx o agregado)\n", posicaoCsv, posicaoCsv / sqlCliente);
-    std::printf("movimentação mensal:                %.3f s  (%.2fx o agregado do mês)\n", mensal, mensal / sqlMes);
-    std::printf("ficha de estoque do produto 1:      %.3f s  (%d linhas; meta 0,2 s)\n", ficha, linhasFicha);
+    std::printf("tempos (melhor de três); entre parênteses, razão decorrido / processador\n");
+    linha("agregado SQL (cliente do programa)", sqlCliente);
+    linha("agregado SQL até o fim do mês passado", sqlMes);
+    linha("agregado SQL (isql-fb)", isql);
+    linha("leitura das linhas pelo programa", leitura, &sqlCliente);
+    linha("linhas produzidas só no servidor", servidor, &sqlCliente);
+    linha("posição do estoque", posicao, &sqlCliente);
+    linha("posição do estoque / isql-fb", posicao, &isql);
+    linha("posição do estoque com CSV", posicaoCsv, &sqlCliente);
+    linha("movimentação mensal", mensal, &sqlMes);
+    char obs[64];
+    std::snprintf(obs, sizeof obs, "  (%d linhas; meta 0,2 s)", linhasFicha);
+    linha("ficha de estoque do produto 1", ficha, nullptr, obs);
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "platform/fb/Connection.h"
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace estoque {
 
@@ -149,7 +151,32 @@ Historico le(fb::Connection &conexao, const Filtro &f)
             return a.produto < b.produto;
         return antes(a, b);
     };
-    std::sort(h.movimentos.begin(), h.movimentos.end(), ordem);
+    // A million lines sort faster as small keys than as the lines themselves.
+    struct Chave
+    {
+        int produto;
+        qint64 dia;
+        int tipo;
+        int registro;
+        int item;
+        qsizetype indice;
+        bool operator<(const Chave &o) const
+        {
+            return std::tie(produto, dia, tipo, registro, item) < std::tie(o.produto, o.dia, o.tipo, o.registro, o.item);
+        }
+    };
+    std::vector<Chave> chaves;
+    chaves.reserve(size_t(h.movimentos.size()));
+    for (qsizetype i = 0; i < h.movimentos.size(); ++i) {
+        const Movimento &m = h.movimentos.at(i);
+        chaves.push_back({m.produto, m.data.toJulianDay(), m.entrada ? 0 : 1, m.registro, m.item, i});
+    }
+    std::sort(chaves.begin(), chaves.end());
+    QVector<Movimento> ordenados;
+    ordenados.reserve(h.movimentos.size());
+    for (const Chave &c : chaves)
+        ordenados.append(std::move(h.movimentos[c.indice]));
+    h.movimentos = std::move(ordenados);
     std::sort(h.semData.begin(), h.semData.end(), ordem);
     std::sort(h.semProduto.begin(), h.semProduto.end(), [](const Movimento &a, const Movimento &b) {
         if (a.entrada != b.entrada)
