@@ -173,6 +173,7 @@ private slots:
             botao(d, "Botao_Salvar")->click();
         });
         botao(w.get(), "BitBtn5")->click();
+        // Two lines of 1,00 without any entry are left: the new one is asked about.
         QCOMPARE(msgs->texts(),
                  (QStringList{Confirma, "Atenção, saldo insuficiente (saldo: -2,00). Confirma a saída?"}));
         QCOMPARE(vistos, (QStringList{"3", "000004"}));
