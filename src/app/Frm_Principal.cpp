@@ -229,7 +229,21 @@ void TFrm_Principal::criaMenu()
     relatorio(m, QStringLiteral("Relatório dos Grupos de Produtos"));
     separador(m);
     janela(m, QStringLiteral("Produtos"), QStringLiteral("TFrm_Produtos"));
-    relatorio(m, QStringLiteral("Relatório dos Produtos"));
+    QAction *relatorioProdutos = relatorio(m, QStringLiteral("Relatório dos Produtos"));
+    // The stock reports join the products' report in its sub-menu.
+    if (auto *sub = qobject_cast<QMenu *>(relatorioProdutos->parent())) {
+        for (const QString &caption :
+             {QStringLiteral("Posição do Estoque"), QStringLiteral("Ficha de Estoque"),
+              QStringLiteral("Movimentação Mensal do Almoxarifado"),
+              QStringLiteral("Movimentação Mensal por Operação e Setor"), QStringLiteral("Reposição"),
+              QStringLiteral("Folha de Contagem do Inventário")}) {
+            QAction *a = sub->addAction(figuras::icone(Icone::Relatorio), caption);
+            a->setObjectName(nomes.para(caption));
+            connect(a, &QAction::triggered, this, [caption] { abertura::abreRelatorio(caption); });
+        }
+    }
+    separador(m);
+    janela(m, QStringLiteral("Inventário"), QStringLiteral("TFrm_Inventario"), Icone::Movimento);
 
     m = topo(QStringLiteral("Entradas e Saídas"));
     janela(m, QStringLiteral("Tipos de Operação"), QStringLiteral("TFrm_TipoOperacao"));

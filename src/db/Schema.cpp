@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QFile>
 
+#include <tuple>
+
 namespace schema {
 namespace {
 
@@ -106,6 +108,24 @@ QString totalTrigger(const QString &name, const QString &when, const QString &ro
 
 } // namespace
 
+QString stockIndexes()
+{
+    // One statement that creates only the missing ones: the upgrade can run
+    // again on a database that has them, without a failure.
+    QStringList s{QStringLiteral("EXECUTE BLOCK AS"), QStringLiteral("BEGIN")};
+    for (const auto &[name, table, column] :
+         {std::tuple{"IX_ENTRADAS_ITENS_PRODUTO", "ENTRADAS_ITENS", "I_PRODUTO"},
+          std::tuple{"IX_SAIDAS_ITENS_PRODUTO", "SAIDAS_ITENS", "I_PRODUTO"},
+          std::tuple{"IX_ENTRADAS_DATA", "ENTRADAS", "D_DATA"}, std::tuple{"IX_SAIDAS_DATA", "SAIDAS", "D_DATA"}}) {
+        s << QStringLiteral("  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1')) THEN")
+                 .arg(QLatin1String(name))
+          << QStringLiteral("    EXECUTE STATEMENT 'CREATE INDEX %1 ON %2 (%3)';")
+                 .arg(QLatin1String(name), QLatin1String(table), QLatin1String(column));
+    }
+    s << QStringLiteral("END");
+    return s.join(CR);
+}
+
 QStringList upgradeStatements()
 {
     return {QStringLiteral("ALTER TABLE ENTRADAS_ITENS DROP CONSTRAINT FK_ENTRADAS_ITENS_1"),
@@ -117,7 +137,9 @@ QStringList upgradeStatements()
             pkRequisicoes(),
             // Room for the password hashes that replace the scrambled passwords.
             QStringLiteral("ALTER TABLE USUARIOS ALTER SENHA TYPE VARCHAR(128)"),
-            QStringLiteral("ALTER TABLE USUARIOS ALTER CONFIRMA TYPE VARCHAR(128)")};
+            QStringLiteral("ALTER TABLE USUARIOS ALTER CONFIRMA TYPE VARCHAR(128)"),
+            // Stock balances read the lines of a product and the documents of a period.
+            stockIndexes()};
 }
 
 QStringList refactorStatements()
@@ -259,6 +281,7 @@ void build(fb::Connection &connection, Generation generation)
     const QStringList triggers = refactorStatements();
     for (int i = 1; i < triggers.size(); i += 2)
         connection.execute(triggers.at(i));
+    connection.execute(stockIndexes());
 }
 
 void createDatabaseFile(const QString &path, Generation generation, const QString &user, const QString &password)

@@ -13,7 +13,7 @@ enum class Generation { Older, Current };
 
 // The statements that bring an older database to the current structure, as
 // the two maintenance procedures run them (each may fail on its own).
-QStringList upgradeStatements();   // keys with cascades, CBARRAS, REQUISICOES, wider passwords
+QStringList upgradeStatements();   // keys with cascades, CBARRAS, REQUISICOES, wider passwords, stock indexes
 QStringList refactorStatements();  // the three totals triggers of entry items
 
 // Table creation statements of a generation, in creation order.
@@ -27,6 +27,10 @@ void build(fb::Connection &connection, Generation generation);
 void createDatabaseFile(const QString &path, Generation generation,
                         const QString &user = QStringLiteral("sysdba"),
                         const QString &password = QString());
+
+// Creates the indexes of movement lines by product and documents by date
+// that are missing (a single statement, harmless when they all exist).
+QString stockIndexes();
 
 // The fifteen tables of the current structure.
 QStringList currentTables();

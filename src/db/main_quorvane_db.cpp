@@ -2,11 +2,14 @@
 #include "app/uTotal.h"
 #include "db/Concessao.h"
 #include "db/Demo.h"
+#include "db/Massa.h"
 #include "db/Schema.h"
 #include "db/Usuarios.h"
 #include "platform/fb/Connection.h"
+#include "reports/Comando.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QImage>
 #include <QFileInfo>
@@ -14,6 +17,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -30,7 +34,10 @@ int usage()
         "uso: quorvane-db create [--older] ARQUIVO | "
         "add-user ARQUIVO --code CÓDIGO --name NOME --cpf CPF --level NÍVEL (senha pela entrada padrão) | "
         "demo ARQUIVO | "
-        "grant ARQUIVO --user NOME [--role PAPEL] (senha pela entrada padrão)"));
+        "grant ARQUIVO --user NOME [--role PAPEL] (senha pela entrada padrão) | "
+        "report ARQUIVO NOME [--date AAAA-MM-DD | --month AAAA-MM | --from AAAA-MM-DD --to AAAA-MM-DD] "
+        "[--product N] [--group N] --format pdf|csv|html|txt --output CAMINHO | report --list | "
+        "bulk ARQUIVO [--products N] [--lines N] [--years N] [--product-one-lines N]"));
 }
 
 fb::ConnectParams paramsFor(const QString &file)
@@ -63,6 +70,96 @@ bool isLocalPath(const QString &file)
     // "host:path" names a server database; "C:\..." is still a local file.
     const qsizetype colon = file.indexOf(QLatin1Char(':'));
     return colon < 0 || colon == 1;
+}
+
+bool leData(const QString &texto, const QString &formato, QDate &data)
+{
+    data = QDate::fromString(texto, formato);
+    return data.isValid();
+}
+
+int report(const QStringList &args)
+{
+    if (args.size() == 3 && args.at(2) == QLatin1String("--list")) {
+        QTextStream out(stdout);
+        for (const QString &n : reports::nomesRelatorios())
+            out << n << Qt::endl;
+        return 0;
+    }
+    if (args.size() < 4)
+        return usage();
+    const QString file = args.at(2);
+    reports::PedidoRelatorio pedido;
+    pedido.nome = args.at(3);
+    if (!reports::nomesRelatorios().contains(pedido.nome))
+        return fail(QStringLiteral("relatório \"%1\" desconhecido (veja quorvane-db report --list).").arg(pedido.nome));
+    reports::ParametrosEstoque &p = pedido.parametros;
+    p.mes = p.data;
+    p.ate = p.data;
+    bool temFormato = false;
+    for (int i = 4; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return usage();
+        const QString &key = args.at(i);
+        const QString &value = args.at(i + 1);
+        QDate d;
+        if (key == QLatin1String("--date")) {
+            if (!leData(value, QStringLiteral("yyyy-MM-dd"), d))
+                return fail(QStringLiteral("data inválida: \"%1\" (use AAAA-MM-DD).").arg(value));
+            p.data = p.ate = d;
+        } else if (key == QLatin1String("--month")) {
+            if (!leData(value + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"), d))
+                return fail(QStringLiteral("mês inválido: \"%1\" (use AAAA-MM).").arg(value));
+            p.mes = d;
+        } else if (key == QLatin1String("--from")) {
+            if (!leData(value, QStringLiteral("yyyy-MM-dd"), d))
+                return fail(QStringLiteral("data inválida: \"%1\" (use AAAA-MM-DD).").arg(value));
+            p.de = d;
+        } else if (key == QLatin1String("--to")) {
+            if (!leData(value, QStringLiteral("yyyy-MM-dd"), d))
+                return fail(QStringLiteral("data inválida: \"%1\" (use AAAA-MM-DD).").arg(value));
+            p.ate = p.data = d;
+        } else if (key == QLatin1String("--product") || key == QLatin1String("--group")) {
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (!ok || n < 0)
+                return fail(QStringLiteral("código inválido: \"%1\".").arg(value));
+            (key == QLatin1String("--product") ? p.produto : p.grupo) = n;
+        } else if (key == QLatin1String("--format")) {
+            using F = relatorio::FormatoExportacao;
+            if (value == QLatin1String("pdf"))
+                pedido.formato = F::Pdf;
+            else if (value == QLatin1String("csv"))
+                pedido.formato = F::Csv;
+            else if (value == QLatin1String("html"))
+                pedido.formato = F::Html;
+            else if (value == QLatin1String("txt"))
+                pedido.formato = F::Texto;
+            else
+                return fail(QStringLiteral("formato inválido: \"%1\" (pdf, csv, html ou txt).").arg(value));
+            temFormato = true;
+        } else if (key == QLatin1String("--output")) {
+            pedido.saida = value;
+        } else {
+            return usage();
+        }
+    }
+    if (!temFormato || pedido.saida.isEmpty())
+        return usage();
+    // The stock card starts, unless told, at the start of its last day's year.
+    if (!p.de.isValid())
+        p.de = QDate(p.ate.year(), 1, 1);
+    if (p.de > p.ate)
+        return fail(QStringLiteral("a data inicial não pode ser posterior à final."));
+    const QFileInfo destino(pedido.saida);
+    if (!destino.absoluteDir().exists())
+        return fail(QStringLiteral("a pasta de \"%1\" não existe.").arg(pedido.saida));
+    if (isLocalPath(file) && !QFileInfo::exists(file))
+        return fail(QStringLiteral("o banco \"%1\" não existe.").arg(file));
+    fb::Connection c;
+    c.open(paramsFor(file));
+    reports::geraRelatorio(c, pedido);
+    return 0;
 }
 
 int run(const QStringList &args)
@@ -171,6 +268,40 @@ int run(const QStringList &args)
         demo::preenche(c);
         return 0;
     }
+
+    if (command == QLatin1String("report"))
+        return report(args);
+
+    if (command == QLatin1String("bulk")) {
+        if (args.size() < 3)
+            return usage();
+        const QString file = args.at(2);
+        massa::Tamanho t;
+        for (int i = 3; i < args.size(); i += 2) {
+            if (i + 1 >= args.size())
+                return usage();
+            bool ok = false;
+            const qint64 n = args.at(i + 1).toLongLong(&ok);
+            if (!ok || n < 1)
+                return fail(QStringLiteral("número inválido: \"%1\".").arg(args.at(i + 1)));
+            if (args.at(i) == QLatin1String("--products") && n <= 1'000'000)
+                t.produtos = int(n);
+            else if (args.at(i) == QLatin1String("--lines"))
+                t.linhas = n;
+            else if (args.at(i) == QLatin1String("--years") && n <= 100)
+                t.anos = int(n);
+            else if (args.at(i) == QLatin1String("--product-one-lines") && n <= t.linhas)
+                t.linhasProdutoUm = int(n);
+            else
+                return usage();
+        }
+        if (isLocalPath(file) && !QFileInfo::exists(file))
+            return fail(QStringLiteral("o banco \"%1\" não existe.").arg(file));
+        fb::Connection c;
+        c.open(paramsFor(file));
+        massa::gera(c, t, [](qint64 n) { QTextStream(stderr) << n << " linhas" << Qt::endl; });
+        return 0;
+    }
     return usage();
 }
 
@@ -178,10 +309,15 @@ int run(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Reports lay text out with fonts: they need the GUI library, not a display.
+    const bool relatorio = argc > 1 && std::string(argv[1]) == "report";
+    if (relatorio && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(relatorio ? new QGuiApplication(argc, argv)
+                                                    : new QCoreApplication(argc, argv));
     uTotal::inicializa();
     try {
-        return run(app.arguments());
+        return run(app->arguments());
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     }

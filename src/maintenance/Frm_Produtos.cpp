@@ -3,6 +3,13 @@
 #include "maintenance/Declaracoes.h"
 #include "maintenance/FotoRegistro.h"
 
+#include "app/dmPrincipal.h"
+#include "movements/Estoque.h"
+#include "reports/RelatoriosEstoque.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -96,6 +103,52 @@ TFrm_Produtos::TFrm_Produtos(QWidget *owner) : JanelaManutencao(manutencao::jane
         if (PageControl1()->widget(i) == aba(QStringLiteral("Foto")))
             guardado([this] { TabFotoShow(); });
     });
+
+    // Stock figures are not fields of the product: plain read-only boxes.
+    QWidget *pagina = aba(QStringLiteral("Cadastro"));
+    auto caixa = [pagina](const QString &nome, const QString &rotulo, QRect lugar) {
+        auto *l = new QLabel(rotulo, pagina);
+        l->setObjectName(QStringLiteral("Rotulo_") + nome);
+        l->move(lugar.left(), lugar.top() - 16);
+        auto *e = new QLineEdit(pagina);
+        e->setObjectName(nome);
+        e->setGeometry(lugar);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        e->setStyleSheet(QStringLiteral("QLineEdit { background: silver; }"));
+        return e;
+    };
+    m_saldo = caixa(QStringLiteral("Saldo_Estoque"), QStringLiteral("Saldo em Estoque"), {148, 208, 130, 20});
+    m_media = caixa(QStringLiteral("Custo_Medio"), QStringLiteral("Custo Médio"), {290, 208, 170, 20});
+    m_ficha = new QPushButton(QStringLiteral("Ficha de Estoque"), pagina);
+    m_ficha->setObjectName(QStringLiteral("Botao_Ficha"));
+    m_ficha->setGeometry(472, 206, 170, 24);
+    connect(m_ficha, &QPushButton::clicked, this, [this] { guardado([this] { Botao_FichaClick(); }); });
+    dados::RecordSet *rs = cdsDados();
+    connect(rs, &dados::RecordSet::linhaMudou, this, [this] { guardado([this] { mostraSaldo(); }); });
+    connect(rs, &dados::RecordSet::estadoMudou, this, [this] { guardado([this] { mostraSaldo(); }); });
+    mostraSaldo();
+}
+
+void TFrm_Produtos::mostraSaldo()
+{
+    dados::RecordSet *rs = cdsDados();
+    const bool temRegistro = rs->navegando() && !rs->vazio() && !rs->valor(QStringLiteral("I_PRODUTO")).isNull();
+    m_ficha->setEnabled(temRegistro);
+    if (!temRegistro) {
+        m_saldo->clear();
+        m_media->clear();
+        return;
+    }
+    const estoque::Saldo s = estoque::saldoAtual(conexao(), int(rs->valor(QStringLiteral("I_PRODUTO")).toInt()));
+    m_saldo->setText(estoque::texto(s.quant));
+    m_media->setText(estoque::texto(s.custoMedio()));
+}
+
+void TFrm_Produtos::Botao_FichaClick()
+{
+    reports::abreFichaDoProduto(int(cdsDados()->valor(QStringLiteral("I_PRODUTO")).toInt()), this);
 }
 
 void TFrm_Produtos::TabFotoShow()

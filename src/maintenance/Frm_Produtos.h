@@ -2,6 +2,9 @@
 
 #include "maintenance/JanelaManutencao.h"
 
+class QLineEdit;
+class QPushButton;
+
 // The products register, with the group lookup and the photo.
 namespace manutencao {
 
@@ -19,4 +22,12 @@ public:
     void TabFotoShow();
     void Botao_Ver_FOTOClick();
     void Botao_Inserir_FotoClick();
+    // The stock balance and average cost of the record shown (read-only).
+    void mostraSaldo();
+    void Botao_FichaClick();
+
+private:
+    QLineEdit *m_saldo = nullptr;
+    QLineEdit *m_media = nullptr;
+    QPushButton *m_ficha = nullptr;
 };

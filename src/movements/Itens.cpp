@@ -3,8 +3,11 @@
 #include "app/Abertura.h"
 #include "app/uTotal.h"
 #include "maintenance/Declaracoes.h"
+#include "app/dmPrincipal.h"
+#include "movements/Estoque.h"
 #include "platform/widgets/Mensagens.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -399,4 +402,76 @@ bool TFrm_Entradas_Itens::regrasValores()
     return true;
 }
 
-TFrm_Saidas_Itens::TFrm_Saidas_Itens(QWidget *owner) : JanelaItens(movimentos::janelaSaidasItens(), owner) {}
+TFrm_Saidas_Itens::TFrm_Saidas_Itens(QWidget *owner) : JanelaItens(movimentos::janelaSaidasItens(), owner)
+{
+    // Not a field of the line: a plain read-only box beside the quantity.
+    QWidget *pagina = aba(QStringLiteral("Itens"));
+    auto *rotulo = new QLabel(QStringLiteral("Saldo em Estoque"), pagina);
+    rotulo->setObjectName(QStringLiteral("Rotulo_Saldo"));
+    rotulo->move(194, 104);
+    m_saldo = new QLineEdit(pagina);
+    m_saldo->setObjectName(QStringLiteral("Saldo_Produto"));
+    m_saldo->setGeometry(194, 120, 170, 20);
+    m_saldo->setReadOnly(true);
+    m_saldo->setFocusPolicy(Qt::NoFocus);
+    m_saldo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_saldo->setStyleSheet(QStringLiteral("QLineEdit { background: silver; }"));
+    dados::RecordSet *rs = cdsDados();
+    connect(rs, &dados::RecordSet::linhaMudou, this, [this] { guardado([this] { mostraSaldo(); }); });
+    connect(rs, &dados::RecordSet::estadoMudou, this, [this] { guardado([this] { mostraSaldo(); }); });
+    connect(rs, &dados::RecordSet::campoMudou, this, [this](const QString &campo) {
+        if (campo == QLatin1String("I_PRODUTO"))
+            guardado([this] { mostraSaldo(); });
+    });
+    mostraSaldo();
+}
+
+bool TFrm_Saidas_Itens::saldoDisponivel(qint64 &saldo)
+{
+    dados::RecordSet *rs = cdsDados();
+    if (rs->estado() == dados::Estado::Fechado || (rs->vazio() && rs->navegando()))
+        return false;
+    const fb::Value produto = rs->valor(QStringLiteral("I_PRODUTO"));
+    if (produto.isNull())
+        return false;
+    // Every dated document counts, also one dated after today.
+    const QDate hoje = QDate::currentDate();
+    const QDate data = rs->valor(QStringLiteral("D_DATA")).toDate();
+    saldo = estoque::saldoAtual(conexao(), int(produto.toInt()), data.isValid() && data > hoje ? data : hoje).quant;
+    if (rs->estado() != dados::Estado::Inserindo) {
+        // The line as stored is already in the balance: it is taken out again.
+        const fb::ResultSet gravada = conexao().select(
+            QStringLiteral("SELECT I_PRODUTO, N_QUANT, B.D_DATA FROM SAIDAS_ITENS A JOIN SAIDAS B ON B.I_REGISTRO = "
+                           "A.I_REGISTRO WHERE A.I_REGISTRO = ? AND A.I_ITEM = ?"),
+            {rs->valor(QStringLiteral("I_REGISTRO")), rs->valor(QStringLiteral("I_ITEM"))});
+        if (!gravada.isEmpty() && gravada.at(0, 0) == produto && !gravada.at(0, 2).isNull()
+            && gravada.at(0, 2).toDate() <= std::max(hoje, data))
+            saldo += gravada.at(0, 1).toCents();
+    }
+    return true;
+}
+
+void TFrm_Saidas_Itens::mostraSaldo()
+{
+    if (!m_saldo)
+        return;
+    qint64 saldo = 0;
+    m_saldo->setText(saldoDisponivel(saldo) ? estoque::texto(saldo) : QString());
+}
+
+bool TFrm_Saidas_Itens::regrasValores()
+{
+    qint64 saldo = 0;
+    if (!saldoDisponivel(saldo))
+        return true;
+    if (cdsDados()->valor(QStringLiteral("N_QUANT")).toCents() <= saldo)
+        return true;
+    // Such an issue stays possible: the stock card marks the negative balance.
+    if (mensagens::pergunta(
+            QStringLiteral("Atenção, saldo insuficiente (saldo: %1). Confirma a saída?").arg(estoque::texto(saldo)),
+            uTotal::NomeSistema, false))
+        return true;
+    if (QWidget *w = controle(QStringLiteral("C100")))
+        w->setFocus(Qt::OtherFocusReason);
+    return false;
+}

@@ -3,6 +3,8 @@
 #include "maintenance/JanelaManutencao.h"
 #include "maintenance/ModuloDados.h"
 
+class QLineEdit;
+
 // Stock movements: the document windows (entries, issues, requisitions), the
 // item windows of entries and issues, and their data modules.
 namespace movimentos {
@@ -109,6 +111,18 @@ class TFrm_Saidas_Itens : public movimentos::JanelaItens
     Q_OBJECT
 public:
     explicit TFrm_Saidas_Itens(QWidget *owner = nullptr);
+
+    // The product's stock balance shown beside the quantity (without this line).
+    void mostraSaldo();
+
+protected:
+    // A quantity beyond the balance is confirmed by the user (default: No).
+    bool regrasValores() override;
+
+private:
+    // The balance of the line's product without the line itself; false without a product.
+    bool saldoDisponivel(qint64 &saldo);
+    QLineEdit *m_saldo = nullptr;
 };
 
 class TFrm_Requisicoes : public manutencao::JanelaManutencao

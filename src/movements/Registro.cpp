@@ -1,4 +1,5 @@
 #include "app/Abertura.h"
+#include "movements/Inventario.h"
 #include "movements/Movimentos.h"
 
 // Windows and reports of this folder, registered with the main window.
@@ -19,6 +20,7 @@ void registraJanelas()
     registra<TFrm_Saidas>("TFrm_Saidas");
     registra<TFrm_Saidas_Itens>("TFrm_Saidas_Itens");
     registra<TFrm_Requisicoes>("TFrm_Requisicoes");
+    registra<TFrm_Inventario>("TFrm_Inventario");
 }
 
 } // namespace movements

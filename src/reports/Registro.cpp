@@ -1,6 +1,7 @@
 #include "app/Abertura.h"
 #include "reports/Catalogo.h"
 #include "reports/Lancador.h"
+#include "reports/RelatoriosEstoque.h"
 
 // Windows and reports of this folder, registered with the main window.
 namespace reports {
@@ -11,6 +12,7 @@ void registraRelatorios()
         const relatorio::Definicao definicao = item.definicao;
         abertura::registraRelatorio(item.menu, [definicao](const QString &caption) { lanca(definicao, caption); });
     }
+    registraRelatoriosEstoque();
 }
 
 } // namespace reports

@@ -58,6 +58,14 @@ const QStringList kArvore = {
     QStringLiteral("Produtos > Produtos"),
     QStringLiteral("Produtos > Relatórios"),
     QStringLiteral("Produtos > Relatórios > Relatório dos Produtos"),
+    QStringLiteral("Produtos > Relatórios > Posição do Estoque"),
+    QStringLiteral("Produtos > Relatórios > Ficha de Estoque"),
+    QStringLiteral("Produtos > Relatórios > Movimentação Mensal do Almoxarifado"),
+    QStringLiteral("Produtos > Relatórios > Movimentação Mensal por Operação e Setor"),
+    QStringLiteral("Produtos > Relatórios > Reposição"),
+    QStringLiteral("Produtos > Relatórios > Folha de Contagem do Inventário"),
+    QStringLiteral("Produtos > -"),
+    QStringLiteral("Produtos > Inventário"),
     QStringLiteral("Entradas e Saídas"),
     QStringLiteral("Entradas e Saídas > Tipos de Operação"),
     QStringLiteral("Entradas e Saídas > Relatórios"),
@@ -87,6 +95,7 @@ const QStringList kJanelas = {
     QStringLiteral("TFrm_Setores"),       QStringLiteral("TFrm_Fornecedores"),  QStringLiteral("TFrm_Requisitantes"),
     QStringLiteral("TFrm_Requisicoes"),   QStringLiteral("TFrm_GruposProdutos"), QStringLiteral("TFrm_Produtos"),
     QStringLiteral("TFrm_TipoOperacao"),  QStringLiteral("TFrm_Entradas"),      QStringLiteral("TFrm_Saidas"),
+    QStringLiteral("TFrm_Inventario"),
 };
 const QStringList kReiniciam = {QStringLiteral("TFrm_Usuarios"), QStringLiteral("TFrm_AtualizarBanco"),
                                 QStringLiteral("TFrm_AtualizarBanco2")};
@@ -129,7 +138,7 @@ private slots:
         for (const QString &c : kJanelas)
             apoio::registraJanelaTeste(c);
         for (const QString &linha : kArvore)
-            if (linha.contains(QStringLiteral("Relatório ")))
+            if (linha.contains(QStringLiteral("Relatórios > ")))
                 apoio::registraRelatorioTeste(linha.section(QStringLiteral(" > "), -1));
     }
     void cleanup()
@@ -242,6 +251,7 @@ void TestPrincipal::itensDoMenu_data()
         {QStringLiteral("Requisições > Requisições"), QStringLiteral("TFrm_Requisicoes")},
         {QStringLiteral("Produtos > Grupos de Produtos"), QStringLiteral("TFrm_GruposProdutos")},
         {QStringLiteral("Produtos > Produtos"), QStringLiteral("TFrm_Produtos")},
+        {QStringLiteral("Produtos > Inventário"), QStringLiteral("TFrm_Inventario")},
         {QStringLiteral("Entradas e Saídas > Tipos de Operação"), QStringLiteral("TFrm_TipoOperacao")},
         {QStringLiteral("Entradas e Saídas > Entradas"), QStringLiteral("TFrm_Entradas")},
         {QStringLiteral("Entradas e Saídas > Saídas"), QStringLiteral("TFrm_Saidas")},
@@ -249,7 +259,7 @@ void TestPrincipal::itensDoMenu_data()
     for (const auto &[caminho, classe] : janelas)
         QTest::newRow(qPrintable(caminho)) << caminho << classe << QString();
     for (const QString &linha : kArvore) {
-        if (!linha.contains(QStringLiteral("Relatório ")))
+        if (!linha.contains(QStringLiteral("Relatórios > ")))
             continue;
         const QString caption = linha.section(QStringLiteral(" > "), -1);
         // The requisitions have no report: their item does nothing.

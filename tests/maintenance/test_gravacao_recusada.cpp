@@ -99,7 +99,10 @@ Tipo tipo(const QString &nome)
             {"INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (1, 'CONSUMO')",
              "INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (5, 'CANETA')",
              "INSERT INTO SAIDAS (I_REGISTRO, I_TIPO, D_DATA) VALUES (1, 1, '2026-03-10')",
-             "INSERT INTO SAIDAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 1, 5, 2)"},
+             "INSERT INTO SAIDAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 1, 5, 2)",
+             // Stock for the lines typed, so that no balance question comes in.
+             "INSERT INTO ENTRADAS (I_REGISTRO, D_DATA) VALUES (1, '2026-01-01')",
+             "INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) VALUES (1, 1, 5, 100, 1)"},
             "SAIDAS_ITENS",
             "NEW.N_QUANT = 13",
             "OLD.N_QUANT = 99",

@@ -162,6 +162,10 @@ private slots:
         exec("INSERT INTO SAIDAS (I_REGISTRO, I_TIPO, D_DATA, IDREQUISITANTE, IDSETOR) "
              "VALUES (1, 1, '2026-03-10', '000001', '000001')");
         exec("INSERT INTO SAIDAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 1, 1, 2)");
+        // Stock enough for every quantity typed in the issue line, so that no
+        // balance question comes in; register 0 leaves the next number as it was.
+        exec("INSERT INTO ENTRADAS (I_REGISTRO, D_DATA) VALUES (0, '2026-01-01')");
+        exec("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) VALUES (0, 1, 1, 2000000, 1)");
         exec("INSERT INTO REQUISICOES (I_REGISTRO, IDREQUISITANTE, IDSETOR, D_DATA) "
              "VALUES (1, '000001', '000001', '2026-03-10')");
         uTotal::RegistroMovimento = "1";

@@ -107,21 +107,26 @@ private slots:
         QCOMPARE(select("SELECT COUNT(*) FROM SAIDAS").at(0, 0).toInt(), gravada ? 1 : 0);
     }
 
-    // No stock is consulted: any positive quantity of any product goes out.
+    // Any positive quantity of any product goes out: beyond the balance only
+    // after the question (answered Yes here).
     void quantidadeDaLinha_data()
     {
         QTest::addColumn<QString>("quant");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("1000 sem entrada") << "1000" << "";
-        QTest::newRow("zero") << "0" << QuantZero;
-        QTest::newRow("negativa") << "-5" << QuantZero;
+        QTest::addColumn<bool>("gravada");
+        QTest::newRow("1000 sem entrada")
+            << "1000" << "Atenção, saldo insuficiente (saldo: 0,00). Confirma a saída?" << true;
+        QTest::newRow("zero") << "0" << QuantZero << false;
+        QTest::newRow("negativa") << "-5" << QuantZero << false;
         QTest::newRow("16 digitos")
-            << "10.000.000.000.000,00" << "Atenção, procedimento cancelado! Valor maior que o permitido (15 dígitos).";
+            << "10.000.000.000.000,00" << "Atenção, procedimento cancelado! Valor maior que o permitido (15 dígitos)."
+            << false;
     }
     void quantidadeDaLinha()
     {
         QFETCH(QString, quant);
         QFETCH(QString, mensagem);
+        QFETCH(bool, gravada);
         saida(1);
         uTotal::RegistroMovimento = "1";
         auto w = abre<TFrm_Saidas_Itens>();
@@ -140,8 +145,8 @@ private slots:
         botao(w.get(), "Botao_Salvar")->click();
         QCOMPARE(msgs->texts(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
         auto r = select("SELECT N_QUANT, I_PRODUTO FROM SAIDAS_ITENS");
-        QCOMPARE(r.size(), mensagem.isEmpty() ? 1 : 0);
-        if (mensagem.isEmpty()) {
+        QCOMPARE(r.size(), gravada ? 1 : 0);
+        if (gravada) {
             QCOMPARE(r.at(0, 0).toCents(), 100000);
             QCOMPARE(w_<controles::Grade>(w.get(), "DBGrid1")->model()->index(0, 2).data().toString(),
                      QString("1.000,00"));
@@ -168,7 +173,9 @@ private slots:
             botao(d, "Botao_Salvar")->click();
         });
         botao(w.get(), "BitBtn5")->click();
-        QCOMPARE(msgs->texts(), QStringList{Confirma});
+        // Two lines of 1,00 without any entry are left: the new one is asked about.
+        QCOMPARE(msgs->texts(),
+                 (QStringList{Confirma, "Atenção, saldo insuficiente (saldo: -2,00). Confirma a saída?"}));
         QCOMPARE(vistos, (QStringList{"3", "000004"}));
         QCOMPARE(numerosDasLinhas(1), (QList<qint64>{1, 3, 4}));
         QCOMPARE(w->windowTitle(), QString("Saídas"));

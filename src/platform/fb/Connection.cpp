@@ -197,6 +197,8 @@ struct CursorState
     IResultSet *rs = nullptr;
     QByteArray buffer;
     QVector<Value> current;
+    // Where each column and its null flag sit in the buffer, asked once.
+    QVector<unsigned> offsets, nullOffsets;
     bool finished = false;
 
     void finish(bool commit)
@@ -656,12 +658,19 @@ bool Cursor::next()
         }
         IMessageMetadata *meta = d->prepared->outMeta;
         const auto &cols = d->prepared->columns;
+        if (d->offsets.size() != cols.size()) {
+            d->offsets.resize(cols.size());
+            d->nullOffsets.resize(cols.size());
+            for (int i = 0; i < cols.size(); ++i) {
+                d->offsets[i] = meta->getOffset(&s, unsigned(i));
+                d->nullOffsets[i] = meta->getNullOffset(&s, unsigned(i));
+            }
+        }
         d->current.resize(cols.size());
         for (int i = 0; i < cols.size(); ++i) {
-            const ISC_SHORT isNull = *reinterpret_cast<ISC_SHORT *>(buf + meta->getNullOffset(&s, unsigned(i)));
+            const ISC_SHORT isNull = *reinterpret_cast<ISC_SHORT *>(buf + d->nullOffsets.at(i));
             d->current[i] = isNull ? Value::null()
-                                   : readValue(s, d->tx->att->att, d->tx->tra, cols.at(i),
-                                               buf + meta->getOffset(&s, unsigned(i)));
+                                   : readValue(s, d->tx->att->att, d->tx->tra, cols.at(i), buf + d->offsets.at(i));
         }
         return true;
     });

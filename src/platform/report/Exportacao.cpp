@@ -83,6 +83,10 @@ int colunaDoTotal(const Definicao &def, const Total &t)
     for (qsizetype c = 0; c < def.colunas.size(); ++c)
         if (def.colunas.at(c).campo == t.campo)
             return int(c);
+    // A sum of a field no column shows goes under the column it is printed at.
+    for (qsizetype c = 0; c < def.colunas.size(); ++c)
+        if (qFuzzyCompare(def.colunas.at(c).esquerda, t.esquerda))
+            return int(c);
     return -1;
 }
 

@@ -112,7 +112,7 @@ Relatorio::~Relatorio() = default;
 void Relatorio::abreConsulta(fb::Connection &conexao)
 {
     fechaConsulta();
-    fb::ResultSet dados = conexao.select(m_def.sql.join(QLatin1Char('\n')));
+    fb::ResultSet dados = m_def.dados ? m_def.dados(conexao) : conexao.select(m_def.sql.join(QLatin1Char('\n')));
     QVector<int> colunas;
     for (const Coluna &c : m_def.colunas) {
         const int i = dados.columnIndex(c.campo);

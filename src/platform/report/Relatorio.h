@@ -53,6 +53,9 @@ struct Definicao
     QVector<Coluna> colunas;
     QVector<Total> totais;
     double fonte = 7;     // points, captions and values
+    // Rows the program computes instead of reading them with the query (the
+    // stock reports): when set, the report takes its rows from it.
+    std::function<fb::ResultSet(fb::Connection &)> dados;
 };
 
 // Band geometry, in millimetres.

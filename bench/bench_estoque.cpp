@@ -1,0 +1,191 @@
+// Stock reports benchmark: the stock position and the monthly report over a
+// large history against the plain SQL aggregate that sums the same
+// quantities and values (what the engine alone needs: through this
+// program's client and through isql-fb), and the stock card of one product
+// with many movements.
+//
+//   bench_estoque [products=10000] [lines=1000000] [database to reuse]
+//
+// The database (made with the same generator as `quorvane-db bulk`) is
+// kept when a path is given, so a second run skips the generation. Every
+// time is the best of three runs. Goals: position and monthly report at
+// most 1.5 times the aggregate; the stock card under 0.2 s.
+
+#include "db/Massa.h"
+#include "db/Schema.h"
+#include "movements/Estoque.h"
+#include "platform/fb/Connection.h"
+#include "platform/report/Exportacao.h"
+#include "reports/RelatoriosEstoque.h"
+#include "support/Fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+// Processor time of this process and of the children it waited for (the
+// embedded engine runs inside this process): on a machine shared with other
+// work it varies much less than the elapsed time.
+double cpu()
+{
+    rusage eu{}, filhos{};
+    getrusage(RUSAGE_SELF, &eu);
+    getrusage(RUSAGE_CHILDREN, &filhos);
+    auto s = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return s(eu.ru_utime) + s(eu.ru_stime) + s(filhos.ru_utime) + s(filhos.ru_stime);
+}
+
+struct Tempo
+{
+    double decorrido = 1e99;
+    double processador = 1e99;
+};
+
+Tempo melhorDeTres(const std::function<void()> &f)
+{
+    Tempo melhor;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        const double c0 = cpu();
+        t.start();
+        f();
+        melhor.decorrido = std::min(melhor.decorrido, t.nsecsElapsed() / 1e9);
+        melhor.processador = std::min(melhor.processador, cpu() - c0);
+    }
+    return melhor;
+}
+
+void linha(const char *nome, const Tempo &t, const Tempo *base = nullptr, const char *obs = "")
+{
+    std::printf("%-38s %7.3f s decorridos, %7.3f s de processador", nome, t.decorrido, t.processador);
+    if (base)
+        std::printf("  (%.2fx / %.2fx)", t.decorrido / base->decorrido, t.processador / base->processador);
+    std::printf("%s\n", obs);
+}
+
+QString agregado(const QDate &ate)
+{
+    return QStringLiteral("SELECT P, SUM(Q), SUM(V) FROM ("
+                          "SELECT I.I_PRODUTO P, I.N_QUANT Q, I.N_TOTAL V FROM ENTRADAS_ITENS I "
+                          "JOIN ENTRADAS D ON D.I_REGISTRO = I.I_REGISTRO WHERE D.D_DATA <= '%1' "
+                          "UNION ALL "
+                          "SELECT I.I_PRODUTO, -I.N_QUANT, CAST(0 AS NUMERIC(15,2)) FROM SAIDAS_ITENS I "
+                          "JOIN SAIDAS D ON D.I_REGISTRO = I.I_REGISTRO WHERE D.D_DATA <= '%1') "
+                          "GROUP BY P")
+        .arg(ate.toString(Qt::ISODate));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    massa::Tamanho tamanho;
+    tamanho.produtos = args.size() > 1 ? args.at(1).toInt() : 10000;
+    tamanho.linhas = args.size() > 2 ? args.at(2).toLongLong() : 1000000;
+    QTemporaryDir pasta;
+    const QString banco = args.size() > 3 ? args.at(3) : pasta.filePath(QStringLiteral("ESTOQUE.FDB"));
+    fb::ConnectParams params;
+    params.database = banco;
+
+    if (!QFileInfo::exists(banco)) {
+        std::printf("gerando %d produtos e %lld linhas em %s...\n", tamanho.produtos,
+                    static_cast<long long>(tamanho.linhas), qPrintable(banco));
+        std::fflush(stdout);
+        schema::createDatabaseFile(banco, schema::Generation::Current);
+        fb::Connection c;
+        c.open(params);
+        QElapsedTimer t;
+        t.start();
+        massa::gera(c, tamanho);
+        std::printf("geração: %.1f s\n", t.elapsed() / 1000.0);
+    }
+
+    const QDate hoje = QDate::currentDate();
+    const QDate fimMesPassado = QDate(hoje.year(), hoje.month(), 1).addDays(-1);
+    Tempo sqlCliente, sqlMes, posicao, posicaoCsv, mensal, ficha, leitura, servidor;
+    int linhasFicha = 0;
+    {
+        fb::Connection c;
+        c.open(params);
+        sqlCliente = melhorDeTres([&] { c.select(agregado(hoje)); });
+        sqlMes = melhorDeTres([&] { c.select(agregado(fimMesPassado)); });
+
+        reports::ParametrosEstoque p;
+        p.data = hoje;
+        p.mes = fimMesPassado;
+        p.produto = 1;
+        p.de = hoje.addYears(-tamanho.anos);
+        p.ate = hoje;
+        leitura = melhorDeTres([&] {
+            estoque::Filtro f;
+            f.ate = hoje;
+            estoque::le(c, f);
+        });
+        servidor = melhorDeTres([&] {
+            c.select(agregado(hoje)
+                         .replace(QStringLiteral("SELECT P, SUM(Q), SUM(V) FROM ("), QStringLiteral("SELECT COUNT(*) FROM ("))
+                         .replace(QStringLiteral("GROUP BY P"), QString()));
+        });
+        posicao = melhorDeTres([&] {
+            relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Posicao, p, nullptr));
+            r.abreConsulta(c);
+        });
+        posicaoCsv = melhorDeTres([&] {
+            relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Posicao, p, nullptr));
+            r.abreConsulta(c);
+            relatorio::exportaCsv(r, pasta.filePath(QStringLiteral("posicao.csv")));
+        });
+        mensal = melhorDeTres([&] {
+            relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Mensal, p, nullptr));
+            r.abreConsulta(c);
+        });
+        ficha = melhorDeTres([&] {
+            relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Ficha, p, nullptr));
+            r.abreConsulta(c);
+            linhasFicha = r.linhas();
+        });
+    }
+
+    // The same aggregate in isql-fb, the engine's own tool (process start included).
+    Tempo isql;
+    {
+        const QString script = pasta.filePath(QStringLiteral("agregado.sql"));
+        QFile f(script);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(("SET HEADING OFF;\n" + agregado(hoje) + ";\n").toUtf8());
+            f.close();
+            isql = melhorDeTres([&] {
+                QByteArray out, err;
+                testing::runProcess(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-i"), script,
+                                                                QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                                                banco});
+            });
+        }
+    }
+
+    std::printf("tempos (melhor de três); entre parênteses, razão decorrido / processador\n");
+    linha("agregado SQL (cliente do programa)", sqlCliente);
+    linha("agregado SQL até o fim do mês passado", sqlMes);
+    linha("agregado SQL (isql-fb)", isql);
+    linha("leitura das linhas pelo programa", leitura, &sqlCliente);
+    linha("linhas produzidas só no servidor", servidor, &sqlCliente);
+    linha("posição do estoque", posicao, &sqlCliente);
+    linha("posição do estoque / isql-fb", posicao, &isql);
+    linha("posição do estoque com CSV", posicaoCsv, &sqlCliente);
+    linha("movimentação mensal", mensal, &sqlMes);
+    char obs[64];
+    std::snprintf(obs, sizeof obs, "  (%d linhas; meta 0,2 s)", linhasFicha);
+    linha("ficha de estoque do produto 1", ficha, nullptr, obs);
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/report/Exportacao.h"
+#include "reports/RelatoriosEstoque.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace fb {
+class Connection;
+}
+
+// Reports written without a window (the administration tool): the same
+// definitions, header and export filters as the preview's export.
+namespace reports {
+
+// Every report by its command-line name, the twelve list reports first.
+QStringList nomesRelatorios();
+
+struct PedidoRelatorio
+{
+    QString nome;
+    ParametrosEstoque parametros;
+    relatorio::FormatoExportacao formato = relatorio::FormatoExportacao::Pdf;
+    QString saida;
+};
+
+// Throws fb::Error for an unknown name or missing parameters and
+// std::runtime_error when the file cannot be written.
+void geraRelatorio(fb::Connection &conexao, const PedidoRelatorio &pedido);
+
+} // namespace reports

@@ -1,0 +1,180 @@
+#include "reports/RelatoriosEstoque.h"
+
+#include "app/Abertura.h"
+#include "app/Frm_Principal.h"
+#include "app/dmPrincipal.h"
+#include "app/uTotal.h"
+#include "platform/data/Formatos.h"
+#include "platform/widgets/Mensagens.h"
+#include "reports/Lancador.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace reports {
+
+void lancaEstoque(TipoEstoque tipo, const ParametrosEstoque &p, QWidget *parent)
+{
+    QString titulo;
+    const relatorio::Definicao d = definicaoEstoque(tipo, p, &titulo);
+    uTotal::TituloRelatorio = titulo;
+    auto form = std::make_unique<relatorio::Relatorio>(d, parent);
+    form->abreConsulta(conexao());
+    form->Imagem = emblema();
+    form->ImagemJpeg = emblemaJpeg();
+    form->Estado = uTotal::EstadoOrgao;
+    form->EMPRESA = uTotal::NomeOrgao;
+    form->Exercicio = QStringLiteral("Exercício : ") + uTotal::AnoExercicio;
+    form->Titulo = titulo;
+    form->visualiza(parent);
+    form->fechaConsulta();
+}
+
+namespace {
+
+// An optional code: empty is none; anything else must be a whole number.
+bool leCodigo(QLineEdit *caixa, std::optional<int> &codigo, const QString &oQue)
+{
+    const QString t = caixa->text().trimmed();
+    if (t.isEmpty()) {
+        codigo.reset();
+        return true;
+    }
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok || n < 0) {
+        mensagens::informacao(QStringLiteral("%1 inválido: informe o código, só com algarismos.").arg(oQue));
+        caixa->setFocus();
+        return false;
+    }
+    codigo = n;
+    return true;
+}
+
+QDateEdit *caixaData(const QString &nome, const QDate &valor, const QString &formato, QWidget *pai)
+{
+    auto *e = new QDateEdit(valor.isValid() ? valor : QDate::currentDate(), pai);
+    e->setObjectName(nome);
+    e->setDisplayFormat(formato);
+    e->setCalendarPopup(true);
+    return e;
+}
+
+} // namespace
+
+bool pedeParametros(TipoEstoque tipo, ParametrosEstoque &p, QWidget *parent)
+{
+    QDialog janela(parent);
+    janela.setObjectName(QStringLiteral("Frm_ParametrosEstoque"));
+    janela.setWindowTitle(QStringLiteral("Parâmetros do Relatório"));
+    auto *form = new QFormLayout(&janela);
+    QDateEdit *data = nullptr, *mes = nullptr, *de = nullptr, *ate = nullptr;
+    QLineEdit *produto = nullptr, *grupo = nullptr;
+    QCheckBox *comSaldo = nullptr, *abaixo = nullptr;
+    switch (tipo) {
+    case TipoEstoque::Ficha:
+        produto = new QLineEdit(p.produto ? QString::number(*p.produto) : QString(), &janela);
+        produto->setObjectName(QStringLiteral("Produto"));
+        form->addRow(QStringLiteral("Produto"), produto);
+        de = caixaData(QStringLiteral("De"), p.de.isValid() ? p.de : QDate(QDate::currentDate().year(), 1, 1),
+                       QStringLiteral("dd/MM/yyyy"), &janela);
+        ate = caixaData(QStringLiteral("Ate"), p.ate, QStringLiteral("dd/MM/yyyy"), &janela);
+        form->addRow(QStringLiteral("De"), de);
+        form->addRow(QStringLiteral("Até"), ate);
+        break;
+    case TipoEstoque::Mensal:
+    case TipoEstoque::MensalSetores:
+        mes = caixaData(QStringLiteral("Mes"), p.mes, QStringLiteral("MM/yyyy"), &janela);
+        form->addRow(QStringLiteral("Mês"), mes);
+        break;
+    default:
+        data = caixaData(QStringLiteral("Data"), p.data, QStringLiteral("dd/MM/yyyy"), &janela);
+        form->addRow(QStringLiteral("Data"), data);
+        break;
+    }
+    if (tipo != TipoEstoque::Ficha) {
+        grupo = new QLineEdit(p.grupo ? QString::number(*p.grupo) : QString(), &janela);
+        grupo->setObjectName(QStringLiteral("Grupo"));
+        grupo->setPlaceholderText(QStringLiteral("todos"));
+        form->addRow(QStringLiteral("Grupo"), grupo);
+    }
+    if (tipo == TipoEstoque::Posicao) {
+        comSaldo = new QCheckBox(QStringLiteral("Só produtos com saldo"), &janela);
+        comSaldo->setObjectName(QStringLiteral("SoComSaldo"));
+        abaixo = new QCheckBox(QStringLiteral("Só produtos abaixo do mínimo"), &janela);
+        abaixo->setObjectName(QStringLiteral("SoAbaixoMinimo"));
+        form->addRow(comSaldo);
+        form->addRow(abaixo);
+    }
+    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &janela);
+    botoes->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    form->addRow(botoes);
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &janela, &QDialog::reject);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &janela, [&] {
+        ParametrosEstoque n = p;
+        if (produto) {
+            if (!leCodigo(produto, n.produto, QStringLiteral("Produto")))
+                return;
+            if (!n.produto) {
+                mensagens::informacao(QStringLiteral("Informe o produto da ficha de estoque."));
+                produto->setFocus();
+                return;
+            }
+        }
+        if (grupo && !leCodigo(grupo, n.grupo, QStringLiteral("Grupo")))
+            return;
+        if (de) {
+            n.de = de->date();
+            n.ate = ate->date();
+            if (n.de > n.ate) {
+                mensagens::informacao(QStringLiteral("A data inicial não pode ser posterior à final."));
+                de->setFocus();
+                return;
+            }
+        }
+        if (mes)
+            n.mes = mes->date();
+        if (data)
+            n.data = data->date();
+        if (comSaldo) {
+            n.soComSaldo = comSaldo->isChecked();
+            n.soAbaixoMinimo = abaixo->isChecked();
+        }
+        p = n;
+        janela.accept();
+    });
+    return janela.exec() == QDialog::Accepted;
+}
+
+void abreFichaDoProduto(int produto, QWidget *parent)
+{
+    ParametrosEstoque p;
+    p.produto = produto;
+    p.ate = QDate::currentDate();
+    p.de = QDate(p.ate.year(), 1, 1);
+    if (pedeParametros(TipoEstoque::Ficha, p, parent))
+        lancaEstoque(TipoEstoque::Ficha, p, parent);
+}
+
+void registraRelatoriosEstoque()
+{
+    for (const RelatorioEstoque &r : relatoriosEstoque()) {
+        const TipoEstoque tipo = r.tipo;
+        abertura::registraRelatorio(r.menu, [tipo](const QString &) {
+            ParametrosEstoque p;
+            p.mes = QDate::currentDate();
+            if (pedeParametros(tipo, p, Frm_Principal))
+                lancaEstoque(tipo, p, Frm_Principal);
+        });
+    }
+}
+
+} // namespace reports

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/report/Relatorio.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The stock reports (position, stock card, monthly movement, replenishment,
+// count sheet): rows computed from the movements at weighted average cost and
+// laid out by the report engine like the list reports.
+namespace reports {
+
+struct ParametrosEstoque
+{
+    QDate data = QDate::currentDate();     // position, replenishment, count sheet
+    QDate mes;                             // monthly reports: any day of the month
+    QDate de, ate;                         // stock card
+    std::optional<int> produto;
+    std::optional<int> grupo;
+    bool soComSaldo = false;
+    bool soAbaixoMinimo = false;
+};
+
+enum class TipoEstoque { Posicao, Ficha, Mensal, MensalSetores, Reposicao, Contagem };
+
+struct RelatorioEstoque
+{
+    QString nome;      // the command line's name
+    QString menu;      // caption of the menu item (and title)
+    TipoEstoque tipo;
+};
+
+const QVector<RelatorioEstoque> &relatoriosEstoque();
+
+// The definition of a stock report for these parameters; the title goes to
+// *titulo. Throws fb::Error for missing parameters (a stock card without product).
+relatorio::Definicao definicaoEstoque(TipoEstoque tipo, const ParametrosEstoque &p, QString *titulo);
+
+// Opens the report with its header (title, organisation) and the preview.
+void lancaEstoque(TipoEstoque tipo, const ParametrosEstoque &p, QWidget *parent);
+
+// Asks the parameters of a report in a small window; false when cancelled.
+bool pedeParametros(TipoEstoque tipo, ParametrosEstoque &p, QWidget *parent);
+
+// The stock card of one product, from the products window.
+void abreFichaDoProduto(int produto, QWidget *parent);
+
+// Registers the stock reports by their menu captions.
+void registraRelatoriosEstoque();
+
+} // namespace reports
