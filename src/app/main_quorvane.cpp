@@ -16,8 +16,10 @@ int main(int argc, char **argv)
     uTotal::inicializa();
     Aplicacao app(argc, argv);
     QString erro;
-    if (!uTotal::carregaConfiguracao(QDir::currentPath(), &erro))
-        mensagens::erro(erro);
+    if (!uTotal::carregaConfiguracao(QDir::currentPath(), &erro)) {
+        mensagens::informacao(erro);
+        return 1;
+    }
     const QString aviso = uTotal::avisoSenhaExposta(QDir::currentPath());
     if (!aviso.isEmpty())
         mensagens::informacao(aviso);

@@ -171,11 +171,80 @@ QHash<QString, QString> linhasDaSecao(const QString &path, const QString &secao)
 
 } // namespace
 
+namespace {
+
+// The first line of the settings file the program cannot use, with the
+// reason; empty when every line is fine. A damaged file must not quietly
+// leave a network station on a local database.
+QString erroNaConfiguracao(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("não pode ser lido (%1).").arg(f.errorString());
+    const QByteArray bytes = f.readAll();
+    QString texto = QString::fromUtf8(bytes);
+    if (texto.toUtf8() != bytes)
+        return QStringLiteral("não está em UTF-8.");
+    if (texto.startsWith(QChar(0xFEFF)))
+        texto.remove(0, 1);
+    static const QStringList chavesConexao = {
+        QStringLiteral("modorede"), QStringLiteral("servidorrede"), QStringLiteral("modoonline"),
+        QStringLiteral("bancoremoto"), QStringLiteral("usuario"), QStringLiteral("senha"),
+        QStringLiteral("usuarioremoto"), QStringLiteral("senharemota"), QStringLiteral("papel")};
+    static const QStringList booleanos = {QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("1"),
+                                          QStringLiteral("0")};
+    QString secao;
+    const QStringList linhas = texto.split(QLatin1Char('\n'));
+    for (int n = 0; n < linhas.size(); ++n) {
+        const QString linha = linhas[n].trimmed();
+        const QString onde = QStringLiteral("linha %1: ").arg(n + 1);
+        if (linha.isEmpty() || linha.startsWith(QLatin1Char(';')) || linha.startsWith(QLatin1Char('#')))
+            continue;
+        if (linha.startsWith(QLatin1Char('['))) {
+            if (!linha.endsWith(QLatin1Char(']')) || linha.size() < 3)
+                return onde + QStringLiteral("seção mal escrita \"%1\".").arg(linha);
+            secao = linha.mid(1, linha.size() - 2).trimmed().toLower();
+            continue;
+        }
+        const qsizetype igual = linha.indexOf(QLatin1Char('='));
+        if (igual <= 0)
+            return onde + QStringLiteral("\"%1\" não é chave=valor.").arg(linha);
+        if (secao.isEmpty())
+            return onde + QStringLiteral("chave fora de uma seção.");
+        if (secao != QLatin1String("conexao"))
+            continue;
+        const QString chave = linha.left(igual).trimmed();
+        QString valor = linha.mid(igual + 1);
+        const qsizetype comentario = valor.indexOf(QLatin1Char(';'));
+        if (comentario >= 0)
+            valor.truncate(comentario);
+        valor = valor.trimmed();
+        if (!chavesConexao.contains(chave.toLower()))
+            return onde + QStringLiteral("chave desconhecida \"%1\" em [Conexao].").arg(chave);
+        if ((chave.compare(QLatin1String("ModoRede"), Qt::CaseInsensitive) == 0
+             || chave.compare(QLatin1String("ModoOnline"), Qt::CaseInsensitive) == 0)
+            && !booleanos.contains(valor.toLower()))
+            return onde + QStringLiteral("%1=%2 (use true ou false).").arg(chave, valor);
+    }
+    return {};
+}
+
+} // namespace
+
 bool carregaConfiguracao(const QString &pasta, QString *erro)
 {
     const QString path = QDir(pasta).filePath(QString::fromLatin1(ArquivoConfiguracao));
     if (!QFileInfo::exists(path))
         return true;
+    const QString problema = erroNaConfiguracao(path);
+    if (!problema.isEmpty()) {
+        if (erro)
+            *erro = QStringLiteral("Atenção, o arquivo de configuração \"%1\" tem um erro, %2\r"
+                                   "O programa será encerrado sem abrir nenhum banco de dados; "
+                                   "corrija o arquivo.")
+                        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), problema);
+        return false;
+    }
     QSettings s(path, QSettings::IniFormat);
     if (s.status() != QSettings::NoError) {
         if (erro)

@@ -55,8 +55,10 @@ inline constexpr const char *ArquivoConfiguracao = "quorvane.ini";
 
 // Fills every field with its compiled-in default.
 void inicializa();
-// Applies the settings file of the folder, if there is one. Returns false
-// (with the reason) when the file exists but cannot be read.
+// Applies the settings file of the folder, if there is one. Returns false,
+// applying nothing, with a message naming the file and the line, when the
+// file exists but cannot be read or holds a line or a [Conexao] value the
+// program cannot use (the program then ends rather than open another database).
 bool carregaConfiguracao(const QString &pasta, QString *erro = nullptr);
 // The warning shown once at start-up when the settings file of the folder
 // holds a database password and other users of the machine may read it

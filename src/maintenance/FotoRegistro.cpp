@@ -17,7 +17,8 @@ QString arquivoLimpa()
 void mostra(controles::QuadroFoto *quadro, const dados::RecordSet &rs, const QString &campo)
 {
     const fb::Value v = rs.aberto() && !rs.vazio() ? rs.valor(campo) : fb::Value();
-    if (v.isNull()) {
+    // An empty BLOB (stored by older versions from an empty file) is no picture.
+    if (v.isNull() || v.toBytes().isEmpty()) {
         quadro->carregaArquivo(arquivoLimpa());  // a missing placeholder keeps the old picture
         return;
     }
@@ -46,6 +47,11 @@ void escolhe(QWidget *pai, dados::RecordSet &rs, const QString &campo)
     if (arquivo.error() != QFileDevice::NoError)
         throw dados::Erro(QStringLiteral("Não foi possível ler o arquivo %1: %2")
                               .arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
+    if (bytes.isEmpty()) {
+        mensagens::informacao(QStringLiteral("Atenção, o arquivo %1 está vazio, escolha outra imagem!")
+                                  .arg(QDir::toNativeSeparators(caminho)));
+        return;
+    }
     rs.setValor(campo, fb::Value::bytes(bytes));
 }
 

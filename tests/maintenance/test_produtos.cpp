@@ -274,6 +274,40 @@ private slots:
         QVERIFY(msgs->boxes.isEmpty());
     }
 
+    void fotoVazia_data()
+    {
+        QTest::addColumn<bool>("guardada");  // already stored, or chosen now
+        QTest::newRow("guardada vazia") << true;
+        QTest::newRow("arquivo vazio escolhido") << false;
+    }
+    // An empty picture is no picture: the placeholder, never "Imagem JPEG inválida.".
+    void fotoVazia()
+    {
+        QFETCH(bool, guardada);
+        QTemporaryDir fotos;
+        grava(fotos.filePath("vazia.jpg"), QByteArray());
+        grava(db->folder() + "/Limpa.JPG", jpeg(Qt::blue));
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, I_GRUPO, B_FOTO) VALUES (1, 'PAPEL', 2, ?)",
+             {guardada ? Value::bytes(QByteArray()) : Value()});
+        auto w = abre();
+        vaiPara(w.get(), "Foto");
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QVERIFY(parecida(corMostrada(w.get()), Qt::blue));
+        if (guardada)
+            return;
+        vaiPara(w.get(), "Cadastro");
+        clica(w.get(), "Botao_Alterar");
+        vaiPara(w.get(), "Foto");
+        respondeArquivo(fotos.filePath("vazia.jpg"));
+        w_<QPushButton>(w.get(), "Botao_Inserir_Foto")->click();
+        QCOMPARE(msgs->texts(), QStringList{"Atenção, o arquivo " + QDir::toNativeSeparators(fotos.filePath("vazia.jpg"))
+                                            + " está vazio, escolha outra imagem!"});
+        QVERIFY(w->cdsDados()->valor("B_FOTO").isNull());
+        vaiPara(w.get(), "Cadastro");
+        clica(w.get(), "Botao_Salvar");
+        QVERIFY(db->connection().select("SELECT B_FOTO FROM PRODUTOS").at(0, 0).isNull());
+    }
+
     void fotoQueNaoEJpegVaiAoErroGeral()
     {
         exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, B_FOTO) VALUES (1, 'PAPEL', ?)",

@@ -1,0 +1,64 @@
+// A damaged quorvane.ini is named with its line, and nothing of it applies.
+#include "app/uTotal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestConfiguracaoInvalida : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void linhas_data()
+    {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("erro");  // empty: accepted
+        QTest::newRow("valida, com comentarios")
+            << QByteArray("; estação\n[Conexao]\nModoRede=true   ; rede\nServidorRede=10.0.0.5\n"
+                          "[Orgao]\nNome=CÂMARA; A, B\n")
+            << QString();
+        QTest::newRow("modo talvez") << QByteArray("[Conexao]\nModoRede=talvez\n")
+                                     << "linha 2: ModoRede=talvez (use true ou false).";
+        QTest::newRow("online sim") << QByteArray("[Conexao]\n\nModoOnline=sim\n")
+                                    << "linha 3: ModoOnline=sim (use true ou false).";
+        QTest::newRow("chave com erro") << QByteArray("[Conexao]\nModoRde=true\n")
+                                        << "linha 2: chave desconhecida \"ModoRde\" em [Conexao].";
+        QTest::newRow("lixo") << QByteArray("[Conexao]\nModoRede=true\n\x01\x02garbage\n")
+                              << "linha 3: \"\x01\x02garbage\" não é chave=valor.";
+        QTest::newRow("secao aberta") << QByteArray("[Conexao\nModoRede=true\n")
+                                      << "linha 1: seção mal escrita \"[Conexao\".";
+        QTest::newRow("fora de secao") << QByteArray("ModoRede=true\n") << "linha 1: chave fora de uma seção.";
+        QTest::newRow("binario") << QByteArray("[Conexao]\nSenha=\xff\xfe\n") << "não está em UTF-8.";
+    }
+    void linhas()
+    {
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, erro);
+        QTemporaryDir pasta;
+        const QString path = QDir(pasta.path()).filePath("quorvane.ini");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+        f.close();
+        uTotal::inicializa();
+        QString mensagem;
+        const bool ok = uTotal::carregaConfiguracao(pasta.path(), &mensagem);
+        QCOMPARE(ok, erro.isEmpty());
+        if (ok) {
+            QVERIFY(uTotal::ModoRede);
+            QCOMPARE(uTotal::ServidorRede, QString("10.0.0.5"));
+            return;
+        }
+        QCOMPARE(mensagem, "Atenção, o arquivo de configuração \"" + QDir::toNativeSeparators(path) + "\" tem um erro, "
+                               + erro + "\rO programa será encerrado sem abrir nenhum banco de dados; corrija o arquivo.");
+        // Nothing of a damaged file applies.
+        QVERIFY(!uTotal::ModoRede);
+        QVERIFY(!uTotal::ModoOnline);
+        QVERIFY(uTotal::SenhaBanco.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfiguracaoInvalida)
+#include "test_configuracao_invalida.moc"
