@@ -302,16 +302,18 @@ void TestPrimeiroUso::segundaCopiaLocal()
     primeira.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     primeira.start(QStringLiteral(QUORVANE_GUI), {});
     QVERIFY(primeira.waitForStarted());
-    // It holds the file once the engine opened it: wait until another
-    // process can no longer open it.
+    // It holds the file once its engine opened it. Looked at from outside
+    // (the process's open files): opening it to find out would race the
+    // program's own start.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(primeira.processId());
+    if (!QFileInfo(fds).isDir())
+        QSKIP("sem /proc para ver os arquivos abertos do programa");
     bool ocupado = false;
-    for (int i = 0; i < 200 && !ocupado; ++i) {
+    for (int i = 0; i < 600 && !ocupado; ++i) {
         QTest::qWait(50);
-        QProcess sonda;
-        sonda.start(QStringLiteral(QUORVANE_DB_TOOL), {QStringLiteral("backup"), arquivo,
-                                                      QDir(pasta.path()).filePath(QStringLiteral("sonda.fbk"))});
-        sonda.waitForFinished();
-        ocupado = sonda.exitCode() != 0 && sonda.readAllStandardError().contains("already opened");
+        for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (QFile::symLinkTarget(fds + QLatin1Char('/') + fd) == arquivo)
+                ocupado = true;
     }
     QVERIFY(ocupado);
 
