@@ -38,6 +38,12 @@ int main(int argc, char **argv)
     fb::preparaAmbienteLocal(QStringLiteral("quorvane"));
     uTotal::inicializa();
     Aplicacao app(argc, argv);
+    // The desktop menu starts the program here: each user's own data folder.
+    if (app.arguments().contains(QStringLiteral("--pasta-do-usuario"))) {
+        const QString pasta = QDir::home().filePath(QStringLiteral("Quorvane"));
+        if (!QDir().mkpath(pasta) || !QDir::setCurrent(pasta))
+            mensagens::erro(QStringLiteral("Não foi possível usar a pasta %1.").arg(QDir::toNativeSeparators(pasta)));
+    }
     QString erro;
     if (!uTotal::carregaConfiguracao(QDir::currentPath(), &erro))
         mensagens::erro(erro);
