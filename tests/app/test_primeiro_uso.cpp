@@ -96,6 +96,19 @@ void preenche(TFrm_NovoBanco *w, const QString &nome, const QString &cpf, const 
     QTest::keyClicks(QApplication::focusWidget(), confirma);
 }
 
+// Whether another user can reach a file under this folder (every folder
+// above it open to others).
+bool acessivelAOutros(const QString &pasta)
+{
+    QDir d(pasta);
+    for (;;) {
+        if (!(QFileInfo(d.absolutePath()).permissions() & QFileDevice::ExeOther))
+            return false;
+        if (d.isRoot() || !d.cdUp())
+            return true;
+    }
+}
+
 QStringList arquivosDa(const QString &pasta)
 {
     return QDir(pasta).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
@@ -336,7 +349,7 @@ void TestPrimeiroUso::pastaDeTravasPorUsuario_data()
     QTest::addColumn<bool>("outroUsuario");   // run as "nobody" (only when the tests run as root)
     QTest::newRow("XDG_RUNTIME_DIR") << true << false;
     QTest::newRow("pasta temporária") << false << false;
-    QTest::newRow("usuário comum, servidor no ar") << true << true;
+    QTest::newRow("outro usuário, comum") << true << true;
 }
 
 // quorvane-db started with no FIREBIRD_LOCK of its own: the program picks a
@@ -354,6 +367,8 @@ void TestPrimeiroUso::pastaDeTravasPorUsuario()
 
     QTemporaryDir pasta;
     QFile::setPermissions(pasta.path(), QFileDevice::Permissions(0x7777));
+    if (outroUsuario && !acessivelAOutros(pasta.path()))
+        QSKIP("a pasta temporária não é acessível a outro usuário");
     QDir(pasta.path()).mkpath(QStringLiteral("runtime"));
     QDir(pasta.path()).mkpath(QStringLiteral("tmp"));
     const QString runtime = QDir(pasta.path()).filePath(QStringLiteral("runtime"));

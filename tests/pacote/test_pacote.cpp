@@ -71,6 +71,19 @@ QStringList comoUsuario(const QStringList &comando)
            + comando;
 }
 
+// Whether another user can reach a file under this folder (every folder
+// above it open to others).
+bool acessivelAOutros(const QString &pasta)
+{
+    QDir d(pasta);
+    for (;;) {
+        if (!(QFileInfo(d.absolutePath()).permissions() & QFileDevice::ExeOther))
+            return false;
+        if (d.isRoot() || !d.cdUp())
+            return true;
+    }
+}
+
 // Whether the process has the file open (Linux: its open files in /proc).
 bool segura(qint64 pid, const QString &arquivo)
 {
@@ -149,6 +162,8 @@ void TestPacote::constroiInstalaEUsa()
     // A normal user's home; the menu's command makes ~/Quorvane there.
     QTemporaryDir home;
     QFile::setPermissions(home.path(), QFileDevice::Permissions(0x7777));
+    if (!acessivelAOutros(home.path()))
+        QSKIP("a pasta temporária não é acessível a outro usuário: o uso como usuário comum não pode ser testado");
     const QProcessEnvironment env = ambienteDoUsuario(home.path());
     const QString pasta = QDir(home.path()).filePath(QStringLiteral("Quorvane"));
     const QString banco = QDir(pasta).filePath(QStringLiteral("QUORVANE.FDB"));
