@@ -1,9 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a Firebird server on 127.0.0.1 for
 # the several-station tests, runs every test and stops the server it started.
+#
+#   bash scripts/test.sh              the suite
+#   bash scripts/test.sh --sanitize   the same suite built with AddressSanitizer
+#                                     and UndefinedBehaviorSanitizer, in build-sanitize/
 set -euo pipefail
 cd "$(dirname "$0")/.."
-QUORVANE_WITH_SERVER=1 bash scripts/setup.sh
+build_dir=build
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  build_dir=build-sanitize
+  # Any undefined behaviour ends the test that met it.
+  QUORVANE_WITH_SERVER=1 QUORVANE_BUILD_DIR="$build_dir" QUORVANE_CMAKE_ARGS="-DQUORVANE_SANITIZE=ON" \
+    bash scripts/setup.sh
+  export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=0"
+  # The Firebird client and its engine keep their pools until the process
+  # ends: their leak reports are suppressed, nothing else.
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitize.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+else
+  QUORVANE_WITH_SERVER=1 bash scripts/setup.sh
+fi
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -36,5 +54,5 @@ export FIREBIRD_LOCK="${TMPDIR:-/tmp}/quorvane-fb-lock-$(id -u)"
 mkdir -p "$FIREBIRD_LOCK"
 export QT_QPA_PLATFORM=offscreen
 
-cd build
+cd "$build_dir"
 ctest --output-on-failure -j2 "$@"

@@ -1,5 +1,6 @@
 #include "app/Aplicacao.h"
 
+#include "app/Falhas.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QLibraryInfo>
@@ -56,6 +57,12 @@ bool carregaTraducaoQt()
 
 void mostraErro(const std::exception &e)
 {
+    // The engine's own text ("Error writing data to the connection.") tells
+    // a clerk nothing; the connection is opened again by the next action.
+    if (falhas::ehConexaoPerdida(e)) {
+        mensagens::informacao(falhas::conexaoPerdida());
+        return;
+    }
     mensagens::erro(QString::fromUtf8(e.what()));
 }
 

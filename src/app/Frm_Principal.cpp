@@ -10,6 +10,7 @@
 #include "db/NovoBanco.h"
 #include "platform/fb/Ambiente.h"
 #include "platform/widgets/Mensagens.h"
+#include "platform/widgets/Vida.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -122,6 +123,7 @@ TFrm_Principal::TFrm_Principal(QWidget *parent) : QMainWindow(parent)
 
 TFrm_Principal::~TFrm_Principal()
 {
+    vida::desligaHandlers(this);
     if (Frm_Principal == this)
         Frm_Principal = nullptr;
 }

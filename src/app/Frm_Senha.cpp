@@ -6,6 +6,7 @@
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "platform/widgets/Mensagens.h"
+#include "platform/widgets/Vida.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,7 +80,11 @@ TFrm_Senha::TFrm_Senha(QWidget *owner) : QDialog(owner)
     });
 }
 
-TFrm_Senha::~TFrm_Senha() = default;
+TFrm_Senha::~TFrm_Senha()
+{
+    // The focus leaves the code box while the children go: not an exit.
+    vida::desligaHandlers(this);
+}
 
 void TFrm_Senha::criaControles()
 {

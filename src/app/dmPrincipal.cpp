@@ -18,7 +18,7 @@ TdmPrincipal::TdmPrincipal(QObject *owner) : QObject(owner)
     // mode, the user and password.
     Params.insert(QStringLiteral("DriverName"), QStringLiteral("Firebird"));
     Params.insert(QStringLiteral("Database"), QStringLiteral("QUORVANE.FDB"));
-    Params.insert(QStringLiteral("RoleName"), QStringLiteral("RoleName"));
+    Params.insert(QStringLiteral("RoleName"), uTotal::PapelBanco);
     Params.insert(QStringLiteral("User_Name"), uTotal::UsuarioBanco);
     if (!uTotal::SenhaBanco.isEmpty())
         Params.insert(QStringLiteral("Password"), uTotal::SenhaBanco);

@@ -47,6 +47,9 @@ int main(int argc, char **argv)
     QString erro;
     if (!uTotal::carregaConfiguracao(QDir::currentPath(), &erro))
         mensagens::erro(erro);
+    const QString aviso = uTotal::avisoSenhaExposta(QDir::currentPath());
+    if (!aviso.isEmpty())
+        mensagens::informacao(aviso);
 
     abertura::registraTudo();
     auto *dm = new TdmPrincipal(&app);

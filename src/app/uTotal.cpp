@@ -57,6 +57,7 @@ std::array<QString, 7> RegistroSelecionado;
 QString RegistroMovimento;
 QString UsuarioBanco;
 QString SenhaBanco;
+QString PapelBanco = QStringLiteral("RoleName");
 QString UsuarioRemoto;
 QString SenhaRemota;
 QString ComandoCalculadora;
@@ -126,6 +127,7 @@ void inicializa()
 
     UsuarioBanco = QStringLiteral("sysdba");
     SenhaBanco.clear();
+    PapelBanco = QStringLiteral("RoleName");
     UsuarioRemoto = QStringLiteral("SYSDBA");
     SenhaRemota.clear();
     ComandoCalculadora.clear();
@@ -210,6 +212,7 @@ bool carregaConfiguracao(const QString &pasta, QString *erro)
     text("Conexao/ServidorRede", ServidorRede);
     text("Conexao/Usuario", UsuarioBanco);
     text("Conexao/Senha", SenhaBanco);
+    text("Conexao/Papel", PapelBanco);
     text("Conexao/UsuarioRemoto", UsuarioRemoto);
     text("Conexao/SenhaRemota", SenhaRemota);
     text("Programas/Calculadora", ComandoCalculadora);
@@ -217,6 +220,23 @@ bool carregaConfiguracao(const QString &pasta, QString *erro)
     if (s.contains(QLatin1String("Copias/Manter")))
         CopiasGuardadas = qMax(0, s.value(QLatin1String("Copias/Manter")).toInt());
     return true;
+}
+
+QString avisoSenhaExposta(const QString &pasta)
+{
+    const QString path = QDir(pasta).filePath(QString::fromLatin1(ArquivoConfiguracao));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    if (!(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
+        return {};
+    QSettings s(path, QSettings::IniFormat);
+    if (s.value(QStringLiteral("Conexao/Senha")).toString().isEmpty()
+        && s.value(QStringLiteral("Conexao/SenhaRemota")).toString().isEmpty())
+        return {};
+    return QStringLiteral("Atenção, o arquivo \"%1\" guarda a senha do banco de dados e pode ser lido por "
+                          "outros usuários deste computador. Restrinja o acesso a ele (chmod 600).")
+        .arg(QDir::toNativeSeparators(info.absoluteFilePath()));
 }
 
 char16_t FiltraTeclaNumerica(char16_t key)

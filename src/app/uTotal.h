@@ -44,6 +44,7 @@ extern QString RegistroMovimento;
 // Settings of this build that the settings file may override.
 extern QString UsuarioBanco;      // database user in local and network mode
 extern QString SenhaBanco;        // its password (empty: none sent)
+extern QString PapelBanco;        // the role named when connecting ("RoleName" by design)
 extern QString UsuarioRemoto;     // database user in remote mode
 extern QString SenhaRemota;       // its password (empty: none sent)
 extern QString ComandoCalculadora;   // empty: the first desktop calculator found
@@ -58,6 +59,10 @@ void inicializa();
 // Applies the settings file of the folder, if there is one. Returns false
 // (with the reason) when the file exists but cannot be read.
 bool carregaConfiguracao(const QString &pasta, QString *erro = nullptr);
+// The warning shown once at start-up when the settings file of the folder
+// holds a database password and other users of the machine may read it
+// (group or others have read permission); empty when there is nothing to say.
+QString avisoSenhaExposta(const QString &pasta);
 
 char16_t FiltraTeclaNumerica(char16_t key);
 QString SomenteDigitos(const QString &text);

@@ -1,5 +1,6 @@
 // quorvane-db: creates databases, adds users and fills a sample.
 #include "app/uTotal.h"
+#include "db/Concessao.h"
 #include "db/Demo.h"
 #include "db/Schema.h"
 #include "db/Usuarios.h"
@@ -33,7 +34,8 @@ int usage()
         "add-user ARQUIVO --code CÓDIGO --name NOME --cpf CPF --level NÍVEL (senha pela entrada padrão) | "
         "demo ARQUIVO | "
         "init ARQUIVO --code CÓDIGO --name NOME --cpf CPF [--demo] (senha pela entrada padrão) | "
-        "backup ARQUIVO COPIA | restore COPIA ARQUIVO"));
+        "backup ARQUIVO COPIA | restore COPIA ARQUIVO | "
+        "grant ARQUIVO --user NOME [--role PAPEL] (senha pela entrada padrão)"));
 }
 
 fb::ConnectParams paramsFor(const QString &file)
@@ -118,6 +120,36 @@ int run(const QStringList &args)
         fb::Connection c;
         c.open(paramsFor(file));
         usuarios::adiciona(c, code, name, cpf, password, level);
+        return 0;
+    }
+
+    if (command == QLatin1String("grant")) {
+        if (args.size() < 3)
+            return usage();
+        const QString file = args.at(2);
+        QString user, role = concessao::papelPadrao();
+        for (int i = 3; i < args.size(); i += 2) {
+            if (i + 1 >= args.size())
+                return usage();
+            if (args.at(i) == QLatin1String("--user"))
+                user = args.at(i + 1);
+            else if (args.at(i) == QLatin1String("--role"))
+                role = args.at(i + 1);
+            else
+                return usage();
+        }
+        if (user.isEmpty())
+            return usage();
+        // The password is read, never taken from the command line (other
+        // users of the machine can read command lines).
+        std::string line;
+        if (!std::getline(std::cin, line))
+            return fail(QStringLiteral("informe a senha na entrada padrão."));
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        fb::Connection c;
+        c.open(paramsFor(file));
+        concessao::concede(c, user, QString::fromLocal8Bit(line.c_str()), role);
         return 0;
     }
 

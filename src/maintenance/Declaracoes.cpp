@@ -2,41 +2,49 @@
 
 namespace manutencao {
 
-Controle controle(const QString &nome, TipoControle tipo, const QString &campo, const QString &rotulo,
-                  const QRect &lugar, const QString &aba)
+QStringList sql(QStringView texto)
 {
-    Controle c;
-    c.nome = nome;
-    c.tipo = tipo;
-    c.campo = campo;
-    c.rotulo = rotulo;
-    c.lugar = lugar;
-    c.aba = aba;
-    return c;
+    if (texto.startsWith(u'\n'))
+        texto = texto.mid(1);
+    QStringList linhas;
+    for (QStringView linha : texto.split(u'\n'))
+        linhas << linha.toString();
+    return linhas;
 }
 
-Controle codigoAutomatico(const QString &campo, const QRect &lugar)
+QVector<dados::Campo> comCarimbos(QVector<dados::Campo> campos)
 {
-    Controle c = controle(QStringLiteral("ddd"), TipoControle::Edit, campo, QStringLiteral("Código"), lugar);
-    c.sempreSomenteLeitura = true;
-    c.pulaTab = true;
-    return c;
+    campos << dados::Campo::texto(u"DIGITADO"_s, 100, u"Digitado por :"_s)
+           << dados::Campo::texto(u"ALTERADO"_s, 100, u"Última alteração realizada por :"_s);
+    return campos;
 }
 
-Controle comboLookup(const QString &campo, const QString &rotulo, const QString &lista, const QRect &lugar)
+Controle codigoAutomatico(const QString &campo, const QRect &lugar, const QString &rotulo)
 {
-    Controle c = controle(QStringLiteral("C91J"), TipoControle::Lookup, campo, rotulo, lugar);
-    c.lista = lista;
-    return c;
+    return {.nome = u"ddd"_s, .campo = campo, .rotulo = rotulo, .lugar = lugar, .pulaTab = true,
+            .sempreSomenteLeitura = true};
 }
 
-Controle botaoLookup(const QString &campo, const QString &janela, const QString &lista, const QRect &lugar)
+QVector<Controle> referencia(const Referencia &r)
 {
-    Controle c = controle(QStringLiteral("SpeedButton1"), TipoControle::BotaoLookup, campo, QStringLiteral("Alt+&1"),
-                          lugar);
-    c.janela = janela;
-    c.listaAtualizada = lista;
-    return c;
+    const int topoBotao = r.topoBotao >= 0 ? r.topoBotao : r.topo - 1;
+    return {
+        {.nome = r.caixa, .campo = r.campo, .rotulo = u"Código"_s, .lugar = {r.esquerda, r.topo, 100, 20}},
+        {.nome = r.combo, .tipo = TipoControle::Lookup, .campo = r.campo, .rotulo = r.rotulo,
+         .lugar = {r.esquerda + 102, r.topo, 335, 21}, .lista = r.lista},
+        {.nome = r.botao, .tipo = TipoControle::BotaoLookup, .campo = r.campo, .rotulo = u"Alt+&"_s + r.tecla,
+         .lugar = {r.esquerda + 440, topoBotao, 60, 21}, .janela = r.janela, .listaAtualizada = r.lista},
+    };
+}
+
+QVector<Controle> controlesFoto(const QString &aba)
+{
+    using enum TipoControle;
+    return {
+        {.nome = u"Image1"_s,             .tipo = Foto,                                       .lugar = {208, 20, 289, 301},   .aba = aba},
+        {.nome = u"Botao_Inserir_Foto"_s, .tipo = Botao, .rotulo = u" Escolha Foto     "_s, .lugar = {208, 331, 289, 22},  .aba = aba},
+        {.nome = u"Botao_Ver_FOTO"_s,     .tipo = Botao, .rotulo = u"Ver Foto"_s,           .lugar = {-500, -500, 89, 25}, .aba = aba, .visivel = false},
+    };
 }
 
 } // namespace manutencao

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace manutencao {
 
 using dados::Campo;
@@ -16,153 +18,104 @@ using fb::Value;
 
 namespace {
 
-const QString AbaSimbolo = QStringLiteral("Símbolo");
-
-Controle edit(const QString &nome, const QString &campo, const QString &rotulo, int esquerda, int topo, int largura)
-{
-    return controle(nome, TipoControle::Edit, campo, rotulo, {esquerda, topo, largura, 20});
-}
+const QString AbaSimbolo = u"Símbolo"_s;
 
 } // namespace
 
 DeclaracaoModulo declaracaoOrgao()
 {
-    DeclaracaoModulo d;
-    d.nome = QStringLiteral("dmOrgao");
-    d.tabela = QStringLiteral("ORGAO");
-    auto t = [](const char *nome, int tamanho, const char *rotulo) {
-        return Campo::texto(QString::fromLatin1(nome), tamanho, QString::fromUtf8(rotulo));
+    return {
+        .nome = u"dmOrgao"_s,
+        .tabela = u"ORGAO"_s,
+        .campos = comCarimbos({
+            Campo::texto(u"CNPJ"_s, 18, u"CNPJ"_s).comoChave().comMascara(u"##.###.###/####-##"_s),
+            Campo::texto(u"ORGAO"_s, 100, u"Órgão"_s),
+            Campo::texto(u"SECRETARIA"_s, 100, u"Secretaria"_s),
+            Campo::texto(u"SETOR"_s, 100, u"Setor"_s),
+            Campo::texto(u"ENDERECO"_s, 100, u"Endereço"_s),
+            Campo::texto(u"NUMERO"_s, 10, u"Número"_s),
+            Campo::texto(u"COMPLEMENTO"_s, 50, u"Complemento"_s),
+            Campo::texto(u"BAIRRO"_s, 50, u"Bairro"_s),
+            Campo::texto(u"MUNICIPIO"_s, 50, u"Município"_s),
+            Campo::texto(u"ESTADO"_s, 50, u"Estado"_s),
+            Campo::texto(u"UF"_s, 2, u"UF"_s),
+            Campo::texto(u"CEP"_s, 9, u"CEP"_s).comMascara(u"#####-###"_s),
+            Campo::texto(u"TELEFONE"_s, 20, u"Telefone"_s),
+            Campo::texto(u"EMAIL"_s, 100, u"Email"_s),
+            Campo::texto(u"SITE"_s, 100, u"Site"_s),
+            Campo::texto(u"GESTOR"_s, 100, u"Gestor"_s),
+            Campo::texto(u"GESTOR_CPF"_s, 14, u"CPF"_s).comMascara(u"###.###.###-##"_s),
+            Campo::texto(u"GESTOR_TRATAMENTO"_s, 20, u"Tratamento"_s),
+            Campo::bytes(u"B_SIMBOLO"_s),
+        }),
+        .sqlPesquisa = sql(uR"(
+SELECT
+ A.CNPJ,
+ UPPER(A.ORGAO) AS ORGAO,
+ A.CEP
+FROM
+ ORGAO A
+ORDER BY
+ A.CNPJ)"),
+        // No next code: the key is typed, or the organisation's own CNPJ.
+        .valoresIniciais =
+            [](dados::RecordSet &rs) {
+                rs.setTexto(u"CNPJ"_s, uTotal::CnpjOrgao);
+                rs.setTexto(u"ORGAO"_s, uTotal::NomeOrgao);
+                rs.setTexto(u"GESTOR_TRATAMENTO"_s, u"O Prefeito"_s);
+                rs.setTexto(u"MUNICIPIO"_s, uTotal::MunicipioOrgao);
+                rs.setTexto(u"BAIRRO"_s, uTotal::BairroOrgao);
+                rs.setTexto(u"UF"_s, uTotal::UfOrgao);
+                rs.setTexto(u"TELEFONE"_s, uTotal::TelefoneOrgao);
+                rs.setTexto(u"CEP"_s, uTotal::CepOrgao);
+                rs.setTexto(u"ESTADO"_s, uTotal::EstadoOrgao);
+            },
     };
-    d.campos = {t("CNPJ", 18, "CNPJ").comoChave().comMascara(QStringLiteral("##.###.###/####-##")),
-                t("ORGAO", 100, "Órgão"),
-                t("SECRETARIA", 100, "Secretaria"),
-                t("SETOR", 100, "Setor"),
-                t("ENDERECO", 100, "Endereço"),
-                t("NUMERO", 10, "Número"),
-                t("COMPLEMENTO", 50, "Complemento"),
-                t("BAIRRO", 50, "Bairro"),
-                t("MUNICIPIO", 50, "Município"),
-                t("ESTADO", 50, "Estado"),
-                t("UF", 2, "UF"),
-                t("CEP", 9, "CEP").comMascara(QStringLiteral("#####-###")),
-                t("TELEFONE", 20, "Telefone"),
-                t("EMAIL", 100, "Email"),
-                t("SITE", 100, "Site"),
-                t("GESTOR", 100, "Gestor"),
-                t("GESTOR_CPF", 14, "CPF").comMascara(QStringLiteral("###.###.###-##")),
-                t("GESTOR_TRATAMENTO", 20, "Tratamento"),
-                Campo::bytes(QStringLiteral("B_SIMBOLO")),
-                t("DIGITADO", 100, "Digitado por :"),
-                t("ALTERADO", 100, "Última alteração realizada por :")};
-    d.sqlDados = {QStringLiteral("SELECT"),
-                  QStringLiteral(" A.CNPJ,"),
-                  QStringLiteral(" A.ORGAO,"),
-                  QStringLiteral(" A.SECRETARIA,"),
-                  QStringLiteral(" A.SETOR,"),
-                  QStringLiteral(" A.ENDERECO,"),
-                  QStringLiteral(" A.NUMERO,"),
-                  QStringLiteral(" A.COMPLEMENTO,"),
-                  QStringLiteral(" A.BAIRRO,"),
-                  QStringLiteral(" A.MUNICIPIO,"),
-                  QStringLiteral(" A.ESTADO,"),
-                  QStringLiteral(" A.UF,"),
-                  QStringLiteral(" A.CEP,"),
-                  QStringLiteral(" A.TELEFONE,"),
-                  QStringLiteral(" A.EMAIL,"),
-                  QStringLiteral(" A.SITE,"),
-                  QStringLiteral(" A.GESTOR,"),
-                  QStringLiteral(" A.GESTOR_CPF,"),
-                  QStringLiteral(" A.GESTOR_TRATAMENTO,"),
-                  QStringLiteral(" A.B_SIMBOLO,"),
-                  QStringLiteral(" A.DIGITADO,"),
-                  QStringLiteral(" A.ALTERADO"),
-                  QStringLiteral("FROM"),
-                  QStringLiteral(" ORGAO A"),
-                  QStringLiteral("WHERE"),
-                  QStringLiteral(" A.CNPJ=:UM")};
-    d.sqlPesquisa = {QStringLiteral("SELECT"),        QStringLiteral(" A.CNPJ,"),
-                     QStringLiteral(" UPPER(A.ORGAO) AS ORGAO,"), QStringLiteral(" A.CEP"),
-                     QStringLiteral("FROM"),          QStringLiteral(" ORGAO A"),
-                     QStringLiteral("ORDER BY"),      QStringLiteral(" A.CNPJ")};
-    // No next code: the key is typed, or the organisation's own CNPJ.
-    d.valoresIniciais = [](dados::RecordSet &rs) {
-        const struct
-        {
-            const char *campo;
-            QString valor;
-        } valores[] = {{"CNPJ", uTotal::CnpjOrgao},
-                       {"ORGAO", uTotal::NomeOrgao},
-                       {"GESTOR_TRATAMENTO", QStringLiteral("O Prefeito")},
-                       {"MUNICIPIO", uTotal::MunicipioOrgao},
-                       {"BAIRRO", uTotal::BairroOrgao},
-                       {"UF", uTotal::UfOrgao},
-                       {"TELEFONE", uTotal::TelefoneOrgao},
-                       {"CEP", uTotal::CepOrgao},
-                       {"ESTADO", uTotal::EstadoOrgao}};
-        for (const auto &v : valores)
-            rs.setTexto(QString::fromLatin1(v.campo), v.valor);
-    };
-    return d;
 }
 
 DeclaracaoJanela janelaOrgao()
 {
-    DeclaracaoJanela j;
-    j.classe = QStringLiteral("TFrm_Orgao");
-    j.titulo = QStringLiteral("Órgão");
-    j.area = {713, 621};
-    j.abasExtras = {AbaSimbolo};
+    using enum TipoControle;
+    QStringList ufs{uTotal::UfOrgao, u"PE"_s, u"SE"_s, u"BA"_s, u"SP"_s, u"RJ"_s};
+    ufs.removeDuplicates();
 
-    Controle k1 = edit(QStringLiteral("K1"), QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 152, 25, 150);
-    k1.somenteDigitos = true;
-    Controle uf = controle(QStringLiteral("C23"), TipoControle::Lista, QStringLiteral("UF"), QStringLiteral("UF"),
-                           {505, 182, 48, 21});
-    uf.itens = QStringList{uTotal::UfOrgao, QStringLiteral("PE"), QStringLiteral("SE"), QStringLiteral("BA"),
-                           QStringLiteral("SP"), QStringLiteral("RJ")};
-    uf.itens.removeDuplicates();
-    Controle cpf = edit(QStringLiteral("C25J"), QStringLiteral("GESTOR_CPF"), QStringLiteral("CPF"), 152, 457, 130);
-    cpf.somenteDigitos = true;
-    Controle verFoto = controle(QStringLiteral("Botao_Ver_FOTO"), TipoControle::Botao, {}, QStringLiteral("Ver Foto"),
-                                {-500, -500, 89, 25}, AbaSimbolo);
-    verFoto.visivel = false;
-    Controle webcam = controle(QStringLiteral("Botao_WebCam"), TipoControle::Botao, {},
-                               QStringLiteral("Fotografar com Webcam"), {-500, -500, 150, 25}, AbaSimbolo);
-    webcam.visivel = false;
-
-    j.controles = {k1,
-                   edit(QStringLiteral("C1J"), QStringLiteral("ORGAO"), QStringLiteral("Órgão"), 152, 65, 400),
-                   edit(QStringLiteral("C10J"), QStringLiteral("SECRETARIA"), QStringLiteral("Secretaria"), 152, 104, 400),
-                   edit(QStringLiteral("C11J"), QStringLiteral("SETOR"), QStringLiteral("Setor"), 152, 143, 400),
-                   edit(QStringLiteral("C13"), QStringLiteral("ESTADO"), QStringLiteral("Estado"), 152, 182, 350),
-                   uf,
-                   edit(QStringLiteral("C12"), QStringLiteral("ENDERECO"), QStringLiteral("Endereço"), 152, 220, 320),
-                   edit(QStringLiteral("C14"), QStringLiteral("NUMERO"), QStringLiteral("Número"), 474, 220, 78),
-                   edit(QStringLiteral("C15"), QStringLiteral("COMPLEMENTO"), QStringLiteral("Complemento"), 152, 259, 400),
-                   edit(QStringLiteral("C16J"), QStringLiteral("BAIRRO"), QStringLiteral("Bairro"), 152, 299, 290),
-                   edit(QStringLiteral("C17J"), QStringLiteral("CEP"), QStringLiteral("CEP"), 444, 299, 108),
-                   edit(QStringLiteral("C18J"), QStringLiteral("MUNICIPIO"), QStringLiteral("Município"), 152, 339, 290),
-                   edit(QStringLiteral("C19J"), QStringLiteral("TELEFONE"), QStringLiteral("Telefone"), 444, 339, 108),
-                   edit(QStringLiteral("C120"), QStringLiteral("EMAIL"), QStringLiteral("Email"), 152, 379, 199),
-                   edit(QStringLiteral("C21"), QStringLiteral("SITE"), QStringLiteral("Site"), 353, 379, 199),
-                   edit(QStringLiteral("C24J"), QStringLiteral("GESTOR"), QStringLiteral("Gestor"), 152, 418, 400),
-                   cpf,
-                   edit(QStringLiteral("C26J"), QStringLiteral("GESTOR_TRATAMENTO"), QStringLiteral("Tratamento"), 352,
-                        457, 200),
-                   controle(QStringLiteral("Image1"), TipoControle::Foto, {}, {}, {208, 20, 289, 301}, AbaSimbolo),
-                   controle(QStringLiteral("Botao_Inserir_Foto"), TipoControle::Botao, {},
-                            QStringLiteral(" Escolha Foto     "), {208, 331, 289, 22}, AbaSimbolo),
-                   verFoto,
-                   webcam};
-    j.colunasPesquisa = {{QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 150},
-                         {QStringLiteral("ORGAO"), QStringLiteral("Órgão"), 350},
-                         {QStringLiteral("CEP"), QStringLiteral("CEP"), 110}};
-    j.topoBotoes = 501;
-    j.esquerdaBotoes = {67, 165, 261, 357, 453, 549};
-    j.lugarDigitado = {152, 547, 400, 20};
-    j.lugarAlterado = {240, 570, 312, 20};
-    j.primeiroNovo = QStringLiteral("K1");
-    j.primeiroAlterar = QStringLiteral("C1J");
-    j.primeiraChave = Value(uTotal::CnpjOrgao);
+    DeclaracaoJanela j{
+        .classe = u"TFrm_Orgao"_s,
+        .titulo = u"Órgão"_s,
+        .area = {713, 621},
+        .controles = QVector<Controle>{
+            {.nome = u"K1"_s,   .tipo = Edit,  .campo = u"CNPJ"_s,              .rotulo = u"CNPJ"_s,        .lugar = {152, 25, 150, 20}, .somenteDigitos = true},
+            {.nome = u"C1J"_s,  .tipo = Edit,  .campo = u"ORGAO"_s,             .rotulo = u"Órgão"_s,       .lugar = {152, 65, 400, 20}},
+            {.nome = u"C10J"_s, .tipo = Edit,  .campo = u"SECRETARIA"_s,        .rotulo = u"Secretaria"_s,  .lugar = {152, 104, 400, 20}},
+            {.nome = u"C11J"_s, .tipo = Edit,  .campo = u"SETOR"_s,             .rotulo = u"Setor"_s,       .lugar = {152, 143, 400, 20}},
+            {.nome = u"C13"_s,  .tipo = Edit,  .campo = u"ESTADO"_s,            .rotulo = u"Estado"_s,      .lugar = {152, 182, 350, 20}},
+            {.nome = u"C23"_s,  .tipo = Lista, .campo = u"UF"_s,                .rotulo = u"UF"_s,          .lugar = {505, 182, 48, 21}, .itens = ufs},
+            {.nome = u"C12"_s,  .tipo = Edit,  .campo = u"ENDERECO"_s,          .rotulo = u"Endereço"_s,    .lugar = {152, 220, 320, 20}},
+            {.nome = u"C14"_s,  .tipo = Edit,  .campo = u"NUMERO"_s,            .rotulo = u"Número"_s,      .lugar = {474, 220, 78, 20}},
+            {.nome = u"C15"_s,  .tipo = Edit,  .campo = u"COMPLEMENTO"_s,       .rotulo = u"Complemento"_s, .lugar = {152, 259, 400, 20}},
+            {.nome = u"C16J"_s, .tipo = Edit,  .campo = u"BAIRRO"_s,            .rotulo = u"Bairro"_s,      .lugar = {152, 299, 290, 20}},
+            {.nome = u"C17J"_s, .tipo = Edit,  .campo = u"CEP"_s,               .rotulo = u"CEP"_s,         .lugar = {444, 299, 108, 20}},
+            {.nome = u"C18J"_s, .tipo = Edit,  .campo = u"MUNICIPIO"_s,         .rotulo = u"Município"_s,   .lugar = {152, 339, 290, 20}},
+            {.nome = u"C19J"_s, .tipo = Edit,  .campo = u"TELEFONE"_s,          .rotulo = u"Telefone"_s,    .lugar = {444, 339, 108, 20}},
+            {.nome = u"C120"_s, .tipo = Edit,  .campo = u"EMAIL"_s,             .rotulo = u"Email"_s,       .lugar = {152, 379, 199, 20}},
+            {.nome = u"C21"_s,  .tipo = Edit,  .campo = u"SITE"_s,              .rotulo = u"Site"_s,        .lugar = {353, 379, 199, 20}},
+            {.nome = u"C24J"_s, .tipo = Edit,  .campo = u"GESTOR"_s,            .rotulo = u"Gestor"_s,      .lugar = {152, 418, 400, 20}},
+            {.nome = u"C25J"_s, .tipo = Edit,  .campo = u"GESTOR_CPF"_s,        .rotulo = u"CPF"_s,         .lugar = {152, 457, 130, 20}, .somenteDigitos = true},
+            {.nome = u"C26J"_s, .tipo = Edit,  .campo = u"GESTOR_TRATAMENTO"_s, .rotulo = u"Tratamento"_s,  .lugar = {352, 457, 200, 20}},
+        } + controlesFoto(AbaSimbolo) + QVector<Controle>{
+            {.nome = u"Botao_WebCam"_s, .tipo = Botao, .rotulo = u"Fotografar com Webcam"_s, .lugar = {-500, -500, 150, 25},
+             .aba = AbaSimbolo, .visivel = false},
+        },
+        .colunasPesquisa = {{u"CNPJ"_s, u"CNPJ"_s, 150}, {u"ORGAO"_s, u"Órgão"_s, 350}, {u"CEP"_s, u"CEP"_s, 110}},
+        .abasExtras = {AbaSimbolo},
+        .topoBotoes = 501,
+        .esquerdaBotoes = {67, 165, 261, 357, 453, 549},
+        .lugarDigitado = {152, 547, 400, 20},
+        .lugarAlterado = {240, 570, 312, 20},
+        .primeiroNovo = u"K1"_s,
+        .primeiroAlterar = u"C1J"_s,
+        .primeiraChave = Value(uTotal::CnpjOrgao),
+    };
     j.criaModulo = [](QObject *owner) {
         auto *m = new ModuloDados(declaracaoOrgao(), owner);
         contribuinte::verificaAoAlterar(*m->cdsDados(), QStringLiteral("CNPJ"),

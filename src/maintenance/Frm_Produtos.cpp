@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace manutencao {
 
 using dados::Campo;
@@ -13,103 +15,73 @@ using fb::Value;
 
 namespace {
 
-const QString AbaFoto = QStringLiteral("Foto");
-const QString AbaBarras = QStringLiteral("Código de Barras");
+const QString AbaFoto = u"Foto"_s;
+const QString AbaBarras = u"Código de Barras"_s;
 
 } // namespace
 
 DeclaracaoModulo declaracaoProdutos()
 {
-    DeclaracaoModulo d;
-    d.nome = QStringLiteral("dmProdutos");
-    d.tabela = QStringLiteral("PRODUTOS");
-    d.campos = {Campo::inteiro(QStringLiteral("I_PRODUTO"), QStringLiteral("000000"), QStringLiteral("Código")).comoChave(),
-                Campo::texto(QStringLiteral("PRODUTO"), 100, QStringLiteral("Produto")),
-                Campo::inteiro(QStringLiteral("I_GRUPO"), QStringLiteral("000"), QStringLiteral("Grupo ")),
-                Campo::texto(QStringLiteral("UNIDADE"), 20, QStringLiteral("Unidade")),
-                Campo::decimal(QStringLiteral("N_ESTOQUEMINIMO"), QStringLiteral("###,###,##0.00"),
-                               QStringLiteral("Estoque Mínimo")),
-                Campo::decimal(QStringLiteral("N_ESTOQUEMAXIMO"), QStringLiteral("###,###,##0.00"),
-                               QStringLiteral("Estoque Máximo")),
-                Campo::bytes(QStringLiteral("B_FOTO")),
-                Campo::texto(QStringLiteral("CBARRAS"), 50, QStringLiteral("Código de Barras")),
-                Campo::texto(QStringLiteral("DIGITADO"), 100, QStringLiteral("Digitado por :")),
-                Campo::texto(QStringLiteral("ALTERADO"), 100, QStringLiteral("Última alteração realizada por :"))};
-    d.sqlDados = {QStringLiteral("SELECT"),
-                  QStringLiteral(" A.I_PRODUTO,"),
-                  QStringLiteral(" A.PRODUTO,"),
-                  QStringLiteral(" A.I_GRUPO,"),
-                  QStringLiteral(" A.UNIDADE,"),
-                  QStringLiteral(" A.N_ESTOQUEMINIMO,"),
-                  QStringLiteral(" A.N_ESTOQUEMAXIMO,"),
-                  QStringLiteral(" A.B_FOTO,"),
-                  QStringLiteral(" A.CBARRAS,"),
-                  QStringLiteral(" A.DIGITADO,"),
-                  QStringLiteral(" A.ALTERADO"),
-                  QStringLiteral("FROM"),
-                  QStringLiteral(" PRODUTOS A"),
-                  QStringLiteral("WHERE"),
-                  QStringLiteral(" A.I_PRODUTO=:UM")};
-    d.sqlPesquisa = {QStringLiteral("SELECT"),     QStringLiteral(" A.I_PRODUTO,"), QStringLiteral(" A.PRODUTO"),
-                     QStringLiteral("FROM"),       QStringLiteral(" PRODUTOS A"),   QStringLiteral("ORDER BY"),
-                     QStringLiteral(" A.I_PRODUTO")};
-    d.camposPesquisa = {Campo::inteiro(QStringLiteral("I_PRODUTO"), QStringLiteral("000000"))};
-    d.campoCodigo = QStringLiteral("I_PRODUTO");
-    d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(I_PRODUTO),'0') FROM PRODUTOS");
-    d.valoresIniciais = [](dados::RecordSet &rs) {
-        rs.setValor(QStringLiteral("UNIDADE"), Value(QStringLiteral("UNID.")));
-        rs.setValor(QStringLiteral("N_ESTOQUEMINIMO"), Value::decimal(0));
-        rs.setValor(QStringLiteral("N_ESTOQUEMAXIMO"), Value::decimal(0));
+    return {
+        .nome = u"dmProdutos"_s,
+        .tabela = u"PRODUTOS"_s,
+        .campos = comCarimbos({
+            Campo::inteiro(u"I_PRODUTO"_s, u"000000"_s, u"Código"_s).comoChave(),
+            Campo::texto(u"PRODUTO"_s, 100, u"Produto"_s),
+            Campo::inteiro(u"I_GRUPO"_s, u"000"_s, u"Grupo "_s),
+            Campo::texto(u"UNIDADE"_s, 20, u"Unidade"_s),
+            Campo::decimal(u"N_ESTOQUEMINIMO"_s, u"###,###,##0.00"_s, u"Estoque Mínimo"_s),
+            Campo::decimal(u"N_ESTOQUEMAXIMO"_s, u"###,###,##0.00"_s, u"Estoque Máximo"_s),
+            Campo::bytes(u"B_FOTO"_s),
+            Campo::texto(u"CBARRAS"_s, 50, u"Código de Barras"_s),
+        }),
+        .sqlPesquisa = sql(uR"(
+SELECT
+ A.I_PRODUTO,
+ A.PRODUTO
+FROM
+ PRODUTOS A
+ORDER BY
+ A.I_PRODUTO)"),
+        .camposPesquisa = {Campo::inteiro(u"I_PRODUTO"_s, u"000000"_s)},
+        .campoCodigo = u"I_PRODUTO"_s,
+        .valoresIniciais =
+            [](dados::RecordSet &rs) {
+                rs.setValor(u"UNIDADE"_s, Value(u"UNID."_s));
+                rs.setValor(u"N_ESTOQUEMINIMO"_s, Value::decimal(0));
+                rs.setValor(u"N_ESTOQUEMAXIMO"_s, Value::decimal(0));
+            },
+        .listas = {lista(u"cdsGruposProdutos"_s, u"GRUPOSPRODUTOS"_s, u"I_GRUPO"_s, u"GRUPO"_s)},
     };
-    d.listas = {manutencao::lista(QStringLiteral("cdsGruposProdutos"), QStringLiteral("GRUPOSPRODUTOS"), QStringLiteral("I_GRUPO"), QStringLiteral("GRUPO"))};
-    return d;
 }
 
 DeclaracaoJanela janelaProdutos()
 {
-    DeclaracaoJanela j;
-    j.classe = QStringLiteral("TFrm_Produtos");
-    j.titulo = QStringLiteral("Produtos");
-    j.area = {705, 405};
-    j.abasExtras = {AbaBarras, AbaFoto};
-
-    Controle verFoto = controle(QStringLiteral("Botao_Ver_FOTO"), TipoControle::Botao, {}, QStringLiteral("Ver Foto"),
-                                {-500, -500, 89, 25}, AbaFoto);
-    verFoto.visivel = false;
-
-    j.controles = {codigoAutomatico(QStringLiteral("I_PRODUTO"), {148, 40, 100, 20}),
-                   controle(QStringLiteral("C1J"), TipoControle::Edit, QStringLiteral("PRODUTO"),
-                            QStringLiteral("Produto"), {148, 82, 400, 20}),
-                   controle(QStringLiteral("C11J"), TipoControle::Edit, QStringLiteral("I_GRUPO"),
-                            QStringLiteral("Código"), {148, 124, 100, 20}),
-                   comboLookup(QStringLiteral("I_GRUPO"), QStringLiteral("Grupo "),
-                               QStringLiteral("cdsGruposProdutos"), {250, 124, 335, 21}),
-                   botaoLookup(QStringLiteral("I_GRUPO"), QStringLiteral("TFrm_GruposProdutos"),
-                               QStringLiteral("cdsGruposProdutos"), {588, 124, 60, 21}),
-                   controle(QStringLiteral("C100"), TipoControle::Edit, QStringLiteral("UNIDADE"),
-                            QStringLiteral("Unidade"), {148, 166, 130, 20}),
-                   controle(QStringLiteral("C150"), TipoControle::Edit, QStringLiteral("N_ESTOQUEMINIMO"),
-                            QStringLiteral("Estoque Mínimo"), {290, 166, 170, 20}),
-                   controle(QStringLiteral("C200"), TipoControle::Edit, QStringLiteral("N_ESTOQUEMAXIMO"),
-                            QStringLiteral("Estoque Máximo"), {472, 166, 170, 20}),
-                   controle(QStringLiteral("C250"), TipoControle::Edit, QStringLiteral("CBARRAS"),
-                            QStringLiteral("Código de Barras"), {148, 60, 400, 20}, AbaBarras),
-                   controle(QStringLiteral("Image1"), TipoControle::Foto, {}, {}, {208, 20, 289, 301}, AbaFoto),
-                   controle(QStringLiteral("Botao_Inserir_Foto"), TipoControle::Botao, {},
-                            QStringLiteral(" Escolha Foto     "), {208, 331, 289, 22}, AbaFoto),
-                   verFoto};
-    j.colunasPesquisa = {{QStringLiteral("I_PRODUTO"), QStringLiteral("Código"), 100},
-                         {QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 350}};
-    j.topoBotoes = 230;
-    j.lugarDigitado = {87, 290, 490, 20};
-    j.lugarAlterado = {181, 313, 396, 20};
-    j.primeiroNovo = QStringLiteral("C1J");
-    j.primeiroAlterar = QStringLiteral("C1J");
-    j.contagens = {QStringLiteral("SELECT COALESCE(COUNT(X.I_PRODUTO),0) FROM ENTRADAS_ITENS X WHERE X.I_PRODUTO = "),
-                   QStringLiteral("SELECT COALESCE(COUNT(X.I_PRODUTO),0) FROM SAIDAS_ITENS X WHERE X.I_PRODUTO = ")};
-    j.primeiraChave = Value(1);
-    j.criaModulo = [](QObject *owner) { return new ModuloDados(declaracaoProdutos(), owner); };
-    return j;
+    return {
+        .classe = u"TFrm_Produtos"_s,
+        .titulo = u"Produtos"_s,
+        .area = {705, 405},
+        .controles = QVector<Controle>{
+            codigoAutomatico(u"I_PRODUTO"_s, {148, 40, 100, 20}),
+            {.nome = u"C1J"_s, .campo = u"PRODUTO"_s, .rotulo = u"Produto"_s, .lugar = {148, 82, 400, 20}},
+        } + referencia({.campo = u"I_GRUPO"_s, .rotulo = u"Grupo "_s, .lista = u"cdsGruposProdutos"_s,
+                        .janela = u"TFrm_GruposProdutos"_s, .esquerda = 148, .topo = 124, .topoBotao = 124})
+          + QVector<Controle>{
+            {.nome = u"C100"_s, .campo = u"UNIDADE"_s,         .rotulo = u"Unidade"_s,          .lugar = {148, 166, 130, 20}},
+            {.nome = u"C150"_s, .campo = u"N_ESTOQUEMINIMO"_s, .rotulo = u"Estoque Mínimo"_s,   .lugar = {290, 166, 170, 20}},
+            {.nome = u"C200"_s, .campo = u"N_ESTOQUEMAXIMO"_s, .rotulo = u"Estoque Máximo"_s,   .lugar = {472, 166, 170, 20}},
+            {.nome = u"C250"_s, .campo = u"CBARRAS"_s,         .rotulo = u"Código de Barras"_s, .lugar = {148, 60, 400, 20}, .aba = AbaBarras},
+        } + controlesFoto(AbaFoto),
+        .colunasPesquisa = {{u"I_PRODUTO"_s, u"Código"_s, 100}, {u"PRODUTO"_s, u"Produto"_s, 350}},
+        .abasExtras = {AbaBarras, AbaFoto},
+        .topoBotoes = 230,
+        .lugarDigitado = {87, 290, 490, 20},
+        .lugarAlterado = {181, 313, 396, 20},
+        .contagens = {u"SELECT COALESCE(COUNT(X.I_PRODUTO),0) FROM ENTRADAS_ITENS X WHERE X.I_PRODUTO = "_s,
+                      u"SELECT COALESCE(COUNT(X.I_PRODUTO),0) FROM SAIDAS_ITENS X WHERE X.I_PRODUTO = "_s},
+        .primeiraChave = Value(1),
+        .criaModulo = [](QObject *owner) { return new ModuloDados(declaracaoProdutos(), owner); },
+    };
 }
 
 } // namespace manutencao

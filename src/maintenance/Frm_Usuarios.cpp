@@ -11,80 +11,70 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace manutencao {
 
 using dados::Campo;
 
 DeclaracaoModulo declaracaoUsuarios()
 {
-    DeclaracaoModulo d;
-    d.nome = QStringLiteral("dmUsuarios");
-    d.tabela = QStringLiteral("USUARIOS");
-    d.nomeRecordSet = QStringLiteral("cdsUsuarios");
-    // The password columns hold Argon2id hash strings, hence their width.
-    d.campos = {Campo::texto(QStringLiteral("IDUSUARIO"), 4, QStringLiteral("Código")).comoChave(),
-                Campo::texto(QStringLiteral("USUARIO"), 100, QStringLiteral("Usuário")),
-                Campo::texto(QStringLiteral("CPF"), 14, QStringLiteral("C P F")).comMascara(QStringLiteral("###.###.###-##")),
-                Campo::texto(QStringLiteral("SENHA"), 128, QStringLiteral("Senha")),
-                Campo::texto(QStringLiteral("CONFIRMA"), 128, QStringLiteral("Confirma Senha")),
-                Campo::texto(QStringLiteral("NIVEL"), 50, QStringLiteral("Nível")),
-                Campo::texto(QStringLiteral("DIGITADO"), 100, QStringLiteral("Digitado por :")),
-                Campo::texto(QStringLiteral("ALTERADO"), 100, QStringLiteral("Última alteração realizada por :"))};
-    d.sqlDados = {QStringLiteral("SELECT"),       QStringLiteral(" A.IDUSUARIO,"), QStringLiteral(" A.USUARIO,"),
-                  QStringLiteral(" A.CPF,"),      QStringLiteral(" A.SENHA,"),     QStringLiteral(" A.CONFIRMA,"),
-                  QStringLiteral(" A.NIVEL,"),    QStringLiteral(" A.DIGITADO,"),  QStringLiteral(" A.ALTERADO"),
-                  QStringLiteral("FROM"),         QStringLiteral(" USUARIOS A"),   QStringLiteral("WHERE"),
-                  QStringLiteral(" A.IDUSUARIO=:UM")};
-    d.sqlPesquisa = {QStringLiteral("SELECT"),
-                     QStringLiteral(" A.IDUSUARIO,"),
-                     QStringLiteral(" UPPER(A.USUARIO) AS USUARIO,"),
-                     QStringLiteral(" UPPER(A.CPF) AS CPF"),
-                     QStringLiteral("FROM"),
-                     QStringLiteral(" USUARIOS A"),
-                     QStringLiteral("ORDER BY"),
-                     QStringLiteral(" A.IDUSUARIO")};
-    d.campoCodigo = QStringLiteral("IDUSUARIO");
-    d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(IDUSUARIO),'0') FROM USUARIOS");
-    d.carimboAntesDoCodigo = true;
-    d.codigoDeNovoAoGravar = false;
-    d.camposCompletados = {QStringLiteral("IDUSUARIO")};
-    return d;
+    return {
+        .nome = u"dmUsuarios"_s,
+        .tabela = u"USUARIOS"_s,
+        .nomeRecordSet = u"cdsUsuarios"_s,
+        // The password columns hold Argon2id hash strings, hence their width.
+        .campos = comCarimbos({
+            Campo::texto(u"IDUSUARIO"_s, 4, u"Código"_s).comoChave(),
+            Campo::texto(u"USUARIO"_s, 100, u"Usuário"_s),
+            Campo::texto(u"CPF"_s, 14, u"C P F"_s).comMascara(u"###.###.###-##"_s),
+            Campo::texto(u"SENHA"_s, 128, u"Senha"_s),
+            Campo::texto(u"CONFIRMA"_s, 128, u"Confirma Senha"_s),
+            Campo::texto(u"NIVEL"_s, 50, u"Nível"_s),
+        }),
+        .sqlPesquisa = sql(uR"(
+SELECT
+ A.IDUSUARIO,
+ UPPER(A.USUARIO) AS USUARIO,
+ UPPER(A.CPF) AS CPF
+FROM
+ USUARIOS A
+ORDER BY
+ A.IDUSUARIO)"),
+        .campoCodigo = u"IDUSUARIO"_s,
+        .carimboAntesDoCodigo = true,
+        .codigoDeNovoAoGravar = false,
+        .camposCompletados = {u"IDUSUARIO"_s},
+    };
 }
 
 DeclaracaoJanela janelaUsuarios()
 {
-    DeclaracaoJanela j;
-    j.classe = QStringLiteral("TFrm_Usuarios");
-    j.titulo = QStringLiteral("Usuários");
-    j.area = {706, 293};
-    Controle nivel = controle(QStringLiteral("C5"), TipoControle::Lista, QStringLiteral("NIVEL"),
-                              QStringLiteral("Nível"), {530, 120, 150, 21});
-    nivel.itens = usuarios::niveis();
-    // The two password boxes (C3J, C4J) are the window's own controls.
-    j.controles = {controle(QStringLiteral("K1J"), TipoControle::Edit, QStringLiteral("IDUSUARIO"),
-                            QStringLiteral("Código"), {100, 30, 80, 20}),
-                   controle(QStringLiteral("C1J"), TipoControle::Edit, QStringLiteral("USUARIO"),
-                            QStringLiteral("Usuário"), {100, 75, 400, 20}),
-                   controle(QStringLiteral("K2J"), TipoControle::Edit, QStringLiteral("CPF"), QStringLiteral("C P F"),
-                            {100, 120, 130, 20}),
-                   nivel};
-    j.colunasPesquisa = {{QStringLiteral("IDUSUARIO"), QStringLiteral("Código"), 70},
-                         {QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 350},
-                         {QStringLiteral("CPF"), QStringLiteral("C P F"), 120}};
-    j.topoBotoes = 163;
-    j.lugarDigitado = {87, 210, 490, 20};
-    j.lugarAlterado = {181, 233, 396, 20};
-    j.primeiroNovo = QStringLiteral("K1J");
-    j.primeiroAlterar = QStringLiteral("C1J");
-    j.primeiraChave = fb::Value(QStringLiteral("0001"));
-    j.switchMemo = false;
-    j.switchLookup = false;
-    j.criaModulo = [](QObject *owner) {
-        auto *m = new ModuloDados(declaracaoUsuarios(), owner);
-        contribuinte::verificaAoAlterar(*m->cdsDados(), QStringLiteral("CPF"), contribuinte::Tipo::CPF);  // cdsUsuariosCPFChange
-        return m;
+    using enum TipoControle;
+    return {
+        .classe = u"TFrm_Usuarios"_s,
+        .titulo = u"Usuários"_s,
+        .area = {706, 293},
+        // The two password boxes (C3J, C4J) are the window's own controls.
+        .controles = {
+            {.nome = u"K1J"_s, .tipo = Edit,  .campo = u"IDUSUARIO"_s, .rotulo = u"Código"_s,  .lugar = {100, 30, 80, 20}},
+            {.nome = u"C1J"_s, .tipo = Edit,  .campo = u"USUARIO"_s,   .rotulo = u"Usuário"_s, .lugar = {100, 75, 400, 20}},
+            {.nome = u"K2J"_s, .tipo = Edit,  .campo = u"CPF"_s,       .rotulo = u"C P F"_s,   .lugar = {100, 120, 130, 20}},
+            {.nome = u"C5"_s,  .tipo = Lista, .campo = u"NIVEL"_s,     .rotulo = u"Nível"_s,   .lugar = {530, 120, 150, 21}, .itens = usuarios::niveis()},
+        },
+        .colunasPesquisa = {{u"IDUSUARIO"_s, u"Código"_s, 70}, {u"USUARIO"_s, u"Usuário"_s, 350}, {u"CPF"_s, u"C P F"_s, 120}},
+        .primeiroNovo = u"K1J"_s,
+        .primeiroAlterar = u"C1J"_s,
+        .primeiraChave = fb::Value(u"0001"_s),
+        .switchMemo = false,
+        .switchLookup = false,
+        .criaModulo =
+            [](QObject *owner) {
+                auto *m = new ModuloDados(declaracaoUsuarios(), owner);
+                contribuinte::verificaAoAlterar(*m->cdsDados(), u"CPF"_s, contribuinte::Tipo::CPF);  // cdsUsuariosCPFChange
+                return m;
+            },
     };
-    return j;
 }
 
 } // namespace manutencao

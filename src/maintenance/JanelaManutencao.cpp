@@ -2,10 +2,12 @@
 
 #include "app/Abertura.h"
 #include "app/Aplicacao.h"
+#include "app/Falhas.h"
 #include "app/uTotal.h"
 #include "platform/data/Formatos.h"
 #include "platform/fb/Win1252.h"
 #include "platform/widgets/Mensagens.h"
+#include "platform/widgets/Vida.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -26,7 +28,6 @@ namespace {
 const QString ObrigatorioVazio = QStringLiteral("Campo com preenchimento obrigatório!");
 const QString Confusas = QStringLiteral(
     "Atenção, esse registro tem informações confusas, confirme informações ou cancele procedimento!");
-const QString JaExiste = QStringLiteral("Atenção, esse registro já existe, confirme informações!");
 const QString SelecioneExclusao = QStringLiteral("Atenção, selecione registro para exclusão!");
 const QString ExclusaoCancelada = QStringLiteral("Atenção, exclusão cancelada!");
 const QString ConfirmaExclusao = QStringLiteral("Confirma a exclusão ?");
@@ -78,6 +79,7 @@ JanelaManutencao::JanelaManutencao(const DeclaracaoJanela &declaracao, QWidget *
 
 JanelaManutencao::~JanelaManutencao()
 {
+    vida::desligaHandlers(this);
     guardaAoFechar();
 }
 
@@ -539,6 +541,8 @@ void JanelaManutencao::Botao_SalvarClick()
     dados::RecordSet *rs = cdsDados();
     const bool novo = rs->estado() == Estado::Inserindo;
     try {
+        // A save whose commit lost its answer may have been stored already.
+        rs->confirmaAplicacaoIncerta();
         rs->grava();
         if (rs->aplica(0) > 0) {
             if (rs->naoEncontradosNaAplicacao() > 0) {
@@ -552,8 +556,10 @@ void JanelaManutencao::Botao_SalvarClick()
     } catch (const controles::EntradaRecusada &r) {
         recusaEntrada(r);
         return;
-    } catch (const std::exception &) {
-        mensagens::informacao(JaExiste);
+    } catch (const std::exception &e) {
+        // "Já existe" only when the database says so; a lost connection or
+        // another reason is named as such.
+        mensagens::informacao(falhas::mensagemAoGravar(e));
         // Posted but not stored: the record goes back to be corrected or cancelled.
         if (rs->navegando() && rs->temAlteracoes())
             retomaEdicao(novo);
@@ -634,11 +640,13 @@ void JanelaManutencao::Botao_ExcluirClick()
     }
     if (mensagens::pergunta(ConfirmaExclusao, uTotal::NomeSistema, false)) {
         bool falhou = false;
+        bool semConexao = false;
         try {
             rs->exclui();
             falhou = rs->aplica(0) > 0;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             falhou = true;
+            semConexao = falhas::ehConexaoPerdida(e);
         }
         if (falhou && rs->naoEncontradosNaAplicacao() > 0) {
             registroSumiu();
@@ -646,7 +654,7 @@ void JanelaManutencao::Botao_ExcluirClick()
         }
         if (falhou) {
             rs->cancelaAlteracoes();
-            mensagens::informacao(ExclusaoCancelada);
+            mensagens::informacao(semConexao ? falhas::conexaoPerdida() : ExclusaoCancelada);
         }
     }
     m_ativaDesativa->click();

@@ -22,14 +22,14 @@ class QToolButton;
 // The maintenance window that every register uses: built from a declaration
 // of its controls, driven through the states of its record chain.
 //
-// A register is two declarations and, only when it has rules of its own, a
-// subclass:
-//   DeclaracaoModulo m;  m.tabela, m.campos (key flagged), m.sqlDados (":UM"),
-//                        m.sqlPesquisa, m.campoCodigo + m.sqlProximoCodigo,
-//                        m.camposCompletados, m.valoresIniciais, m.listas
-//   DeclaracaoJanela j;  j.classe, j.titulo, j.area, j.controles (name, kind,
-//                        field, label, place), j.colunasPesquisa, j.contagens,
-//                        j.primeiraChave, j.criaModulo
+// A register is two declarations (see Declaracoes.h) and, only when it has
+// rules of its own, a subclass:
+//   DeclaracaoModulo{.nome, .tabela, .campos (key flagged), .sqlPesquisa,
+//                    .campoCodigo, .camposCompletados, .valoresIniciais, .listas}
+//     (the record statement and the next-code statement follow from these)
+//   DeclaracaoJanela{.classe, .titulo, .area, .controles (name, kind, field,
+//                    label, place, a control a line), .colunasPesquisa,
+//                    .contagens, .primeiraChave, .criaModulo}
 //   class TFrm_X : public JanelaManutencao { bool regrasSalvar() override; };
 // and is registered with abertura::registraJanela("TFrm_X", factory).
 namespace manutencao {

@@ -27,8 +27,41 @@ void completaCodigo(RecordSet &rs, const QString &campo)
         rs.setValor(campo, Value(t.rightJustified(c.tamanho, QLatin1Char('0'))));
 }
 
+namespace {
+
+// SELECT / A.<field>, ... / FROM / <table> A / WHERE / A.<key>=:UM, a line each.
+QStringList sqlDoRegistro(const DeclaracaoModulo &d)
+{
+    QStringList colunas;
+    QString chave;
+    for (const dados::Campo &c : d.campos) {
+        if (!c.gravado)
+            continue;
+        colunas << QStringLiteral(" A.") + c.nome;
+        if (c.chave && chave.isEmpty())
+            chave = c.nome;
+    }
+    QStringList linhas{QStringLiteral("SELECT")};
+    for (int i = 0; i < colunas.size(); ++i)
+        linhas << colunas.at(i) + (i + 1 < colunas.size() ? QStringLiteral(",") : QString());
+    linhas << QStringLiteral("FROM") << QStringLiteral(" %1 A").arg(d.tabela) << QStringLiteral("WHERE")
+           << QStringLiteral(" A.%1=:UM").arg(chave);
+    return linhas;
+}
+
+DeclaracaoModulo completa(DeclaracaoModulo d)
+{
+    if (d.sqlDados.isEmpty())
+        d.sqlDados = sqlDoRegistro(d);
+    if (d.sqlProximoCodigo.isEmpty() && !d.campoCodigo.isEmpty())
+        d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(%1),'0') FROM %2").arg(d.campoCodigo, d.tabela);
+    return d;
+}
+
+} // namespace
+
 ModuloDados::ModuloDados(const DeclaracaoModulo &declaracao, QObject *owner)
-    : QObject(owner), m_decl(declaracao)
+    : QObject(owner), m_decl(completa(declaracao))
 {
     setObjectName(m_decl.nome);
     m_dados = new RecordSet(m_decl.nomeRecordSet, this);
@@ -119,20 +152,13 @@ void ModuloDados::atribuiProximoCodigo()
 void ModuloDados::abreRegistro(const Value &chave)
 {
     const Value anterior = m_dados->parametro(QStringLiteral("UM"));
-    const bool estavaAberto = m_dados->aberto();
-    m_dados->fecha();
     m_dados->setParametro(QStringLiteral("UM"), chave);
     try {
+        // A record set that cannot read (a key the statement cannot take, a
+        // lost connection) keeps the record it showed.
         m_dados->abre();
     } catch (...) {
-        // A key the statement cannot take leaves the window on the record it showed.
         m_dados->setParametro(QStringLiteral("UM"), anterior);
-        if (estavaAberto) {
-            try {
-                m_dados->abre();
-            } catch (...) {
-            }
-        }
         throw;
     }
 }

@@ -34,13 +34,16 @@ struct DeclaracaoModulo
     QString tabela;                   // table the record is written to
     QString nomeRecordSet = QStringLiteral("cdsDados");
     QVector<dados::Campo> campos;     // fields of the record chain, key flagged
-    QStringList sqlDados;             // record statement with the parameter :UM
+    // Record statement with the parameter :UM; empty: every stored field of
+    // `campos`, in their order, from `tabela`, by its key.
+    QStringList sqlDados;
     QStringList sqlPesquisa;          // search list statement
     // Display formats of the search list fields (matched by name).
     QVector<dados::Campo> camposPesquisa;
     // Next code: statement (values as named parameters) and the values.
     QString campoCodigo;              // field that receives the next code (empty: none)
-    QString sqlProximoCodigo;         // "SELECT COALESCE(MAX(IDTIPO),'0') FROM TIPOUNIDADE"
+    // Empty: "SELECT COALESCE(MAX(<campoCodigo>),'0') FROM <tabela>".
+    QString sqlProximoCodigo;
     std::function<fb::Params()> parametrosProximoCodigo;
     bool carimboAntesDoCodigo = false;  // the users' variant writes the stamp first
     bool codigoDeNovoAoGravar = true;   // read the next code again before posting a new record

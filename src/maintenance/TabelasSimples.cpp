@@ -2,117 +2,113 @@
 
 #include "maintenance/Declaracoes.h"
 
+using namespace Qt::StringLiterals;
+
 namespace manutencao {
 
 using dados::Campo;
 
 namespace {
 
+// A register that is a code and a name; the three differ only in these.
 struct Tabela
 {
-    QString modulo;       // "dmTipoUnidade"
-    QString tabela;       // "TIPOUNIDADE"
-    QString codigo;       // "IDTIPO"
-    int larguraTexto;     // 2 for the text code, 0 for integer codes
-    QString nome;         // "TIPO"
-    QString rotuloNome;   // "Tipo"
-    QString classe;       // "TFrm_TipoUnidade"
-    QString titulo;       // "Tipos de Unidade"
-    QStringList contagens;
+    QString modulo;
+    QString tabela;
+    QString codigo;
+    int larguraTexto = 0;  // a text code of this width; 0: an integer code
+    QString nome;
+    QString rotuloNome;
+    QString classe;
+    QString titulo;
+    QStringList contagens;  // deletion check: where the record is referred to
+};
+
+const Tabela TipoUnidade{
+    .modulo = u"dmTipoUnidade"_s,
+    .tabela = u"TIPOUNIDADE"_s,
+    .codigo = u"IDTIPO"_s,
+    .larguraTexto = 2,
+    .nome = u"TIPO"_s,
+    .rotuloNome = u"Tipo"_s,
+    .classe = u"TFrm_TipoUnidade"_s,
+    .titulo = u"Tipos de Unidade"_s,
+    .contagens = {u"SELECT COALESCE(COUNT(X.IDTIPO),0) FROM UNIDADES X WHERE X.IDTIPO = "_s},
+};
+
+const Tabela GruposProdutos{
+    .modulo = u"dmGruposProdutos"_s,
+    .tabela = u"GRUPOSPRODUTOS"_s,
+    .codigo = u"I_GRUPO"_s,
+    .nome = u"GRUPO"_s,
+    .rotuloNome = u"Grupo"_s,
+    .classe = u"TFrm_GruposProdutos"_s,
+    .titulo = u"Grupos de Produtos"_s,
+    .contagens = {u"SELECT COALESCE(COUNT(X.I_GRUPO),0) FROM PRODUTOS X WHERE X.I_GRUPO = "_s},
+};
+
+const Tabela TipoOperacao{
+    .modulo = u"dmTipoOperacao"_s,
+    .tabela = u"TIPOOPERACAO"_s,
+    .codigo = u"I_TIPO"_s,
+    .nome = u"TIPO"_s,
+    .rotuloNome = u"Tipo"_s,
+    .classe = u"TFrm_TipoOperacao"_s,
+    .titulo = u"Tipos de Operação"_s,
+    .contagens = {u"SELECT COALESCE(COUNT(X.I_TIPO),0) FROM ENTRADAS X WHERE X.I_TIPO = "_s,
+                  u"SELECT COALESCE(COUNT(X.I_TIPO),0) FROM SAIDAS X WHERE X.I_TIPO = "_s},
 };
 
 Campo campoCodigo(const Tabela &t)
 {
-    Campo c = t.larguraTexto > 0 ? Campo::texto(t.codigo, t.larguraTexto, QStringLiteral("Código"))
-                                 : Campo::inteiro(t.codigo, QStringLiteral("000"), QStringLiteral("Código"));
-    return c;
+    return t.larguraTexto > 0 ? Campo::texto(t.codigo, t.larguraTexto, u"Código"_s)
+                              : Campo::inteiro(t.codigo, u"000"_s, u"Código"_s);
 }
 
 DeclaracaoModulo modulo(const Tabela &t)
 {
-    DeclaracaoModulo d;
-    d.nome = t.modulo;
-    d.tabela = t.tabela;
-    d.campos = {campoCodigo(t).comoChave(), Campo::texto(t.nome, 100, t.rotuloNome),
-                Campo::texto(QStringLiteral("DIGITADO"), 100, QStringLiteral("Digitado por :")),
-                Campo::texto(QStringLiteral("ALTERADO"), 100, QStringLiteral("Última alteração realizada por :"))};
-    d.sqlDados = {QStringLiteral("SELECT"), QStringLiteral(" A.%1,").arg(t.codigo), QStringLiteral(" A.%1,").arg(t.nome),
-                  QStringLiteral(" A.DIGITADO,"), QStringLiteral(" A.ALTERADO"), QStringLiteral("FROM"),
-                  QStringLiteral(" %1 A").arg(t.tabela), QStringLiteral("WHERE"),
-                  QStringLiteral(" A.%1=:UM").arg(t.codigo)};
-    d.sqlPesquisa = {QStringLiteral("SELECT"), QStringLiteral(" A.%1,").arg(t.codigo),
-                     QStringLiteral(" UPPER(A.%1) AS %1").arg(t.nome), QStringLiteral("FROM"),
-                     QStringLiteral(" %1 A").arg(t.tabela), QStringLiteral("ORDER BY"),
-                     QStringLiteral(" A.%1").arg(t.codigo)};
-    d.camposPesquisa = {campoCodigo(t)};
-    d.campoCodigo = t.codigo;
-    d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(%1),'0') FROM %2").arg(t.codigo, t.tabela);
-    if (t.larguraTexto > 0)
-        d.camposCompletados = {t.codigo};
-    return d;
+    return {
+        .nome = t.modulo,
+        .tabela = t.tabela,
+        .campos = comCarimbos({campoCodigo(t).comoChave(), Campo::texto(t.nome, 100, t.rotuloNome)}),
+        .sqlPesquisa = sql(uR"(
+SELECT
+ A.%1,
+ UPPER(A.%2) AS %2
+FROM
+ %3 A
+ORDER BY
+ A.%1)"_s.arg(t.codigo, t.nome, t.tabela)),
+        .camposPesquisa = {campoCodigo(t)},
+        .campoCodigo = t.codigo,
+        .camposCompletados = t.larguraTexto > 0 ? QStringList{t.codigo} : QStringList{},
+    };
 }
 
-DeclaracaoJanela janela(const Tabela &t, const std::function<DeclaracaoModulo()> &declModulo)
+DeclaracaoJanela janela(const Tabela &t)
 {
-    DeclaracaoJanela j;
-    j.classe = t.classe;
-    j.titulo = t.titulo;
-    j.area = {705, 285};
-    Controle nome;
-    nome.nome = QStringLiteral("C1J");
-    nome.campo = t.nome;
-    nome.rotulo = t.rotuloNome;
-    nome.lugar = {148, 95, 400, 20};
-    j.controles = {codigoAutomatico(t.codigo, {148, 53, 100, 20}), nome};
-    j.colunasPesquisa = {{t.codigo, QStringLiteral("Código"), 100}, {t.nome, t.rotuloNome, 350}};
-    j.topoBotoes = 163;
-    j.esquerdaBotoes = {63, 161, 257, 353, 449, 545};
-    j.lugarDigitado = {87, 210, 490, 20};
-    j.lugarAlterado = {181, 233, 396, 20};
-    j.primeiroNovo = QStringLiteral("C1J");
-    j.primeiroAlterar = QStringLiteral("C1J");
-    j.contagens = t.contagens;
-    j.primeiraChave = t.larguraTexto > 0 ? fb::Value(QStringLiteral("01")) : fb::Value(1);
-    j.criaModulo = [declModulo](QObject *owner) { return new ModuloDados(declModulo(), owner); };
-    return j;
-}
-
-const Tabela &tipoUnidade()
-{
-    static const Tabela t{QStringLiteral("dmTipoUnidade"), QStringLiteral("TIPOUNIDADE"), QStringLiteral("IDTIPO"), 2,
-                          QStringLiteral("TIPO"), QStringLiteral("Tipo"), QStringLiteral("TFrm_TipoUnidade"),
-                          QStringLiteral("Tipos de Unidade"),
-                          {QStringLiteral("SELECT COALESCE(COUNT(X.IDTIPO),0) FROM UNIDADES X WHERE X.IDTIPO = ")}};
-    return t;
-}
-
-const Tabela &gruposProdutos()
-{
-    static const Tabela t{QStringLiteral("dmGruposProdutos"), QStringLiteral("GRUPOSPRODUTOS"),
-                          QStringLiteral("I_GRUPO"), 0, QStringLiteral("GRUPO"), QStringLiteral("Grupo"),
-                          QStringLiteral("TFrm_GruposProdutos"), QStringLiteral("Grupos de Produtos"),
-                          {QStringLiteral("SELECT COALESCE(COUNT(X.I_GRUPO),0) FROM PRODUTOS X WHERE X.I_GRUPO = ")}};
-    return t;
-}
-
-const Tabela &tipoOperacao()
-{
-    static const Tabela t{QStringLiteral("dmTipoOperacao"), QStringLiteral("TIPOOPERACAO"), QStringLiteral("I_TIPO"), 0,
-                          QStringLiteral("TIPO"), QStringLiteral("Tipo"), QStringLiteral("TFrm_TipoOperacao"),
-                          QStringLiteral("Tipos de Operação"),
-                          {QStringLiteral("SELECT COALESCE(COUNT(X.I_TIPO),0) FROM ENTRADAS X WHERE X.I_TIPO = "),
-                           QStringLiteral("SELECT COALESCE(COUNT(X.I_TIPO),0) FROM SAIDAS X WHERE X.I_TIPO = ")}};
-    return t;
+    return {
+        .classe = t.classe,
+        .titulo = t.titulo,
+        .controles = {
+            codigoAutomatico(t.codigo, {148, 53, 100, 20}),
+            {.nome = u"C1J"_s, .campo = t.nome, .rotulo = t.rotuloNome, .lugar = {148, 95, 400, 20}},
+        },
+        .colunasPesquisa = {{t.codigo, u"Código"_s, 100}, {t.nome, t.rotuloNome, 350}},
+        .contagens = t.contagens,
+        .primeiraChave = t.larguraTexto > 0 ? fb::Value(u"01"_s) : fb::Value(1),
+        .criaModulo = [&t](QObject *owner) { return new ModuloDados(modulo(t), owner); },
+    };
 }
 
 } // namespace
 
-DeclaracaoModulo declaracaoTipoUnidade() { return modulo(tipoUnidade()); }
-DeclaracaoModulo declaracaoGruposProdutos() { return modulo(gruposProdutos()); }
-DeclaracaoModulo declaracaoTipoOperacao() { return modulo(tipoOperacao()); }
-DeclaracaoJanela janelaTipoUnidade() { return janela(tipoUnidade(), declaracaoTipoUnidade); }
-DeclaracaoJanela janelaGruposProdutos() { return janela(gruposProdutos(), declaracaoGruposProdutos); }
-DeclaracaoJanela janelaTipoOperacao() { return janela(tipoOperacao(), declaracaoTipoOperacao); }
+DeclaracaoModulo declaracaoTipoUnidade() { return modulo(TipoUnidade); }
+DeclaracaoModulo declaracaoGruposProdutos() { return modulo(GruposProdutos); }
+DeclaracaoModulo declaracaoTipoOperacao() { return modulo(TipoOperacao); }
+DeclaracaoJanela janelaTipoUnidade() { return janela(TipoUnidade); }
+DeclaracaoJanela janelaGruposProdutos() { return janela(GruposProdutos); }
+DeclaracaoJanela janelaTipoOperacao() { return janela(TipoOperacao); }
 
 } // namespace manutencao
 

@@ -4,6 +4,8 @@
 #include "maintenance/Contribuinte.h"
 #include "maintenance/Declaracoes.h"
 
+using namespace Qt::StringLiterals;
+
 namespace manutencao {
 
 using contribuinte::Tipo;
@@ -12,127 +14,105 @@ using fb::Value;
 
 DeclaracaoModulo declaracaoUnidades()
 {
-    DeclaracaoModulo d;
-    d.nome = QStringLiteral("dmUnidades");
-    d.tabela = QStringLiteral("UNIDADES");
-    d.campos = {Campo::texto(QStringLiteral("IDUNIDADE"), 4, QStringLiteral("Código")).comoChave(),
-                Campo::texto(QStringLiteral("UNIDADE"), 100, QStringLiteral("Unidade")),
-                Campo::texto(QStringLiteral("IDTIPO"), 2, QStringLiteral("Código")),
-                Campo::texto(QStringLiteral("CNPJ"), 18, QStringLiteral("CNPJ")).comMascara(contribuinte::mascara(Tipo::CNPJ)),
-                Campo::texto(QStringLiteral("CODIGOUA"), 4, QStringLiteral("Código UA")),
-                Campo::texto(QStringLiteral("DIGITADO"), 100, QStringLiteral("Digitado por :")),
-                Campo::texto(QStringLiteral("ALTERADO"), 100, QStringLiteral("Última alteração realizada por :"))};
-    d.sqlDados = {QStringLiteral("SELECT"),        QStringLiteral(" A.IDUNIDADE,"), QStringLiteral(" A.UNIDADE,"),
-                  QStringLiteral(" A.IDTIPO,"),    QStringLiteral(" A.CNPJ,"),      QStringLiteral(" A.CODIGOUA,"),
-                  QStringLiteral(" A.DIGITADO,"),  QStringLiteral(" A.ALTERADO"),   QStringLiteral("FROM"),
-                  QStringLiteral(" UNIDADES A"),   QStringLiteral("WHERE"),         QStringLiteral(" A.IDUNIDADE=:UM")};
-    d.sqlPesquisa = {QStringLiteral("SELECT"),      QStringLiteral(" A.IDUNIDADE,"),
-                     QStringLiteral(" A.UNIDADE,"), QStringLiteral(" UPPER(A.CNPJ) AS CNPJ"),
-                     QStringLiteral("FROM"),        QStringLiteral(" UNIDADES A"),
-                     QStringLiteral("ORDER BY"),    QStringLiteral(" A.IDUNIDADE")};
-    d.campoCodigo = QStringLiteral("IDUNIDADE");
-    d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(IDUNIDADE),'0') FROM UNIDADES");
-    d.camposCompletados = {QStringLiteral("IDUNIDADE"), QStringLiteral("IDTIPO")};
-    // The organisation's CNPJ goes through the same check as a typed one.
-    d.valoresIniciais = [](dados::RecordSet &rs) {
-        rs.setValor(QStringLiteral("CNPJ"), Value(uTotal::CnpjOrgao));
-        rs.setValor(QStringLiteral("CODIGOUA"), Value(QStringLiteral("0000")));
+    return {
+        .nome = u"dmUnidades"_s,
+        .tabela = u"UNIDADES"_s,
+        .campos = comCarimbos({
+            Campo::texto(u"IDUNIDADE"_s, 4, u"Código"_s).comoChave(),
+            Campo::texto(u"UNIDADE"_s, 100, u"Unidade"_s),
+            Campo::texto(u"IDTIPO"_s, 2, u"Código"_s),
+            Campo::texto(u"CNPJ"_s, 18, u"CNPJ"_s).comMascara(contribuinte::mascara(Tipo::CNPJ)),
+            Campo::texto(u"CODIGOUA"_s, 4, u"Código UA"_s),
+        }),
+        .sqlPesquisa = sql(uR"(
+SELECT
+ A.IDUNIDADE,
+ A.UNIDADE,
+ UPPER(A.CNPJ) AS CNPJ
+FROM
+ UNIDADES A
+ORDER BY
+ A.IDUNIDADE)"),
+        .campoCodigo = u"IDUNIDADE"_s,
+        .camposCompletados = {u"IDUNIDADE"_s, u"IDTIPO"_s},
+        // The organisation's CNPJ goes through the same check as a typed one.
+        .valoresIniciais =
+            [](dados::RecordSet &rs) {
+                rs.setValor(u"CNPJ"_s, Value(uTotal::CnpjOrgao));
+                rs.setValor(u"CODIGOUA"_s, Value(u"0000"_s));
+            },
+        .listas = {lista(u"cdsTipoUnidade"_s, u"TIPOUNIDADE"_s, u"IDTIPO"_s, u"TIPO"_s)},
     };
-    d.listas = {manutencao::lista(QStringLiteral("cdsTipoUnidade"), QStringLiteral("TIPOUNIDADE"), QStringLiteral("IDTIPO"), QStringLiteral("TIPO"))};
-    return d;
 }
 
 DeclaracaoModulo declaracaoSetores()
 {
-    DeclaracaoModulo d;
-    d.nome = QStringLiteral("dmSetores");
-    d.tabela = QStringLiteral("SETORES");
-    d.campos = {Campo::texto(QStringLiteral("IDSETOR"), 6, QStringLiteral("Código")).comoChave(),
-                Campo::texto(QStringLiteral("SETOR"), 100, QStringLiteral("Setor")),
-                Campo::texto(QStringLiteral("IDUNIDADE"), 4, QStringLiteral("Código")),
-                Campo::texto(QStringLiteral("DIGITADO"), 100, QStringLiteral("Digitado por :")),
-                Campo::texto(QStringLiteral("ALTERADO"), 100, QStringLiteral("Última alteração realizada por :"))};
-    d.sqlDados = {QStringLiteral("SELECT"),       QStringLiteral(" A.IDSETOR,"),  QStringLiteral(" A.SETOR,"),
-                  QStringLiteral(" A.IDUNIDADE,"), QStringLiteral(" A.DIGITADO,"), QStringLiteral(" A.ALTERADO"),
-                  QStringLiteral("FROM"),         QStringLiteral(" SETORES A"),   QStringLiteral("WHERE"),
-                  QStringLiteral(" A.IDSETOR=:UM")};
-    d.sqlPesquisa = {QStringLiteral("SELECT"), QStringLiteral(" A.IDSETOR,"), QStringLiteral(" A.SETOR"),
-                     QStringLiteral("FROM"),   QStringLiteral(" SETORES A"),  QStringLiteral("ORDER BY"),
-                     QStringLiteral(" A.IDSETOR")};
-    d.campoCodigo = QStringLiteral("IDSETOR");
-    d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(IDSETOR),'0') FROM SETORES");
-    d.camposCompletados = {QStringLiteral("IDSETOR"), QStringLiteral("IDUNIDADE")};
-    d.listas = {manutencao::lista(QStringLiteral("cdsUnidades"), QStringLiteral("UNIDADES"), QStringLiteral("IDUNIDADE"), QStringLiteral("UNIDADE"))};
-    return d;
+    return {
+        .nome = u"dmSetores"_s,
+        .tabela = u"SETORES"_s,
+        .campos = comCarimbos({
+            Campo::texto(u"IDSETOR"_s, 6, u"Código"_s).comoChave(),
+            Campo::texto(u"SETOR"_s, 100, u"Setor"_s),
+            Campo::texto(u"IDUNIDADE"_s, 4, u"Código"_s),
+        }),
+        .sqlPesquisa = sql(uR"(
+SELECT
+ A.IDSETOR,
+ A.SETOR
+FROM
+ SETORES A
+ORDER BY
+ A.IDSETOR)"),
+        .campoCodigo = u"IDSETOR"_s,
+        .camposCompletados = {u"IDSETOR"_s, u"IDUNIDADE"_s},
+        .listas = {lista(u"cdsUnidades"_s, u"UNIDADES"_s, u"IDUNIDADE"_s, u"UNIDADE"_s)},
+    };
 }
 
 DeclaracaoJanela janelaUnidades()
 {
-    DeclaracaoJanela j;
-    j.classe = QStringLiteral("TFrm_Unidades");
-    j.titulo = QStringLiteral("Unidades");
-    j.area = {705, 285};
-    Controle cnpj = controle(QStringLiteral("C150J"), TipoControle::Edit, QStringLiteral("CNPJ"), QStringLiteral("CNPJ"),
-                             {201, 33, 150, 20});
-    cnpj.somenteDigitos = true;
-    j.controles = {codigoAutomatico(QStringLiteral("IDUNIDADE"), {99, 33, 100, 20}),
-                   cnpj,
-                   controle(QStringLiteral("C101"), TipoControle::Edit, QStringLiteral("CODIGOUA"),
-                            QStringLiteral("Código UA"), {353, 33, 100, 20}),
-                   controle(QStringLiteral("C1J"), TipoControle::Edit, QStringLiteral("UNIDADE"),
-                            QStringLiteral("Unidade"), {99, 75, 500, 20}),
-                   controle(QStringLiteral("C11J"), TipoControle::Edit, QStringLiteral("IDTIPO"),
-                            QStringLiteral("Código"), {99, 116, 100, 20}),
-                   comboLookup(QStringLiteral("IDTIPO"), QStringLiteral("Tipo de Unidade"),
-                               QStringLiteral("cdsTipoUnidade"), {201, 116, 335, 21}),
-                   botaoLookup(QStringLiteral("IDTIPO"), QStringLiteral("TFrm_TipoUnidade"),
-                               QStringLiteral("cdsTipoUnidade"), {539, 115, 60, 21})};
-    j.colunasPesquisa = {{QStringLiteral("IDUNIDADE"), QStringLiteral("Código"), 100},
-                         {QStringLiteral("UNIDADE"), QStringLiteral("Unidade"), 350},
-                         {QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 150}};
-    j.topoBotoes = 163;
-    j.esquerdaBotoes = {63, 161, 257, 353, 449, 545};
-    j.lugarDigitado = {87, 210, 490, 20};
-    j.lugarAlterado = {181, 233, 396, 20};
-    j.primeiroNovo = QStringLiteral("C150J");
-    j.primeiroAlterar = QStringLiteral("C150J");
-    j.contagens = {QStringLiteral("SELECT COALESCE(COUNT(X.IDUNIDADE),0) FROM SETORES X WHERE X.IDUNIDADE = ")};
-    j.primeiraChave = Value(QStringLiteral("0001"));
-    j.criaModulo = [](QObject *owner) {
-        auto *m = new ModuloDados(declaracaoUnidades(), owner);
-        contribuinte::verificaAoAlterar(*m->cdsDados(), QStringLiteral("CNPJ"), Tipo::CNPJ);  // cdsDadosCNPJChange
-        return m;
+    return {
+        .classe = u"TFrm_Unidades"_s,
+        .titulo = u"Unidades"_s,
+        .controles = QVector<Controle>{
+            codigoAutomatico(u"IDUNIDADE"_s, {99, 33, 100, 20}),
+            {.nome = u"C150J"_s, .campo = u"CNPJ"_s,     .rotulo = u"CNPJ"_s,      .lugar = {201, 33, 150, 20}, .somenteDigitos = true},
+            {.nome = u"C101"_s,  .campo = u"CODIGOUA"_s, .rotulo = u"Código UA"_s, .lugar = {353, 33, 100, 20}},
+            {.nome = u"C1J"_s,   .campo = u"UNIDADE"_s,  .rotulo = u"Unidade"_s,   .lugar = {99, 75, 500, 20}},
+        } + referencia({.campo = u"IDTIPO"_s, .rotulo = u"Tipo de Unidade"_s, .lista = u"cdsTipoUnidade"_s,
+                        .janela = u"TFrm_TipoUnidade"_s, .topo = 116}),
+        .colunasPesquisa = {{u"IDUNIDADE"_s, u"Código"_s, 100}, {u"UNIDADE"_s, u"Unidade"_s, 350}, {u"CNPJ"_s, u"CNPJ"_s, 150}},
+        .primeiroNovo = u"C150J"_s,
+        .primeiroAlterar = u"C150J"_s,
+        .contagens = {u"SELECT COALESCE(COUNT(X.IDUNIDADE),0) FROM SETORES X WHERE X.IDUNIDADE = "_s},
+        .primeiraChave = Value(u"0001"_s),
+        .criaModulo =
+            [](QObject *owner) {
+                auto *m = new ModuloDados(declaracaoUnidades(), owner);
+                contribuinte::verificaAoAlterar(*m->cdsDados(), u"CNPJ"_s, Tipo::CNPJ);  // cdsDadosCNPJChange
+                return m;
+            },
     };
-    return j;
 }
 
 DeclaracaoJanela janelaSetores()
 {
-    DeclaracaoJanela j;
-    j.classe = QStringLiteral("TFrm_Setores");
-    j.titulo = QStringLiteral("Setores");
-    j.area = {705, 285};
-    j.controles = {codigoAutomatico(QStringLiteral("IDSETOR"), {98, 35, 100, 20}),
-                   controle(QStringLiteral("C1J"), TipoControle::Edit, QStringLiteral("SETOR"), QStringLiteral("Setor"),
-                            {98, 76, 500, 20}),
-                   controle(QStringLiteral("C11J"), TipoControle::Edit, QStringLiteral("IDUNIDADE"),
-                            QStringLiteral("Código"), {98, 116, 100, 20}),
-                   comboLookup(QStringLiteral("IDUNIDADE"), QStringLiteral("Unidade"), QStringLiteral("cdsUnidades"),
-                               {200, 116, 335, 21}),
-                   botaoLookup(QStringLiteral("IDUNIDADE"), QStringLiteral("TFrm_Unidades"),
-                               QStringLiteral("cdsUnidades"), {538, 115, 60, 21})};
-    j.colunasPesquisa = {{QStringLiteral("IDSETOR"), QStringLiteral("Código"), 100},
-                         {QStringLiteral("SETOR"), QStringLiteral("Setor"), 350}};
-    j.topoBotoes = 165;
-    j.esquerdaBotoes = {63, 161, 257, 353, 449, 545};
-    j.lugarDigitado = {87, 212, 490, 20};
-    j.lugarAlterado = {181, 235, 396, 20};
-    j.primeiroNovo = QStringLiteral("C1J");
-    j.primeiroAlterar = QStringLiteral("C1J");
-    j.contagens = {QStringLiteral("SELECT COALESCE(COUNT(X.IDSETOR),0) FROM SAIDAS X WHERE X.IDSETOR = ")};
-    j.primeiraChave = Value(QStringLiteral("000001"));
-    j.criaModulo = [](QObject *owner) { return new ModuloDados(declaracaoSetores(), owner); };
-    return j;
+    return {
+        .classe = u"TFrm_Setores"_s,
+        .titulo = u"Setores"_s,
+        .controles = QVector<Controle>{
+            codigoAutomatico(u"IDSETOR"_s, {98, 35, 100, 20}),
+            {.nome = u"C1J"_s, .campo = u"SETOR"_s, .rotulo = u"Setor"_s, .lugar = {98, 76, 500, 20}},
+        } + referencia({.campo = u"IDUNIDADE"_s, .rotulo = u"Unidade"_s, .lista = u"cdsUnidades"_s,
+                        .janela = u"TFrm_Unidades"_s, .esquerda = 98, .topo = 116}),
+        .colunasPesquisa = {{u"IDSETOR"_s, u"Código"_s, 100}, {u"SETOR"_s, u"Setor"_s, 350}},
+        .topoBotoes = 165,
+        .lugarDigitado = {87, 212, 490, 20},
+        .lugarAlterado = {181, 235, 396, 20},
+        .contagens = {u"SELECT COALESCE(COUNT(X.IDSETOR),0) FROM SAIDAS X WHERE X.IDSETOR = "_s},
+        .primeiraChave = Value(u"000001"_s),
+        .criaModulo = [](QObject *owner) { return new ModuloDados(declaracaoSetores(), owner); },
+    };
 }
 
 } // namespace manutencao
@@ -141,18 +121,17 @@ TFrm_Unidades::TFrm_Unidades(QWidget *owner) : JanelaManutencao(manutencao::jane
 {
     // C150JExit: units may not share a CNPJ.
     manutencao::contribuinte::ligaBuscaDuplicado(
-        *this, {QStringLiteral("C150J"), QStringLiteral("CNPJ"), manutencao::contribuinte::Tipo::CNPJ,
-                QStringLiteral("SELECT CNPJ,IDUNIDADE FROM UNIDADES WHERE CNPJ=:NUMERO AND IDUNIDADE<>:CODIGO"),
-                QStringLiteral("IDUNIDADE"), 1, false});
+        *this, {u"C150J"_s, u"CNPJ"_s, manutencao::contribuinte::Tipo::CNPJ,
+                u"SELECT CNPJ,IDUNIDADE FROM UNIDADES WHERE CNPJ=:NUMERO AND IDUNIDADE<>:CODIGO"_s, u"IDUNIDADE"_s, 1,
+                false});
 }
 
 bool TFrm_Unidades::regrasSalvar()
 {
     // The masked box always shows its punctuation, so the required-fields
     // check cannot see a missing CNPJ.
-    return manutencao::contribuinte::exigeNumero(*this, QStringLiteral("CNPJ"), 18,
-                                                 QStringLiteral("Atenção, procedimento cancelado! Informe CNPJ."),
-                                                 QStringLiteral("C150J"));
+    return manutencao::contribuinte::exigeNumero(*this, u"CNPJ"_s, 18, u"Atenção, procedimento cancelado! Informe CNPJ."_s,
+                                                 u"C150J"_s);
 }
 
 TFrm_Setores::TFrm_Setores(QWidget *owner) : JanelaManutencao(manutencao::janelaSetores(), owner) {}

@@ -1,6 +1,7 @@
 #include "movements/Movimentos.h"
 
 #include "app/Abertura.h"
+#include "app/Falhas.h"
 #include "app/uTotal.h"
 #include "maintenance/Declaracoes.h"
 #include "platform/widgets/Mensagens.h"
@@ -8,85 +9,69 @@
 #include <QDate>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace movimentos {
 
 using dados::Campo;
 using dados::RecordSet;
 using fb::Value;
-using manutencao::controle;
+using manutencao::codigoAutomatico;
+using manutencao::comCarimbos;
 using manutencao::Controle;
+using manutencao::DeclaracaoJanela;
 using manutencao::DeclaracaoLista;
 using manutencao::DeclaracaoModulo;
-using manutencao::DeclaracaoJanela;
-using manutencao::TipoControle;
+using manutencao::referencia;
+using manutencao::sql;
+using enum manutencao::TipoControle;
 
 namespace {
 
-QStringList linhas(std::initializer_list<const char *> l)
+Campo registro()
 {
-    QStringList out;
-    for (const char *s : l)
-        out << QString::fromUtf8(s);
-    return out;
+    return Campo::inteiro(u"I_REGISTRO"_s, u"000000"_s, u"Registro"_s).comoChave();
 }
 
-Controle edit(const QString &nome, const QString &campo, const QString &rotulo, QRect lugar)
+const DeclaracaoLista TiposOperacao = manutencao::lista(u"cdsTipoOperacao"_s, u"TIPOOPERACAO"_s, u"I_TIPO"_s, u"TIPO"_s);
+const DeclaracaoLista Fornecedores =
+    manutencao::lista(u"cdsFornecedores"_s, u"FORNECEDORES"_s, u"IDFORNECEDOR"_s, u"FORNECEDOR"_s);
+const DeclaracaoLista Requisitantes =
+    manutencao::lista(u"cdsRequisitantes"_s, u"REQUISITANTES"_s, u"IDREQUISITANTE"_s, u"REQUISITANTE"_s);
+const DeclaracaoLista Setores = manutencao::lista(u"cdsSetores"_s, u"SETORES"_s, u"IDSETOR"_s, u"SETOR"_s);
+
+void comecaHoje(RecordSet &rs)
 {
-    return controle(nome, TipoControle::Edit, campo, rotulo, lugar);
+    rs.setValor(u"D_DATA"_s, Value::date(QDate::currentDate()));
 }
 
-Controle fixo(const QString &nome, const QString &campo, const QString &rotulo, QRect lugar)
+// What every document shares: its system-given number, the next number, and
+// a record that starts today.
+DeclaracaoModulo documento(const QString &nome, const QString &tabela)
 {
-    Controle c = edit(nome, campo, rotulo, lugar);
-    c.sempreSomenteLeitura = true;
-    c.pulaTab = true;
-    return c;
+    return {
+        .nome = nome,
+        .tabela = tabela,
+        .camposPesquisa = {registro()},
+        .campoCodigo = u"I_REGISTRO"_s,
+        .valoresIniciais = comecaHoje,
+    };
 }
 
-// Code box, lookup combo box and pick-or-include button of one register.
-QVector<Controle> lookup(const QString &codigo, const QString &combo, const QString &botao, const QString &tecla,
-                         const QString &campo, const QString &rotulo, const QString &lista, const QString &janela,
-                         int topo)
+// The head of an entry or issue: number, date and operation type.
+QVector<Controle> cabecalho()
 {
-    Controle c = controle(combo, TipoControle::Lookup, campo, rotulo, {201, topo, 335, 21});
-    c.lista = lista;
-    Controle b = controle(botao, TipoControle::BotaoLookup, campo, QStringLiteral("Alt+&") + tecla, {539, topo - 1, 60, 21});
-    b.janela = janela;
-    b.listaAtualizada = lista;
-    return {edit(codigo, campo, QStringLiteral("Código"), {99, topo, 100, 20}), c, b};
+    return QVector<Controle>{
+               codigoAutomatico(u"I_REGISTRO"_s, {99, 30, 100, 20}, u"Registro"_s),
+               {.nome = u"C20J"_s, .campo = u"D_DATA"_s, .rotulo = u"Data"_s, .lugar = {201, 30, 100, 20}},
+           }
+           + referencia({.campo = u"I_TIPO"_s, .rotulo = u"Tipo de Operação"_s, .lista = u"cdsTipoOperacao"_s,
+                         .janela = u"TFrm_TipoOperacao"_s, .topo = 72});
 }
 
 Controle botaoItens(int topo)
 {
-    return controle(QStringLiteral("BitBtn5"), TipoControle::Botao, {}, QStringLiteral("&Itens"), {99, topo, 500, 25});
-}
-
-const Campo Digitado = Campo::texto(QStringLiteral("DIGITADO"), 100, QStringLiteral("Digitado por :"));
-const Campo Alterado = Campo::texto(QStringLiteral("ALTERADO"), 100, QStringLiteral("Última alteração realizada por :"));
-
-Campo registro()
-{
-    return Campo::inteiro(QStringLiteral("I_REGISTRO"), QStringLiteral("000000"), QStringLiteral("Registro")).comoChave();
-}
-
-DeclaracaoLista tipoOperacao()
-{
-    return manutencao::lista(QStringLiteral("cdsTipoOperacao"), QStringLiteral("TIPOOPERACAO"), QStringLiteral("I_TIPO"), QStringLiteral("TIPO"));
-}
-
-DeclaracaoLista requisitantes()
-{
-    return manutencao::lista(QStringLiteral("cdsRequisitantes"), QStringLiteral("REQUISITANTES"), QStringLiteral("IDREQUISITANTE"), QStringLiteral("REQUISITANTE"));
-}
-
-DeclaracaoLista setores()
-{
-    return manutencao::lista(QStringLiteral("cdsSetores"), QStringLiteral("SETORES"), QStringLiteral("IDSETOR"), QStringLiteral("SETOR"));
-}
-
-void comecaHoje(RecordSet &rs)
-{
-    rs.setValor(QStringLiteral("D_DATA"), Value::date(QDate::currentDate()));
+    return {.nome = u"BitBtn5"_s, .tipo = Botao, .rotulo = u"&Itens"_s, .lugar = {99, topo, 500, 25}};
 }
 
 } // namespace
@@ -95,90 +80,90 @@ void comecaHoje(RecordSet &rs)
 
 DeclaracaoModulo declaracaoEntradas()
 {
-    DeclaracaoModulo d;
-    d.nome = QStringLiteral("dmEntradas");
-    d.tabela = QStringLiteral("ENTRADAS");
-    d.campos = {registro(),
-                Campo::inteiro(QStringLiteral("I_TIPO"), QStringLiteral("000"), QStringLiteral("Código")),
-                Campo::data(QStringLiteral("D_DATA"), QStringLiteral("Data")),
-                Campo::texto(QStringLiteral("IDFORNECEDOR"), 6, QStringLiteral("Código")),
-                Campo::texto(QStringLiteral("NOTANUMERO"), 30, QStringLiteral("Nº Nota")),
-                Campo::data(QStringLiteral("D_NOTA"), QStringLiteral("Data")),
-                Campo::decimal(QStringLiteral("N_TOTALNOTA"), QStringLiteral("###,###,##0.00"), QStringLiteral("Total")),
-                Digitado,
-                Alterado};
-    d.sqlDados = linhas({"SELECT", " A.I_REGISTRO,", " A.I_TIPO,", " A.D_DATA,", " A.IDFORNECEDOR,", " A.NOTANUMERO,",
-                         " A.D_NOTA,", " A.N_TOTALNOTA,", " A.DIGITADO,", " A.ALTERADO", "FROM", " ENTRADAS A", "WHERE",
-                         " A.I_REGISTRO=:UM"});
-    d.sqlPesquisa = linhas({"SELECT", " A.I_REGISTRO,", " A.NOTANUMERO,", " A.D_DATA", "FROM", " ENTRADAS A",
-                            "ORDER BY", " A.I_REGISTRO"});
-    d.camposPesquisa = {registro()};
-    d.campoCodigo = QStringLiteral("I_REGISTRO");
-    d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(I_REGISTRO),'0') FROM ENTRADAS");
-    d.camposCompletados = {QStringLiteral("IDFORNECEDOR")};
+    DeclaracaoModulo d = documento(u"dmEntradas"_s, u"ENTRADAS"_s);
+    d.campos = comCarimbos({
+        registro(),
+        Campo::inteiro(u"I_TIPO"_s, u"000"_s, u"Código"_s),
+        Campo::data(u"D_DATA"_s, u"Data"_s),
+        Campo::texto(u"IDFORNECEDOR"_s, 6, u"Código"_s),
+        Campo::texto(u"NOTANUMERO"_s, 30, u"Nº Nota"_s),
+        Campo::data(u"D_NOTA"_s, u"Data"_s),
+        Campo::decimal(u"N_TOTALNOTA"_s, u"###,###,##0.00"_s, u"Total"_s),
+    });
+    d.sqlPesquisa = sql(uR"(
+SELECT
+ A.I_REGISTRO,
+ A.NOTANUMERO,
+ A.D_DATA
+FROM
+ ENTRADAS A
+ORDER BY
+ A.I_REGISTRO)");
+    d.camposCompletados = {u"IDFORNECEDOR"_s};
     d.valoresIniciais = [](RecordSet &rs) {
         comecaHoje(rs);
-        rs.setValor(QStringLiteral("N_TOTALNOTA"), Value::decimal(0));
+        rs.setValor(u"N_TOTALNOTA"_s, Value::decimal(0));
     };
-    d.listas = {tipoOperacao(),
-                manutencao::lista(QStringLiteral("cdsFornecedores"), QStringLiteral("FORNECEDORES"),
-                                  QStringLiteral("IDFORNECEDOR"), QStringLiteral("FORNECEDOR"))};
+    d.listas = {TiposOperacao, Fornecedores};
     return d;
 }
 
 DeclaracaoModulo declaracaoSaidas()
 {
-    DeclaracaoModulo d;
-    d.nome = QStringLiteral("dmSaidas");
-    d.tabela = QStringLiteral("SAIDAS");
-    d.campos = {registro(),
-                Campo::inteiro(QStringLiteral("I_TIPO"), QStringLiteral("000"), QStringLiteral("Código")),
-                Campo::data(QStringLiteral("D_DATA"), QStringLiteral("Data")),
-                Campo::texto(QStringLiteral("IDREQUISITANTE"), 6, QStringLiteral("Código")),
-                Campo::texto(QStringLiteral("IDSETOR"), 6, QStringLiteral("Código")),
-                Campo::texto(QStringLiteral("REQUISICAONUMERO"), 12, QStringLiteral("Nº Requisição")),
-                Campo::data(QStringLiteral("D_REQUISICAO"), QStringLiteral("Data")),
-                Digitado,
-                Alterado};
-    d.sqlDados = linhas({"SELECT", " A.I_REGISTRO,", " A.I_TIPO,", " A.D_DATA,", " A.IDREQUISITANTE,", " A.IDSETOR,",
-                         " A.REQUISICAONUMERO,", " A.D_REQUISICAO,", " A.DIGITADO,", " A.ALTERADO", "FROM", " SAIDAS A",
-                         "WHERE", " A.I_REGISTRO=:UM"});
-    d.sqlPesquisa = linhas({"SELECT", " A.I_REGISTRO,", " A.REQUISICAONUMERO,", " A.D_DATA", "FROM", " SAIDAS A",
-                            "ORDER BY", " A.I_REGISTRO"});
-    d.camposPesquisa = {registro()};
-    d.campoCodigo = QStringLiteral("I_REGISTRO");
-    d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(I_REGISTRO),'0') FROM SAIDAS");
-    d.camposCompletados = {QStringLiteral("IDREQUISITANTE"), QStringLiteral("IDSETOR")};
-    d.valoresIniciais = comecaHoje;
-    d.listas = {tipoOperacao(), requisitantes(), setores()};
+    DeclaracaoModulo d = documento(u"dmSaidas"_s, u"SAIDAS"_s);
+    d.campos = comCarimbos({
+        registro(),
+        Campo::inteiro(u"I_TIPO"_s, u"000"_s, u"Código"_s),
+        Campo::data(u"D_DATA"_s, u"Data"_s),
+        Campo::texto(u"IDREQUISITANTE"_s, 6, u"Código"_s),
+        Campo::texto(u"IDSETOR"_s, 6, u"Código"_s),
+        Campo::texto(u"REQUISICAONUMERO"_s, 12, u"Nº Requisição"_s),
+        Campo::data(u"D_REQUISICAO"_s, u"Data"_s),
+    });
+    d.sqlPesquisa = sql(uR"(
+SELECT
+ A.I_REGISTRO,
+ A.REQUISICAONUMERO,
+ A.D_DATA
+FROM
+ SAIDAS A
+ORDER BY
+ A.I_REGISTRO)");
+    d.camposCompletados = {u"IDREQUISITANTE"_s, u"IDSETOR"_s};
+    d.listas = {TiposOperacao, Requisitantes, Setores};
     return d;
 }
 
 DeclaracaoModulo declaracaoRequisicoes()
 {
-    DeclaracaoModulo d;
-    d.nome = QStringLiteral("dmRequisicoes");
-    d.tabela = QStringLiteral("REQUISICOES");
-    d.campos = {registro(),
-                Campo::texto(QStringLiteral("IDREQUISITANTE"), 6, QStringLiteral("Código")),
-                Campo::texto(QStringLiteral("IDSETOR"), 6, QStringLiteral("Código")),
-                Campo::data(QStringLiteral("D_DATA"), QStringLiteral("Data")),
-                Campo::memo(QStringLiteral("B_REQUISICAO"), QStringLiteral("Requisição")),
-                Campo::data(QStringLiteral("D_ATENDIMENTO"), QStringLiteral("Data de Atendimento")),
-                Digitado,
-                Alterado};
-    d.sqlDados = linhas({"SELECT", " A.I_REGISTRO,", " A.IDREQUISITANTE,", " A.IDSETOR,", " A.D_DATA,",
-                         " A.B_REQUISICAO,", " A.D_ATENDIMENTO,", " A.DIGITADO,", " A.ALTERADO", "FROM",
-                         " REQUISICOES A", "WHERE", " A.I_REGISTRO=:UM"});
-    d.sqlPesquisa = linhas({"SELECT", " A.I_REGISTRO,", " A.D_DATA,", " A.IDREQUISITANTE,", " A.IDSETOR,",
-                            " UPPER(B.REQUISITANTE) AS REQUISITANTE,", " UPPER(C.SETOR) AS SETOR", "FROM",
-                            " REQUISICOES A", "LEFT JOIN REQUISITANTES B", "       ON A.IDREQUISITANTE = B.IDREQUISITANTE",
-                            "LEFT JOIN SETORES C", "       ON A.IDSETOR = C.IDSETOR", "ORDER BY", " A.I_REGISTRO"});
-    d.camposPesquisa = {registro()};
-    d.campoCodigo = QStringLiteral("I_REGISTRO");
-    d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(I_REGISTRO),'0') FROM REQUISICOES");
-    d.camposCompletados = {QStringLiteral("IDREQUISITANTE"), QStringLiteral("IDSETOR")};
-    d.listas = {requisitantes(), setores()};
+    DeclaracaoModulo d = documento(u"dmRequisicoes"_s, u"REQUISICOES"_s);
+    d.campos = comCarimbos({
+        registro(),
+        Campo::texto(u"IDREQUISITANTE"_s, 6, u"Código"_s),
+        Campo::texto(u"IDSETOR"_s, 6, u"Código"_s),
+        Campo::data(u"D_DATA"_s, u"Data"_s),
+        Campo::memo(u"B_REQUISICAO"_s, u"Requisição"_s),
+        Campo::data(u"D_ATENDIMENTO"_s, u"Data de Atendimento"_s),
+    });
+    d.sqlPesquisa = sql(uR"(
+SELECT
+ A.I_REGISTRO,
+ A.D_DATA,
+ A.IDREQUISITANTE,
+ A.IDSETOR,
+ UPPER(B.REQUISITANTE) AS REQUISITANTE,
+ UPPER(C.SETOR) AS SETOR
+FROM
+ REQUISICOES A
+LEFT JOIN REQUISITANTES B
+       ON A.IDREQUISITANTE = B.IDREQUISITANTE
+LEFT JOIN SETORES C
+       ON A.IDSETOR = C.IDSETOR
+ORDER BY
+ A.I_REGISTRO)");
+    d.camposCompletados = {u"IDREQUISITANTE"_s, u"IDSETOR"_s};
+    d.valoresIniciais = nullptr;  // a requisition's date is typed
+    d.listas = {Requisitantes, Setores};
     return d;
 }
 
@@ -186,104 +171,95 @@ DeclaracaoModulo declaracaoRequisicoes()
 
 DeclaracaoJanela janelaEntradas()
 {
-    DeclaracaoJanela j;
-    j.classe = QStringLiteral("TFrm_Entradas");
-    j.titulo = QStringLiteral("Entradas");
-    j.area = {705, 349};
-    j.controles = {fixo(QStringLiteral("ddd"), QStringLiteral("I_REGISTRO"), QStringLiteral("Registro"), {99, 30, 100, 20}),
-                   edit(QStringLiteral("C20J"), QStringLiteral("D_DATA"), QStringLiteral("Data"), {201, 30, 100, 20})};
-    j.controles << lookup(QStringLiteral("C11J"), QStringLiteral("C91J"), QStringLiteral("SpeedButton1"),
-                          QStringLiteral("1"), QStringLiteral("I_TIPO"), QStringLiteral("Tipo de Operação"),
-                          QStringLiteral("cdsTipoOperacao"), QStringLiteral("TFrm_TipoOperacao"), 72)
-                << lookup(QStringLiteral("C12J"), QStringLiteral("C92J"), QStringLiteral("SpeedButton2"),
-                          QStringLiteral("2"), QStringLiteral("IDFORNECEDOR"), QStringLiteral("Fornecedor"),
-                          QStringLiteral("cdsFornecedores"), QStringLiteral("TFrm_Fornecedores"), 114);
-    j.controles << edit(QStringLiteral("C100"), QStringLiteral("NOTANUMERO"), QStringLiteral("Nº Nota"),
-                        {99, 156, 200, 20})
-                << edit(QStringLiteral("C150"), QStringLiteral("D_NOTA"), QStringLiteral("Data"), {301, 156, 100, 20})
-                << fixo(QStringLiteral("OII"), QStringLiteral("N_TOTALNOTA"), QStringLiteral("Total"),
-                        {403, 156, 170, 20})
-                << botaoItens(186);
-    j.colunasPesquisa = {{QStringLiteral("I_REGISTRO"), QStringLiteral("Registro"), 100},
-                         {QStringLiteral("D_DATA"), QStringLiteral("Data"), 100},
-                         {QStringLiteral("NOTANUMERO"), QStringLiteral("Número da Nota"), 200}};
-    j.topoBotoes = 222;
-    j.lugarDigitado = {87, 268, 490, 20};
-    j.lugarAlterado = {181, 291, 396, 20};
-    j.primeiroNovo = QStringLiteral("C20J");
-    j.primeiroAlterar = QStringLiteral("C20J");
-    j.primeiraChave = Value::integer(1);
-    j.criaModulo = [](QObject *owner) { return new manutencao::ModuloDados(declaracaoEntradas(), owner); };
-    return j;
+    return {
+        .classe = u"TFrm_Entradas"_s,
+        .titulo = u"Entradas"_s,
+        .area = {705, 349},
+        .controles = cabecalho()
+                     + referencia({.caixa = u"C12J"_s, .combo = u"C92J"_s, .botao = u"SpeedButton2"_s, .tecla = u"2"_s,
+                                   .campo = u"IDFORNECEDOR"_s, .rotulo = u"Fornecedor"_s, .lista = u"cdsFornecedores"_s,
+                                   .janela = u"TFrm_Fornecedores"_s, .topo = 114})
+                     + QVector<Controle>{
+                         {.nome = u"C100"_s, .campo = u"NOTANUMERO"_s, .rotulo = u"Nº Nota"_s, .lugar = {99, 156, 200, 20}},
+                         {.nome = u"C150"_s, .campo = u"D_NOTA"_s,     .rotulo = u"Data"_s,    .lugar = {301, 156, 100, 20}},
+                         {.nome = u"OII"_s,  .campo = u"N_TOTALNOTA"_s, .rotulo = u"Total"_s,  .lugar = {403, 156, 170, 20},
+                          .pulaTab = true, .sempreSomenteLeitura = true},
+                         botaoItens(186),
+                     },
+        .colunasPesquisa = {{u"I_REGISTRO"_s, u"Registro"_s, 100}, {u"D_DATA"_s, u"Data"_s, 100},
+                            {u"NOTANUMERO"_s, u"Número da Nota"_s, 200}},
+        .topoBotoes = 222,
+        .lugarDigitado = {87, 268, 490, 20},
+        .lugarAlterado = {181, 291, 396, 20},
+        .primeiroNovo = u"C20J"_s,
+        .primeiroAlterar = u"C20J"_s,
+        .primeiraChave = Value::integer(1),
+        .criaModulo = [](QObject *owner) { return new manutencao::ModuloDados(declaracaoEntradas(), owner); },
+    };
 }
 
 DeclaracaoJanela janelaSaidas()
 {
-    DeclaracaoJanela j;
-    j.classe = QStringLiteral("TFrm_Saidas");
-    j.titulo = QStringLiteral("Saídas");
-    j.area = {705, 388};
-    j.controles = {fixo(QStringLiteral("ddd"), QStringLiteral("I_REGISTRO"), QStringLiteral("Registro"), {99, 30, 100, 20}),
-                   edit(QStringLiteral("C20J"), QStringLiteral("D_DATA"), QStringLiteral("Data"), {201, 30, 100, 20})};
-    j.controles << lookup(QStringLiteral("C11J"), QStringLiteral("C91J"), QStringLiteral("SpeedButton1"),
-                          QStringLiteral("1"), QStringLiteral("I_TIPO"), QStringLiteral("Tipo de Operação"),
-                          QStringLiteral("cdsTipoOperacao"), QStringLiteral("TFrm_TipoOperacao"), 72)
-                << lookup(QStringLiteral("C12J"), QStringLiteral("C92J"), QStringLiteral("SpeedButton2"),
-                          QStringLiteral("2"), QStringLiteral("IDREQUISITANTE"), QStringLiteral("Requisitante"),
-                          QStringLiteral("cdsRequisitantes"), QStringLiteral("TFrm_Requisitantes"), 114)
-                << lookup(QStringLiteral("C13J"), QStringLiteral("C93J"), QStringLiteral("SpeedButton3"),
-                          QStringLiteral("3"), QStringLiteral("IDSETOR"), QStringLiteral("Setor"),
-                          QStringLiteral("cdsSetores"), QStringLiteral("TFrm_Setores"), 156);
-    j.controles << edit(QStringLiteral("C100"), QStringLiteral("REQUISICAONUMERO"), QStringLiteral("Nº Requisição"),
-                        {99, 198, 200, 20})
-                << edit(QStringLiteral("C150"), QStringLiteral("D_REQUISICAO"), QStringLiteral("Data"),
-                        {301, 198, 100, 20})
-                << botaoItens(228);
-    j.colunasPesquisa = {{QStringLiteral("I_REGISTRO"), QStringLiteral("Registro"), 100},
-                         {QStringLiteral("D_DATA"), QStringLiteral("Data"), 100},
-                         {QStringLiteral("REQUISICAONUMERO"), QStringLiteral("Nº Requisição"), 200}};
-    j.topoBotoes = 264;
-    j.lugarDigitado = {87, 310, 490, 20};
-    j.lugarAlterado = {181, 333, 396, 20};
-    j.primeiroNovo = QStringLiteral("C20J");
-    j.primeiroAlterar = QStringLiteral("C20J");
-    j.primeiraChave = Value::integer(1);
-    j.criaModulo = [](QObject *owner) { return new manutencao::ModuloDados(declaracaoSaidas(), owner); };
-    return j;
+    return {
+        .classe = u"TFrm_Saidas"_s,
+        .titulo = u"Saídas"_s,
+        .area = {705, 388},
+        .controles = cabecalho()
+                     + referencia({.caixa = u"C12J"_s, .combo = u"C92J"_s, .botao = u"SpeedButton2"_s, .tecla = u"2"_s,
+                                   .campo = u"IDREQUISITANTE"_s, .rotulo = u"Requisitante"_s,
+                                   .lista = u"cdsRequisitantes"_s, .janela = u"TFrm_Requisitantes"_s, .topo = 114})
+                     + referencia({.caixa = u"C13J"_s, .combo = u"C93J"_s, .botao = u"SpeedButton3"_s, .tecla = u"3"_s,
+                                   .campo = u"IDSETOR"_s, .rotulo = u"Setor"_s, .lista = u"cdsSetores"_s,
+                                   .janela = u"TFrm_Setores"_s, .topo = 156})
+                     + QVector<Controle>{
+                         {.nome = u"C100"_s, .campo = u"REQUISICAONUMERO"_s, .rotulo = u"Nº Requisição"_s, .lugar = {99, 198, 200, 20}},
+                         {.nome = u"C150"_s, .campo = u"D_REQUISICAO"_s,     .rotulo = u"Data"_s,          .lugar = {301, 198, 100, 20}},
+                         botaoItens(228),
+                     },
+        .colunasPesquisa = {{u"I_REGISTRO"_s, u"Registro"_s, 100}, {u"D_DATA"_s, u"Data"_s, 100},
+                            {u"REQUISICAONUMERO"_s, u"Nº Requisição"_s, 200}},
+        .topoBotoes = 264,
+        .lugarDigitado = {87, 310, 490, 20},
+        .lugarAlterado = {181, 333, 396, 20},
+        .primeiroNovo = u"C20J"_s,
+        .primeiroAlterar = u"C20J"_s,
+        .primeiraChave = Value::integer(1),
+        .criaModulo = [](QObject *owner) { return new manutencao::ModuloDados(declaracaoSaidas(), owner); },
+    };
 }
 
 DeclaracaoJanela janelaRequisicoes()
 {
-    DeclaracaoJanela j;
-    j.classe = QStringLiteral("TFrm_Requisicoes");
-    j.titulo = QStringLiteral("Requisições");
-    j.area = {933, 405};
-    j.controles = {fixo(QStringLiteral("ddd"), QStringLiteral("I_REGISTRO"), QStringLiteral("Registro"), {99, 30, 100, 20}),
-                   edit(QStringLiteral("C10J"), QStringLiteral("D_DATA"), QStringLiteral("Data"), {201, 30, 100, 20}),
-                   edit(QStringLiteral("C100"), QStringLiteral("D_ATENDIMENTO"), QStringLiteral("Data de Atendimento"),
-                        {303, 30, 130, 20})};
-    j.controles << lookup(QStringLiteral("C12J"), QStringLiteral("C92J"), QStringLiteral("SpeedButton2"),
-                          QStringLiteral("1"), QStringLiteral("IDREQUISITANTE"), QStringLiteral("Requisitante"),
-                          QStringLiteral("cdsRequisitantes"), QStringLiteral("TFrm_Requisitantes"), 72)
-                << lookup(QStringLiteral("C13J"), QStringLiteral("C93J"), QStringLiteral("SpeedButton3"),
-                          QStringLiteral("2"), QStringLiteral("IDSETOR"), QStringLiteral("Setor"),
-                          QStringLiteral("cdsSetores"), QStringLiteral("TFrm_Setores"), 114);
-    j.controles << controle(QStringLiteral("C100J"), TipoControle::Memo, QStringLiteral("B_REQUISICAO"),
-                            QStringLiteral("Requisição"), {99, 156, 522, 73});
-    j.colunasPesquisa = {{QStringLiteral("I_REGISTRO"), QStringLiteral("Registro"), 80},
-                         {QStringLiteral("D_DATA"), QStringLiteral("Data"), 100},
-                         {QStringLiteral("IDREQUISITANTE"), QStringLiteral("Cód. Requisitante"), 110},
-                         {QStringLiteral("REQUISITANTE"), QStringLiteral("Requisitante"), 250},
-                         {QStringLiteral("IDSETOR"), QStringLiteral("Cód. Setor"), 80},
-                         {QStringLiteral("SETOR"), QStringLiteral("Setor"), 250}};
-    j.topoBotoes = 245;
-    j.lugarDigitado = {87, 300, 490, 20};
-    j.lugarAlterado = {181, 323, 396, 20};
-    j.primeiroNovo = QStringLiteral("C10J");
-    j.primeiroAlterar = QStringLiteral("C10J");
-    j.primeiraChave = Value::integer(1);
-    j.criaModulo = [](QObject *owner) { return new manutencao::ModuloDados(declaracaoRequisicoes(), owner); };
-    return j;
+    return {
+        .classe = u"TFrm_Requisicoes"_s,
+        .titulo = u"Requisições"_s,
+        .area = {933, 405},
+        .controles = QVector<Controle>{
+                         codigoAutomatico(u"I_REGISTRO"_s, {99, 30, 100, 20}, u"Registro"_s),
+                         {.nome = u"C10J"_s, .campo = u"D_DATA"_s,        .rotulo = u"Data"_s,                .lugar = {201, 30, 100, 20}},
+                         {.nome = u"C100"_s, .campo = u"D_ATENDIMENTO"_s, .rotulo = u"Data de Atendimento"_s, .lugar = {303, 30, 130, 20}},
+                     }
+                     + referencia({.caixa = u"C12J"_s, .combo = u"C92J"_s, .botao = u"SpeedButton2"_s, .tecla = u"1"_s,
+                                   .campo = u"IDREQUISITANTE"_s, .rotulo = u"Requisitante"_s,
+                                   .lista = u"cdsRequisitantes"_s, .janela = u"TFrm_Requisitantes"_s, .topo = 72})
+                     + referencia({.caixa = u"C13J"_s, .combo = u"C93J"_s, .botao = u"SpeedButton3"_s, .tecla = u"2"_s,
+                                   .campo = u"IDSETOR"_s, .rotulo = u"Setor"_s, .lista = u"cdsSetores"_s,
+                                   .janela = u"TFrm_Setores"_s, .topo = 114})
+                     + QVector<Controle>{
+                         {.nome = u"C100J"_s, .tipo = Memo, .campo = u"B_REQUISICAO"_s, .rotulo = u"Requisição"_s,
+                          .lugar = {99, 156, 522, 73}},
+                     },
+        .colunasPesquisa = {{u"I_REGISTRO"_s, u"Registro"_s, 80}, {u"D_DATA"_s, u"Data"_s, 100},
+                            {u"IDREQUISITANTE"_s, u"Cód. Requisitante"_s, 110}, {u"REQUISITANTE"_s, u"Requisitante"_s, 250},
+                            {u"IDSETOR"_s, u"Cód. Setor"_s, 80}, {u"SETOR"_s, u"Setor"_s, 250}},
+        .topoBotoes = 245,
+        .lugarDigitado = {87, 300, 490, 20},
+        .lugarAlterado = {181, 323, 396, 20},
+        .primeiroNovo = u"C10J"_s,
+        .primeiroAlterar = u"C10J"_s,
+        .primeiraChave = Value::integer(1),
+        .criaModulo = [](QObject *owner) { return new manutencao::ModuloDados(declaracaoRequisicoes(), owner); },
+    };
 }
 
 // ------------------------------------------------------------ header window
@@ -315,8 +291,9 @@ void JanelaDocumento::BitBtn5Click()
     const QString chave = rs->texto(QStringLiteral("I_REGISTRO"));
     try {
         modulo()->abreRegistro(Value::integer(chave.toLongLong()));
-    } catch (const std::exception &) {
-        mensagens::informacao(QStringLiteral("Não conseguiu"));
+    } catch (const std::exception &e) {
+        mensagens::informacao(falhas::ehConexaoPerdida(e) ? falhas::conexaoPerdida()
+                                                          : QStringLiteral("Não conseguiu"));
     }
     qobject_cast<QPushButton *>(controle(QStringLiteral("Botao_AtivaDesativa")))->click();
 }

@@ -8,12 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace movimentos {
 
 using dados::Campo;
 using dados::RecordSet;
 using fb::Value;
-using manutencao::controle;
 
 bool multiplicaCentavos(qint64 quantidade, qint64 unitario, qint64 &total)
 {
@@ -63,127 +64,125 @@ Value registroMovimento()
     return ok ? Value::integer(n) : Value();
 }
 
+// The lines of an entry (with unit value and total) or of an issue.
 manutencao::DeclaracaoModulo moduloItens(const QString &nome, const QString &tabela, const QString &documento,
                                          bool comValores)
 {
-    manutencao::DeclaracaoModulo d;
-    d.nome = nome;
-    d.tabela = tabela;
-    d.campos = {Campo::inteiro(QStringLiteral("I_REGISTRO"), QStringLiteral("000000"), QStringLiteral("Registro"))
-                    .comoChave(),
-                Campo::inteiro(QStringLiteral("I_ITEM"), QStringLiteral("000000"), QStringLiteral("Item")).comoChave(),
-                Campo::inteiro(QStringLiteral("I_PRODUTO"), QStringLiteral("000000"), QStringLiteral("Código")),
-                Campo::decimal(QStringLiteral("N_QUANT"), QStringLiteral("###,###,##0.00"), QStringLiteral("Quantidade"))};
-    QStringList colunas = {QStringLiteral(" A.I_REGISTRO,"), QStringLiteral(" A.I_ITEM,"),
-                           QStringLiteral(" A.I_PRODUTO,"), QStringLiteral(" A.N_QUANT,")};
+    QVector<Campo> valores;
+    QString colunasValores;
     if (comValores) {
-        d.campos << Campo::decimal(QStringLiteral("N_UNITARIO"), QStringLiteral("###,###,##0.00"),
-                                   QStringLiteral("Unitário"))
-                 << Campo::decimal(QStringLiteral("N_TOTAL"), QStringLiteral("###,###,##0.00"), QStringLiteral("Total"));
-        colunas << QStringLiteral(" A.N_UNITARIO,") << QStringLiteral(" A.N_TOTAL,");
+        valores = {Campo::decimal(u"N_UNITARIO"_s, u"###,###,##0.00"_s, u"Unitário"_s),
+                   Campo::decimal(u"N_TOTAL"_s, u"###,###,##0.00"_s, u"Total"_s)};
+        colunasValores = u"\n A.N_UNITARIO,\n A.N_TOTAL,"_s;
     }
-    d.campos << Campo::texto(QStringLiteral("DIGITADO"), 100, QStringLiteral("Digitado por :"))
-             << Campo::texto(QStringLiteral("ALTERADO"), 100, QStringLiteral("Última alteração realizada por :"))
-             << Campo::inteiro(QStringLiteral("I_TIPO"), QStringLiteral("000"), QStringLiteral("Cód. Tipo")).naoGravado()
-             << Campo::data(QStringLiteral("D_DATA"), QStringLiteral("Data")).naoGravado()
-             << Campo::texto(QStringLiteral("TIPO"), 100, QStringLiteral("Tipo de Operação")).naoGravado();
-    d.sqlDados = QStringList{QStringLiteral("SELECT")} + colunas
-                 + QStringList{QStringLiteral(" A.DIGITADO,"),
-                               QStringLiteral(" A.ALTERADO,"),
-                               QStringLiteral(" B.I_TIPO,"),
-                               QStringLiteral(" B.D_DATA,"),
-                               QStringLiteral(" C.TIPO"),
-                               QStringLiteral("FROM"),
-                               QStringLiteral(" %1 A").arg(tabela),
-                               QStringLiteral("LEFT JOIN %1 B").arg(documento),
-                               QStringLiteral("       ON A.I_REGISTRO = B.I_REGISTRO"),
-                               QStringLiteral("LEFT JOIN TIPOOPERACAO C"),
-                               QStringLiteral("       ON B.I_TIPO = C.I_TIPO"),
-                               QStringLiteral("WHERE"),
-                               QStringLiteral(" A.I_REGISTRO=:UM"),
-                               QStringLiteral("ORDER BY"),
-                               QStringLiteral(" A.I_ITEM")};
-    d.campoCodigo = QStringLiteral("I_ITEM");
-    // The document travels as a parameter, not joined into the statement.
-    d.sqlProximoCodigo = QStringLiteral("SELECT COALESCE(MAX(I_ITEM),'0') FROM %1 WHERE I_REGISTRO=:REGISTRO").arg(tabela);
-    d.parametrosProximoCodigo = [] { return fb::Params{registroMovimento()}; };
-    d.valoresIniciais = [comValores](RecordSet &rs) {
-        rs.setValor(QStringLiteral("N_QUANT"), Value::decimal(0));
-        if (comValores) {
-            rs.setValor(QStringLiteral("N_UNITARIO"), Value::decimal(0));
-            rs.setValor(QStringLiteral("N_TOTAL"), Value::decimal(0));
-        }
+    return {
+        .nome = nome,
+        .tabela = tabela,
+        .campos = manutencao::comCarimbos(QVector<Campo>{
+                                              Campo::inteiro(u"I_REGISTRO"_s, u"000000"_s, u"Registro"_s).comoChave(),
+                                              Campo::inteiro(u"I_ITEM"_s, u"000000"_s, u"Item"_s).comoChave(),
+                                              Campo::inteiro(u"I_PRODUTO"_s, u"000000"_s, u"Código"_s),
+                                              Campo::decimal(u"N_QUANT"_s, u"###,###,##0.00"_s, u"Quantidade"_s),
+                                          }
+                                          + valores)
+                  // The document's type and date, shown above the line.
+                  + QVector<Campo>{
+                      Campo::inteiro(u"I_TIPO"_s, u"000"_s, u"Cód. Tipo"_s).naoGravado(),
+                      Campo::data(u"D_DATA"_s, u"Data"_s).naoGravado(),
+                      Campo::texto(u"TIPO"_s, 100, u"Tipo de Operação"_s).naoGravado(),
+                  },
+        .sqlDados = manutencao::sql(uR"(
+SELECT
+ A.I_REGISTRO,
+ A.I_ITEM,
+ A.I_PRODUTO,
+ A.N_QUANT,%3
+ A.DIGITADO,
+ A.ALTERADO,
+ B.I_TIPO,
+ B.D_DATA,
+ C.TIPO
+FROM
+ %1 A
+LEFT JOIN %2 B
+       ON A.I_REGISTRO = B.I_REGISTRO
+LEFT JOIN TIPOOPERACAO C
+       ON B.I_TIPO = C.I_TIPO
+WHERE
+ A.I_REGISTRO=:UM
+ORDER BY
+ A.I_ITEM)"_s.arg(tabela, documento, colunasValores)),
+        .campoCodigo = u"I_ITEM"_s,
+        // The document travels as a parameter, not joined into the statement.
+        .sqlProximoCodigo = u"SELECT COALESCE(MAX(I_ITEM),'0') FROM %1 WHERE I_REGISTRO=:REGISTRO"_s.arg(tabela),
+        .parametrosProximoCodigo = [] { return fb::Params{registroMovimento()}; },
+        .valoresIniciais =
+            [comValores](RecordSet &rs) {
+                rs.setValor(u"N_QUANT"_s, Value::decimal(0));
+                if (comValores) {
+                    rs.setValor(u"N_UNITARIO"_s, Value::decimal(0));
+                    rs.setValor(u"N_TOTAL"_s, Value::decimal(0));
+                }
+            },
+        .listas = {manutencao::lista(u"cdsProdutos"_s, u"PRODUTOS"_s, u"I_PRODUTO"_s, u"PRODUTO"_s)},
     };
-    d.listas = {manutencao::lista(QStringLiteral("cdsProdutos"), QStringLiteral("PRODUTOS"), QStringLiteral("I_PRODUTO"), QStringLiteral("PRODUTO"))};
-    return d;
-}
-
-manutencao::Controle fixo(const QString &nome, const QString &campo, const QString &rotulo, QRect lugar)
-{
-    manutencao::Controle c = controle(nome, manutencao::TipoControle::Edit, campo, rotulo, lugar);
-    c.sempreSomenteLeitura = true;
-    c.pulaTab = true;
-    return c;
 }
 
 manutencao::DeclaracaoJanela janelaItens(const QString &classe, bool comValores,
                                          std::function<manutencao::DeclaracaoModulo()> modulo,
                                          const QString &documento)
 {
-    using manutencao::TipoControle;
-    manutencao::DeclaracaoJanela j;
-    j.classe = classe;
-    j.titulo = QStringLiteral("Itens");
-    j.tituloCadastro = QStringLiteral("Itens");
-    j.area = {710, 480};
-    j.temPesquisa = false;
-    j.controles = {fixo(QStringLiteral("DDDDD"), QStringLiteral("I_REGISTRO"), QStringLiteral("Registro"),
-                        {20, 24, 100, 20}),
-                   fixo(QStringLiteral("DBEdit4"), QStringLiteral("D_DATA"), QStringLiteral("Data"), {124, 24, 100, 20}),
-                   fixo(QStringLiteral("DBEdit3"), QStringLiteral("I_TIPO"), QStringLiteral("Cód. Tipo"),
-                        {228, 24, 80, 20}),
-                   fixo(QStringLiteral("DBEdit8"), QStringLiteral("TIPO"), QStringLiteral("Tipo de Operação"),
-                        {312, 24, 370, 20}),
-                   controle(QStringLiteral("Shape1"), TipoControle::Rotulo, {}, {}, {20, 52, 662, 2}),
-                   controle(QStringLiteral("K3"), TipoControle::Edit, QStringLiteral("I_ITEM"), QStringLiteral("Item"),
-                            {20, 78, 100, 20}),
-                   controle(QStringLiteral("C11J"), TipoControle::Edit, QStringLiteral("I_PRODUTO"),
-                            QStringLiteral("Código"), {124, 78, 100, 20})};
-    manutencao::Controle combo = controle(QStringLiteral("C91J"), TipoControle::Lookup, QStringLiteral("I_PRODUTO"),
-                                          QStringLiteral("Produto"), {228, 78, 390, 21});
-    combo.lista = QStringLiteral("cdsProdutos");
-    manutencao::Controle botao = controle(QStringLiteral("SpeedButton1"), TipoControle::BotaoLookup,
-                                          QStringLiteral("I_PRODUTO"), QStringLiteral("Alt+&1"), {622, 77, 60, 21});
-    botao.janela = QStringLiteral("TFrm_Produtos");
-    botao.listaAtualizada = QStringLiteral("cdsProdutos");
-    j.controles << combo << botao
-                << controle(QStringLiteral("C100"), TipoControle::Edit, QStringLiteral("N_QUANT"),
-                            QStringLiteral("Quantidade"), {20, 120, 170, 20});
-    QVector<controles::Coluna> colunas = {{QStringLiteral("I_ITEM"), QStringLiteral("Item"), 100},
-                                          {QStringLiteral("I_PRODUTO"), QStringLiteral("Cód. Produto"), 100}};
+    using manutencao::Controle;
+    using enum manutencao::TipoControle;
+    const Qt::Alignment direita = Qt::AlignRight | Qt::AlignVCenter;
+    QVector<Controle> valores;
+    QVector<controles::Coluna> colunas = {{u"I_ITEM"_s, u"Item"_s, 100}, {u"I_PRODUTO"_s, u"Cód. Produto"_s, 100}};
     if (comValores) {
-        j.controles << controle(QStringLiteral("C200"), TipoControle::Edit, QStringLiteral("N_UNITARIO"),
-                                QStringLiteral("Unitário"), {194, 120, 170, 20})
-                    << fixo(QStringLiteral("OII"), QStringLiteral("N_TOTAL"), QStringLiteral("Total"),
-                            {368, 120, 170, 20});
-        colunas.append({QStringLiteral("N_TOTAL"), QStringLiteral("Total"), 150, Qt::AlignRight | Qt::AlignVCenter});
+        valores = {
+            {.nome = u"C200"_s, .tipo = Edit, .campo = u"N_UNITARIO"_s, .rotulo = u"Unitário"_s, .lugar = {194, 120, 170, 20}},
+            {.nome = u"OII"_s,  .tipo = Edit, .campo = u"N_TOTAL"_s,    .rotulo = u"Total"_s,    .lugar = {368, 120, 170, 20},
+             .pulaTab = true, .sempreSomenteLeitura = true},
+        };
+        colunas.append({u"N_TOTAL"_s, u"Total"_s, 150, direita});
     } else {
-        colunas.append(
-            {QStringLiteral("N_QUANT"), QStringLiteral("Quantidade"), 150, Qt::AlignRight | Qt::AlignVCenter});
+        colunas.append({u"N_QUANT"_s, u"Quantidade"_s, 150, direita});
     }
-    manutencao::Controle grade = controle(QStringLiteral("DBGrid1"), TipoControle::Grade, {}, {}, {8, 332, 694, 140});
-    grade.colunas = colunas;
-    j.controles << grade;
-    j.topoBotoes = 160;
-    j.esquerdaBotoes = {63, 161, 257, 353, 449, 545};
-    j.tamanhoBotao = {89, 25};
-    j.lugarDigitado = {120, 205, 490, 20};
-    j.lugarAlterado = {214, 228, 396, 20};
-    j.primeiroNovo = QStringLiteral("K3");
-    j.primeiroAlterar = QStringLiteral("C11J");
-    j.primeiraChave = registroMovimento();
-    j.criaModulo = [modulo, documento](QObject *owner) { return new ModuloItens(modulo(), documento, owner); };
-    return j;
+    const auto fixo = [](const QString &nome, const QString &campo, const QString &rotulo, QRect lugar) {
+        return Controle{.nome = nome, .campo = campo, .rotulo = rotulo, .lugar = lugar, .pulaTab = true,
+                        .sempreSomenteLeitura = true};
+    };
+    return {
+        .classe = classe,
+        .titulo = u"Itens"_s,
+        .area = {710, 480},
+        .controles = QVector<Controle>{
+                         fixo(u"DDDDD"_s,   u"I_REGISTRO"_s, u"Registro"_s,         {20, 24, 100, 20}),
+                         fixo(u"DBEdit4"_s, u"D_DATA"_s,     u"Data"_s,             {124, 24, 100, 20}),
+                         fixo(u"DBEdit3"_s, u"I_TIPO"_s,     u"Cód. Tipo"_s,        {228, 24, 80, 20}),
+                         fixo(u"DBEdit8"_s, u"TIPO"_s,       u"Tipo de Operação"_s, {312, 24, 370, 20}),
+                         {.nome = u"Shape1"_s, .tipo = Rotulo,                                              .lugar = {20, 52, 662, 2}},
+                         {.nome = u"K3"_s,     .tipo = Edit,   .campo = u"I_ITEM"_s,    .rotulo = u"Item"_s,   .lugar = {20, 78, 100, 20}},
+                     }
+                     + manutencao::referencia({.campo = u"I_PRODUTO"_s, .rotulo = u"Produto"_s, .lista = u"cdsProdutos"_s,
+                                               .janela = u"TFrm_Produtos"_s, .esquerda = 124, .topo = 78})
+                     + QVector<Controle>{
+                         {.nome = u"C100"_s, .tipo = Edit, .campo = u"N_QUANT"_s, .rotulo = u"Quantidade"_s, .lugar = {20, 120, 170, 20}},
+                     }
+                     + valores
+                     + QVector<Controle>{
+                         {.nome = u"DBGrid1"_s, .tipo = Grade, .lugar = {8, 332, 694, 140}, .colunas = colunas},
+                     },
+        .tituloCadastro = u"Itens"_s,
+        .temPesquisa = false,
+        .topoBotoes = 160,
+        .tamanhoBotao = {89, 25},
+        .lugarDigitado = {120, 205, 490, 20},
+        .lugarAlterado = {214, 228, 396, 20},
+        .primeiroNovo = u"K3"_s,
+        .primeiroAlterar = u"C11J"_s,
+        .primeiraChave = registroMovimento(),
+        .criaModulo = [modulo, documento](QObject *owner) { return new ModuloItens(modulo(), documento, owner); },
+    };
 }
 
 const QString QuantidadeZero =

@@ -6,7 +6,7 @@
 #include "app/uTotal.h"
 #include "db/Schema.h"
 #include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include <QDir>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "app/ApoioApp.h"
 #include "app/Frm_Senha.h"
 #include "app/Senhas.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -381,6 +381,12 @@ void TestPrimeiroUso::pastaDeTravasPorUsuario()
     env.remove(QStringLiteral("FIREBIRD_LOCK"));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.insert(QStringLiteral("TMPDIR"), tmp);
+    if (outroUsuario) {
+        // A sanitizer build's leak check would read its suppressions from a
+        // folder the other user may not reach; that user's run checks no leaks.
+        env.remove(QStringLiteral("LSAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    }
     if (comRuntime)
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     QProcess p;

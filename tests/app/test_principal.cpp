@@ -1,7 +1,7 @@
 // The main window: its menu tree, tool bar, opening of the child windows and
 // reports, the restart notices, the exit question, calculator and web page.
 #include "app/ApoioApp.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include <QCalendarWidget>
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 #include "app/dmPrincipal.h"
 #include "db/Frm_AtualizarBanco.h"
 #include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include <QProgressBar>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "app/uTotal.h"
 #include "maintenance/Contribuinte.h"
 #include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include "ApoioManutencao.h"
 

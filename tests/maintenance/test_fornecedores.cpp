@@ -3,7 +3,7 @@
 #include "maintenance/Contribuinte.h"
 #include "maintenance/Pessoas.h"
 #include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include "ApoioManutencao.h"
 

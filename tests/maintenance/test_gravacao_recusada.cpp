@@ -5,7 +5,7 @@
 #include "maintenance/UnidadesSetores.h"
 #include "movements/Movimentos.h"
 #include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include "ApoioManutencao.h"
 

@@ -1,8 +1,11 @@
 #include "app/Abertura.h"
 #include "app/uTotal.h"
+#include "maintenance/Frm_Orgao.h"
+#include "maintenance/Pessoas.h"
 #include "maintenance/TabelasSimples.h"
+#include "movements/Movimentos.h"
 #include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include "ApoioManutencao.h"
 
@@ -20,6 +23,8 @@ using namespace apoio;
 using manutencao::Controle;
 using manutencao::JanelaManutencao;
 using manutencao::TipoControle;
+
+Q_DECLARE_METATYPE(manutencao::DeclaracaoModulo)
 
 namespace {
 
@@ -110,6 +115,58 @@ class TestJanelaManutencao : public QObject
     void exec(const QString &sql, const fb::Params &p = {}) { db->connection().execute(sql, p); }
 
 private slots:
+    // Statements a register does not spell out are made from its fields;
+    // they must be the very texts every station has always run.
+    void comandosDosRegistros_data()
+    {
+        QTest::addColumn<manutencao::DeclaracaoModulo>("modulo");
+        QTest::addColumn<QStringList>("registro");
+        QTest::addColumn<QString>("proximoCodigo");
+        QTest::addRow("tipos de unidade")
+            << manutencao::declaracaoTipoUnidade()
+            << QStringList{"SELECT", " A.IDTIPO,", " A.TIPO,", " A.DIGITADO,", " A.ALTERADO", "FROM", " TIPOUNIDADE A",
+                           "WHERE", " A.IDTIPO=:UM"}
+            << "SELECT COALESCE(MAX(IDTIPO),'0') FROM TIPOUNIDADE";
+        QTest::addRow("fornecedores")
+            << manutencao::declaracaoFornecedores()
+            << QStringList{"SELECT", " A.IDFORNECEDOR,", " A.FORNECEDOR,", " A.TIPO,", " A.CPF,", " A.CNPJ,",
+                           " A.ENDERECO,", " A.NUMERO,", " A.COMPLEMENTO,", " A.BAIRRO,", " A.CEP,", " A.CIDADE,",
+                           " A.UF,", " A.DDDTELEFONE,", " A.TELEFONE,", " A.DDDCELULAR,", " A.CELULAR,", " A.EMAIL,",
+                           " A.SITE,", " A.DIGITADO,", " A.ALTERADO", "FROM", " FORNECEDORES A", "WHERE",
+                           " A.IDFORNECEDOR=:UM"}
+            << "SELECT COALESCE(MAX(IDFORNECEDOR),'0') FROM FORNECEDORES";
+        QTest::addRow("orgao (sem codigo)")
+            << manutencao::declaracaoOrgao()
+            << QStringList{"SELECT", " A.CNPJ,", " A.ORGAO,", " A.SECRETARIA,", " A.SETOR,", " A.ENDERECO,",
+                           " A.NUMERO,", " A.COMPLEMENTO,", " A.BAIRRO,", " A.MUNICIPIO,", " A.ESTADO,", " A.UF,",
+                           " A.CEP,", " A.TELEFONE,", " A.EMAIL,", " A.SITE,", " A.GESTOR,", " A.GESTOR_CPF,",
+                           " A.GESTOR_TRATAMENTO,", " A.B_SIMBOLO,", " A.DIGITADO,", " A.ALTERADO", "FROM", " ORGAO A",
+                           "WHERE", " A.CNPJ=:UM"}
+            << QString();
+        QTest::addRow("saidas")
+            << movimentos::declaracaoSaidas()
+            << QStringList{"SELECT", " A.I_REGISTRO,", " A.I_TIPO,", " A.D_DATA,", " A.IDREQUISITANTE,", " A.IDSETOR,",
+                           " A.REQUISICAONUMERO,", " A.D_REQUISICAO,", " A.DIGITADO,", " A.ALTERADO", "FROM",
+                           " SAIDAS A", "WHERE", " A.I_REGISTRO=:UM"}
+            << "SELECT COALESCE(MAX(I_REGISTRO),'0') FROM SAIDAS";
+        QTest::addRow("itens de saida (escritos por extenso)")
+            << movimentos::declaracaoSaidasItens()
+            << QStringList{"SELECT", " A.I_REGISTRO,", " A.I_ITEM,", " A.I_PRODUTO,", " A.N_QUANT,", " A.DIGITADO,",
+                           " A.ALTERADO,", " B.I_TIPO,", " B.D_DATA,", " C.TIPO", "FROM", " SAIDAS_ITENS A",
+                           "LEFT JOIN SAIDAS B", "       ON A.I_REGISTRO = B.I_REGISTRO", "LEFT JOIN TIPOOPERACAO C",
+                           "       ON B.I_TIPO = C.I_TIPO", "WHERE", " A.I_REGISTRO=:UM", "ORDER BY", " A.I_ITEM"}
+            << "SELECT COALESCE(MAX(I_ITEM),'0') FROM SAIDAS_ITENS WHERE I_REGISTRO=:REGISTRO";
+    }
+    void comandosDosRegistros()
+    {
+        QFETCH(manutencao::DeclaracaoModulo, modulo);
+        QFETCH(QStringList, registro);
+        QFETCH(QString, proximoCodigo);
+        manutencao::ModuloDados m(modulo);
+        QCOMPARE(m.cdsDados()->comandoSQL().split('\n'), registro);
+        QCOMPARE(m.declaracao().sqlProximoCodigo, proximoCodigo);
+    }
+
     void init()
     {
         db = std::make_unique<testing::TestDatabase>();

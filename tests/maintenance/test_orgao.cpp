@@ -2,7 +2,7 @@
 #include "app/uTotal.h"
 #include "maintenance/Frm_Orgao.h"
 #include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include "ApoioManutencao.h"
 
@@ -24,7 +24,7 @@ using namespace apoio;
 namespace {
 
 const QString Obrigatorio = "Campo com preenchimento obrigatório!";
-const QString JaExiste = "Atenção, esse registro já existe, confirme informações!";
+const QString SemCnpj = "Atenção, registro não gravado!\rO campo 'CNPJ' precisa de um valor.";
 const QString InformeCpfGestor = "Atenção, procedimento cancelado! Informe CPF do Gestor.";
 const QString Visualizar = "Deseja visualizar cadastro ?";
 const QString Proprio = "11.222.333/0001-81";  // CnpjOrgao
@@ -144,8 +144,9 @@ private slots:
     {
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QStringList>("mensagens");
-        QTest::newRow("apagado") << "" << QStringList{JaExiste};
-        QTest::newRow("digito errado") << "12345678000190" << QStringList{"CNPJ incorreto!", JaExiste};
+        // Not a duplicate: the reason is named.
+        QTest::newRow("apagado") << "" << QStringList{SemCnpj};
+        QTest::newRow("digito errado") << "12345678000190" << QStringList{"CNPJ incorreto!", SemCnpj};
     }
     void cnpjLimpoNaoPodeSerGravado()
     {

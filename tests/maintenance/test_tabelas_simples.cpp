@@ -2,7 +2,7 @@
 #include "app/uTotal.h"
 #include "maintenance/TabelasSimples.h"
 #include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include "ApoioManutencao.h"
 
@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
+
+#include <ibase.h>
 
 using fb::Value;
 using namespace apoio;
@@ -311,15 +313,36 @@ private slots:
         QCOMPARE(r.at(1, 2).toString(), Stamp);
     }
 
+    void erroAoGravarDeixaOEstadoComoEstava_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("mensagem");
+        // "Já existe" only for what the database calls a duplicate.
+        QTest::newRow("conexao perdida") << 0 << "Atenção, a conexão com o banco de dados foi perdida.";
+        QTest::newRow("chave duplicada") << 1 << JaExiste;
+        QTest::newRow("outro motivo do banco")
+            << 2 << "Atenção, registro não gravado!\rarithmetic exception, numeric overflow, or string truncation";
+        QTest::newRow("regra do registro")
+            << 3 << "Atenção, registro não gravado!\rO campo 'TIPO' precisa de um valor.";
+    }
     void erroAoGravarDeixaOEstadoComoEstava()
     {
+        QFETCH(int, tipo);
+        QFETCH(QString, mensagem);
         auto w = abre<TFrm_TipoOperacao>();
         botao(w.get(), "Botao_Novo")->click();
         digitaNome(w.get(), "COMPRA");
-        // The next-code statement fails at save (a lost connection, say).
-        w->cdsDados()->antesGravar([](dados::RecordSet &) { throw fb::Error("connection lost"); });
+        // The failure is raised at save, while the next code is read.
+        w->cdsDados()->antesGravar([tipo](dados::RecordSet &) {
+            switch (tipo) {
+            case 0: throw fb::Error("Error writing data to the connection.", {isc_net_write_err});
+            case 1: throw fb::Error("violation of PRIMARY or UNIQUE KEY constraint", {isc_unique_key_violation});
+            case 2: throw fb::Error("arithmetic exception, numeric overflow, or string truncation", {isc_arith_except});
+            default: throw dados::Erro("O campo 'TIPO' precisa de um valor.");
+            }
+        });
         botao(w.get(), "Botao_Salvar")->click();
-        QCOMPARE(msgs->texts(), QStringList{JaExiste});
+        QCOMPARE(msgs->texts(), QStringList{mensagem});
         QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
         QCOMPARE(w->windowTitle(), QString("Tipos de Operação - Incluindo"));
         QCOMPARE(botoes(w.get()), QString("-S-C--"));

@@ -2,7 +2,7 @@
 #include "app/uTotal.h"
 #include "maintenance/UnidadesSetores.h"
 #include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include "ApoioManutencao.h"
 

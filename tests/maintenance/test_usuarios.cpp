@@ -5,7 +5,7 @@
 #include "db/Usuarios.h"
 #include "maintenance/Frm_Usuarios.h"
 #include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include "ApoioManutencao.h"
 

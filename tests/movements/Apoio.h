@@ -4,7 +4,7 @@
 #include "app/uTotal.h"
 #include "movements/Movimentos.h"
 #include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include <QComboBox>
 #include <QLineEdit>

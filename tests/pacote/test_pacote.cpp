@@ -57,6 +57,7 @@ QProcessEnvironment ambienteDoUsuario(const QString &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    env.remove(QStringLiteral("LSAN_OPTIONS"));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("TMPDIR"), home);
@@ -111,6 +112,9 @@ private:
 
 void TestPacote::initTestCase()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("compilação com sanitizadores: o pacote é testado na compilação normal.");
+#endif
     for (const char *programa : {"cpack", "dpkg-deb", "dpkg-shlibdeps", "apt-get", "setpriv"})
         if (QStandardPaths::findExecutable(QLatin1String(programa)).isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 não está instalado: o pacote não pode ser testado aqui.")

@@ -1,6 +1,6 @@
 #include "platform/widgets/ControlesDados.h"
-#include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/BancoPlataforma.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -14,7 +14,7 @@ class TestControles : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<testing::TestDatabase> db;
+    std::unique_ptr<testing::BancoPlataforma> db;
     std::unique_ptr<testing::ScriptedMessages> msgs;
     std::unique_ptr<QWidget> janela;
 
@@ -41,7 +41,7 @@ class TestControles : public QObject
 private slots:
     void init()
     {
-        db = std::make_unique<testing::TestDatabase>();
+        db = std::make_unique<testing::BancoPlataforma>();
         msgs = std::make_unique<testing::ScriptedMessages>();
         janela = std::make_unique<QWidget>();
     }

@@ -1,6 +1,6 @@
 #include "platform/fb/Connection.h"
 #include "platform/fb/Win1252.h"
-#include "support/Fixture.h"
+#include "support/platform/BancoPlataforma.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -10,13 +10,13 @@ class TestFb : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<testing::TestDatabase> db;
+    std::unique_ptr<testing::BancoPlataforma> db;
     fb::Connection &c() { return db->connection(); }
 
 private slots:
     void init()
     {
-        db = std::make_unique<testing::TestDatabase>();
+        db = std::make_unique<testing::BancoPlataforma>();
         c().execute(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, TXT VARCHAR(300), "
                                    "FIXO CHAR(5), N NUMERIC(15,2), D DATE, BIN BLOB SUB_TYPE 0, "
                                    "MEMO BLOB SUB_TYPE 1 SEGMENT SIZE 80)"));

@@ -1,5 +1,5 @@
 #include "platform/data/RecordSet.h"
-#include "support/Fixture.h"
+#include "support/platform/BancoPlataforma.h"
 
 #include <QtTest>
 
@@ -12,7 +12,7 @@ class TestRecordSet : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<testing::TestDatabase> db;
+    std::unique_ptr<testing::BancoPlataforma> db;
 
     void tiposUnidade(RecordSet &rs)
     {
@@ -41,7 +41,7 @@ class TestRecordSet : public QObject
     }
 
 private slots:
-    void init() { db = std::make_unique<testing::TestDatabase>(); }
+    void init() { db = std::make_unique<testing::BancoPlataforma>(); }
     void cleanup() { db.reset(); }
 
     void parametroLeUmRegistroPelaChave()

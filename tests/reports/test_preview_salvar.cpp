@@ -3,7 +3,7 @@
 // Portuguese, and the zoom.
 
 #include "Apoio.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include "app/Aplicacao.h"
 #include "platform/report/Exportacao.h"

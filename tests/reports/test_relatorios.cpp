@@ -3,7 +3,7 @@
 // and printing from the preview.
 
 #include "Apoio.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include "app/Abertura.h"
 #include "app/uTotal.h"

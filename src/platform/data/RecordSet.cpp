@@ -279,13 +279,14 @@ fb::Params RecordSet::paramsEmOrdem() const
 
 void RecordSet::abre()
 {
-    if (aberto())
-        fecha();
+    // Rows are read before the ones shown are dropped: a read that fails (a
+    // lost connection) leaves the record set as it was.
     fb::Cursor cursor = conexao().open(m_sqlPosicional, paramsEmOrdem());
     const QVector<fb::Column> &colunas = cursor.columns();
     QVector<int> mapa;  // field -> column
+    QVector<Campo> campos = m_campos;
     if (m_camposPersistentes) {
-        for (const Campo &c : m_campos) {
+        for (const Campo &c : campos) {
             int achou = -1;
             for (int i = 0; i < colunas.size(); ++i)
                 if (colunas[i].alias.compare(c.nome, Qt::CaseInsensitive) == 0) {
@@ -297,33 +298,39 @@ void RecordSet::abre()
             mapa.append(achou);
         }
     } else {
-        m_campos.clear();
+        campos.clear();
         for (int i = 0; i < colunas.size(); ++i) {
             Campo c;
             c.nome = colunas[i].alias.toUpper();
             c.tipo = tipoDaColuna(colunas[i]);
             c.tamanho = c.tipo == TipoCampo::Texto ? int(colunas[i].length) : 0;
-            m_campos.append(c);
+            campos.append(c);
             mapa.append(i);
         }
-        for (int k = 0; k < m_ajustes.size(); ++k) {
-            const int i = indiceCampo(m_ajustesNomes[k]);
-            if (i >= 0)
-                m_ajustes[k](m_campos[i]);
-        }
+        for (int k = 0; k < m_ajustes.size(); ++k)
+            for (Campo &c : campos)
+                if (c.nome.compare(m_ajustesNomes[k], Qt::CaseInsensitive) == 0) {
+                    m_ajustes[k](c);
+                    break;
+                }
     }
-    m_linhas.clear();
-    m_excluidas.clear();
+    std::vector<Linha> linhas;
     while (cursor.next()) {
         const QVector<Value> &v = cursor.values();
         Linha l;
-        l.valores.reserve(m_campos.size());
-        for (int f = 0; f < m_campos.size(); ++f)
-            l.valores.append(normaliza(m_campos[f], v.at(mapa[f])));
+        l.valores.reserve(campos.size());
+        for (int f = 0; f < campos.size(); ++f)
+            l.valores.append(normaliza(campos[f], v.at(mapa[f])));
         l.originais = l.valores;
-        m_linhas.push_back(std::move(l));
+        linhas.push_back(std::move(l));
     }
     cursor.close();
+    if (aberto())
+        fecha();
+    m_incertas.clear();
+    m_campos = std::move(campos);
+    m_linhas = std::move(linhas);
+    m_excluidas.clear();
     m_estado = Estado::Navegando;
     m_indiceOrdem = m_campoOrdem.isEmpty() ? -1 : indiceCampo(m_campoOrdem);
     reconstroiOrdem();
@@ -335,6 +342,7 @@ void RecordSet::abre()
 
 void RecordSet::fecha()
 {
+    m_incertas.clear();
     m_linhas.clear();
     m_excluidas.clear();
     m_ordem.clear();
@@ -669,6 +677,7 @@ void RecordSet::cancela()
         return;
     if (m_estado == Estado::Inserindo && m_novaLinha) {
         const int armazenada = m_ordem[m_atual];
+        m_incertas.clear();  // storage positions move
         m_linhas.erase(m_linhas.begin() + armazenada);
         m_novaLinha = false;
         m_estado = Estado::Navegando;
@@ -732,6 +741,7 @@ void RecordSet::limitaAtual()
 
 void RecordSet::descartaNaoEncontrados()
 {
+    m_incertas.clear();
     if (editandoOuInserindo())
         cancela();
     std::erase_if(m_excluidas, [](const Excluida &e) { return e.linha.naoEncontrada; });
@@ -822,6 +832,9 @@ int RecordSet::aplica(int maxErros)
             }
             return true;
         } catch (const fb::Error &e) {
+            // Not a refusal: nothing can be written until the link is back.
+            if (e.isConnectionLost())
+                throw;
             ++recusadas;
             m_ultimoErro = e.message();
             return false;
@@ -875,7 +888,16 @@ int RecordSet::aplica(int maxErros)
         t.rollback();
         return recusadas;
     }
-    t.commit();
+    m_incertas.clear();
+    try {
+        t.commit();
+    } catch (const fb::Error &e) {
+        if (e.isConnectionLost())
+            for (size_t i = 0; i < m_linhas.size(); ++i)
+                if (linhaGravada[i] && m_linhas[i].situacao == Situacao::Inserida)
+                    m_incertas.push_back({int(i), m_linhas[i].valores});
+        throw;
+    }
     // What was written becomes the new original state; a refused change stays cached.
     std::vector<Excluida> recusadasExclusao;
     for (size_t i = 0; i < m_excluidas.size(); ++i)
@@ -892,8 +914,68 @@ int RecordSet::aplica(int maxErros)
     return recusadas;
 }
 
+void RecordSet::confirmaAplicacaoIncerta()
+{
+    if (m_incertas.empty())
+        return;
+    QVector<int> chaves, gravados;
+    for (int f = 0; f < m_campos.size(); ++f) {
+        if (m_campos[f].chave)
+            chaves.append(f);
+        if (m_campos[f].gravado)
+            gravados.append(f);
+    }
+    QStringList nomes;
+    for (int f : gravados)
+        nomes << m_campos[f].nome;
+    const std::vector<Incerta> incertas = m_incertas;
+    for (const Incerta &inc : incertas) {
+        if (inc.armazenada < 0 || inc.armazenada >= int(m_linhas.size()))
+            continue;
+        Linha &l = m_linhas[size_t(inc.armazenada)];
+        if (l.situacao != Situacao::Inserida)
+            continue;
+        QStringList onde;
+        fb::Params p;
+        for (int f : chaves) {
+            onde << m_campos[f].nome + QStringLiteral(" = ?");
+            p.append(inc.enviados[f]);
+        }
+        const fb::ResultSet r = conexao().select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                                     .arg(nomes.join(QStringLiteral(", ")), m_tabela,
+                                                          onde.join(QStringLiteral(" AND "))),
+                                                 p);
+        if (r.isEmpty())
+            continue;
+        // Another station's row under the same key is not this one: every
+        // value sent must be there.
+        bool igual = true;
+        for (int k = 0; k < gravados.size() && igual; ++k) {
+            const int f = gravados[k];
+            if (!inc.enviados[f].isNull())
+                igual = normaliza(m_campos[f], r.at(0, k)) == inc.enviados[f];
+        }
+        if (!igual)
+            continue;
+        l.originais = inc.enviados;
+        l.situacao = Situacao::Inalterada;
+        const bool atual = m_atual >= 0 && m_atual < m_ordem.size() && m_ordem[m_atual] == inc.armazenada;
+        if (atual && m_estado == Estado::Inserindo) {
+            // What is typed now is a change of the stored row.
+            m_novaLinha = false;
+            m_antesDaEdicao = inc.enviados;
+            m_estado = Estado::Editando;
+        } else if (!(atual && m_estado == Estado::Editando) && l.valores != l.originais) {
+            l.situacao = Situacao::Modificada;
+        }
+    }
+    m_incertas.clear();
+    emit estadoMudou();
+}
+
 void RecordSet::cancelaAlteracoes()
 {
+    m_incertas.clear();
     if (editandoOuInserindo())
         cancela();
     int armazenadaAtual = (m_atual >= 0 && m_atual < m_ordem.size()) ? m_ordem[m_atual] : -1;

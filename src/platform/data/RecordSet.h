@@ -161,6 +161,14 @@ public:
     // deletions, and the rows themselves when they were changed.
     void descartaNaoEncontrados();
     void cancelaAlteracoes();
+    // The link to the server broke while the last apply was being committed:
+    // the server may or may not have stored its new rows.
+    bool aplicacaoIncerta() const { return !m_incertas.empty(); }
+    // Looks up the new rows of that apply. One the table holds as it was sent
+    // becomes a stored row (the current one, still being typed, goes on as a
+    // change of it), so a new save does not write it a second time. Throws
+    // while the server cannot be reached.
+    void confirmaAplicacaoIncerta();
 
     // ---- index and nearest search
     void ordenaPor(const QString &campo);   // empty: the order rows were read in
@@ -234,6 +242,12 @@ private:
     bool m_novaLinha = false;
     QString m_ultimoErro;
     int m_naoEncontrados = 0;
+    struct Incerta
+    {
+        int armazenada;              // storage position of the new row
+        QVector<fb::Value> enviados; // the values its INSERT sent
+    };
+    std::vector<Incerta> m_incertas;
 
     QString m_campoOrdem;
     int m_indiceOrdem = -1;

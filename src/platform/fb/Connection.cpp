@@ -59,6 +59,19 @@ auto guarded(F &&f) -> decltype(f(std::declval<ThrowStatusWrapper &>()))
     }
 }
 
+// As guarded, and remembers on the attachment that its link broke.
+template <typename F>
+auto guardedOn(bool *lost, F &&f) -> decltype(f(std::declval<ThrowStatusWrapper &>()))
+{
+    try {
+        return guarded(std::forward<F>(f));
+    } catch (const Error &e) {
+        if (lost && e.isConnectionLost())
+            *lost = true;
+        throw;
+    }
+}
+
 template <typename T>
 struct Ref
 {
@@ -88,11 +101,26 @@ bool Error::isDuplicateKey() const
     return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
 }
 
+bool Error::isConnectionLost() const
+{
+    // The codes the remote client and the server give when the link breaks
+    // or the attachment is shut down under the program.
+    static const long lost[] = {isc_network_error, isc_net_read_err,       isc_net_write_err,
+                                isc_net_connect_err, isc_net_lookup_err,    isc_lost_db_connection,
+                                isc_conn_lost,       isc_att_shutdown,      isc_shutdown,
+                                isc_net_server_shutdown, isc_bad_db_handle, isc_connect_reject};
+    for (long c : lost)
+        if (hasCode(c))
+            return true;
+    return false;
+}
+
 // ---------------------------------------------------------------- states
 
 struct AttachmentState
 {
     IAttachment *att = nullptr;
+    bool lost = false;  // a call failed because the link to the server broke
     ~AttachmentState()
     {
         if (att) {
@@ -168,10 +196,11 @@ struct CursorState
         if (ownsTransaction && tx && tx->tra) {
             ITransaction *t = tx->tra;
             tx->tra = nullptr;
+            bool *lost = tx->att ? &tx->att->lost : nullptr;
             if (commit)
-                guarded([&](ThrowStatusWrapper &s) { t->commit(&s); });
+                guardedOn(lost, [&](ThrowStatusWrapper &s) { t->commit(&s); });
             else
-                guarded([&](ThrowStatusWrapper &s) { t->rollback(&s); });
+                guardedOn(lost, [&](ThrowStatusWrapper &s) { t->rollback(&s); });
         }
         finished = true;
     }
@@ -562,7 +591,7 @@ bool Cursor::next()
 {
     if (!d || d->finished)
         return false;
-    return guarded([&](ThrowStatusWrapper &s) {
+    return guardedOn(&d->tx->att->lost, [&](ThrowStatusWrapper &s) {
         unsigned char *buf = reinterpret_cast<unsigned char *>(d->buffer.data());
         if (d->rs->fetchNext(&s, buf) != IStatus::RESULT_OK) {
             d->finish(true);
@@ -608,7 +637,7 @@ bool Transaction::isActive() const
 qint64 Transaction::execute(const QString &sql, const Params &params)
 {
     requireActive(d);
-    return guarded([&](ThrowStatusWrapper &s) {
+    return guardedOn(&d->att->lost, [&](ThrowStatusWrapper &s) {
         IAttachment *att = d->att->att;
         auto prepared = prepare(s, att, d->tra, sql, 3);
         InputMessage in;
@@ -643,7 +672,7 @@ Cursor Transaction::open(const QString &sql, const Params &params)
     Cursor c;
     c.d = std::make_unique<CursorState>();
     c.d->tx = d;
-    guarded([&](ThrowStatusWrapper &s) {
+    guardedOn(&d->att->lost, [&](ThrowStatusWrapper &s) {
         IAttachment *att = d->att->att;
         c.d->prepared = prepare(s, att, d->tra, sql, 3);
         InputMessage in;
@@ -670,7 +699,16 @@ void Transaction::commit()
 {
     requireActive(d);
     ITransaction *t = d->tra;
-    guarded([&](ThrowStatusWrapper &s) { t->commit(&s); });
+    try {
+        guardedOn(&d->att->lost, [&](ThrowStatusWrapper &s) { t->commit(&s); });
+    } catch (const Error &e) {
+        // A transaction whose link broke is gone on the server as well.
+        if (e.isConnectionLost()) {
+            d->tra = nullptr;
+            t->release();
+        }
+        throw;
+    }
     d->tra = nullptr;
 }
 
@@ -680,7 +718,12 @@ void Transaction::rollback()
         return;
     ITransaction *t = d->tra;
     d->tra = nullptr;
-    guarded([&](ThrowStatusWrapper &s) { t->rollback(&s); });
+    try {
+        guardedOn(&d->att->lost, [&](ThrowStatusWrapper &s) { t->rollback(&s); });
+    } catch (const Error &e) {
+        t->release();
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------- Connection
@@ -717,10 +760,13 @@ IXpbBuilder *buildDpb(ThrowStatusWrapper &s, const ConnectParams &p, bool forCre
 
 void Connection::open(const ConnectParams &params)
 {
+    const bool wasLost = isLost();
     close();
+    m_lost = wasLost && params.database == m_params.database;
     m_params = params;
     auto state = std::make_shared<AttachmentState>();
-    guarded([&](ThrowStatusWrapper &s) {
+    // A server out of reach now may answer later: the next begin() tries again.
+    guardedOn(&m_lost, [&](ThrowStatusWrapper &s) {
         IXpbBuilder *dpb = buildDpb(s, params, false, 0);
         IProvider *prov = master()->getDispatcher();
         try {
@@ -735,11 +781,13 @@ void Connection::open(const ConnectParams &params)
         prov->release();
     });
     m_att = std::move(state);
+    m_lost = false;
 }
 
 void Connection::close()
 {
     m_att.reset();
+    m_lost = false;
 }
 
 bool Connection::isOpen() const
@@ -747,14 +795,43 @@ bool Connection::isOpen() const
     return m_att && m_att->att;
 }
 
+bool Connection::isLost() const
+{
+    return m_lost || (m_att && m_att->lost);
+}
+
+void Connection::reconnect()
+{
+    const ConnectParams params = m_params;
+    m_att.reset();
+    m_lost = true;
+    open(params);
+}
+
 Transaction Connection::begin(bool readOnly)
 {
+    if (isLost())
+        reconnect();
     if (!isOpen())
         throw Error(QStringLiteral("A conexão com o banco de dados não está aberta."));
+    try {
+        return startTransaction(readOnly);
+    } catch (const Error &e) {
+        if (!e.isConnectionLost())
+            throw;
+    }
+    // The link broke while nothing was under way (the server was restarted,
+    // the network cut for a moment): nothing is lost by opening it again.
+    reconnect();
+    return startTransaction(readOnly);
+}
+
+Transaction Connection::startTransaction(bool readOnly)
+{
     Transaction t;
     t.d = std::make_shared<TransactionState>();
     t.d->att = m_att;
-    guarded([&](ThrowStatusWrapper &s) {
+    guardedOn(&m_att->lost, [&](ThrowStatusWrapper &s) {
         IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&s, IXpbBuilder::TPB, nullptr, 0);
         tpb->insertTag(&s, readOnly ? isc_tpb_read : isc_tpb_write);
         tpb->insertTag(&s, isc_tpb_read_committed);

@@ -105,6 +105,14 @@ public:
     void open(const ConnectParams &params);
     void close();
     bool isOpen() const;
+    // A call on this connection failed because the link to the server broke.
+    // The next begin() (every statement starts with one) opens the
+    // connection again with the same parameters; until the server answers
+    // it throws a connection-lost error.
+    bool isLost() const;
+    // Drops the broken attachment and opens a new one (throws while the
+    // server cannot be reached; the connection then stays lost).
+    void reconnect();
     const ConnectParams &params() const { return m_params; }
 
     Transaction begin(bool readOnly = false);
@@ -121,8 +129,11 @@ public:
     void dropDatabase();
 
 private:
+    Transaction startTransaction(bool readOnly);
+
     std::shared_ptr<AttachmentState> m_att;
     ConnectParams m_params;
+    bool m_lost = false;  // closed because the link broke: reopen on the next begin()
 };
 
 } // namespace fb

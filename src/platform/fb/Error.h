@@ -24,6 +24,9 @@ public:
     bool hasCode(long code) const { return m_codes.contains(code); }
     // A primary or unique key already holds the value written.
     bool isDuplicateKey() const;
+    // The link to the server broke (network cut, server stopped or restarted,
+    // connection shut down): the attachment is unusable until reopened.
+    bool isConnectionLost() const;
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/report/Documento.h"
 #include "platform/widgets/Mensagens.h"
+#include "platform/widgets/Vida.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -290,7 +291,10 @@ bool TPreview::eventFilter(QObject *objeto, QEvent *evento)
     return QDialog::eventFilter(objeto, evento);
 }
 
-TPreview::~TPreview() = default;
+TPreview::~TPreview()
+{
+    vida::desligaHandlers(this);
+}
 
 int TPreview::paginas() const
 {

@@ -1,0 +1,324 @@
+#include "app/Aplicacao.h"
+#include "app/dmPrincipal.h"
+#include "app/uTotal.h"
+#include "maintenance/TabelasSimples.h"
+#include "support/Fixture.h"
+#include "support/ProxyTcp.h"
+#include "support/ScriptedMessages.h"
+
+#include "ApoioManutencao.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <chrono>
+#include <thread>
+
+using namespace apoio;
+
+// The server's link cut under running windows: a relay between this station
+// and the Firebird server is closed (as a stopped server or a pulled cable)
+// and opened again.
+class TestConexaoPerdida : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ServerDatabase> srv;
+    std::unique_ptr<testing::ProxyTcp> proxy;
+    std::unique_ptr<TdmPrincipal> dm;
+    std::unique_ptr<fb::Connection> direta;  // straight to the server, never cut
+    std::unique_ptr<testing::ScriptedMessages> msgs;
+
+    const QString Perdida = "Atenção, a conexão com o banco de dados foi perdida.";
+    const QString Stamp = "529.982.247-25 - USUARIO DE TESTE";
+
+    fb::ResultSet select(const QString &sql) { return direta->select(sql); }
+    int contagem(const QString &tabela)
+    {
+        return int(select("SELECT COUNT(*) FROM " + tabela).at(0, 0).toInt());
+    }
+
+    void digitaNome(QWidget *w, const QString &texto)
+    {
+        QLineEdit *c1j = w_<QLineEdit>(w, "C1J");
+        c1j->setFocus();
+        QTest::keyClick(c1j, Qt::Key_End);
+        QTest::keyClicks(c1j, texto);
+    }
+
+    // A button as the application presses it: an error no handler caught
+    // reaches the general error box.
+    void pressiona(QWidget *w, const char *nome)
+    {
+        try {
+            botao(w, nome)->click();
+        } catch (const std::exception &e) {
+            aplicacao::mostraErro(e);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!testing::serverAvailable())
+            QSKIP("no Firebird server");
+        srv = std::make_unique<testing::ServerDatabase>();
+        // A commit that sees the record 'ARQUIVO' takes two seconds on the
+        // server while G_DEMORA is 1 (once). Attachments read database
+        // triggers when they open, so it is declared before any of them.
+        fb::Connection c;
+        c.open(srv->params());
+        c.execute("CREATE SEQUENCE G_DEMORA");
+        c.execute("CREATE TRIGGER DEMORA_COMMIT ON TRANSACTION COMMIT AS "
+                  "DECLARE T0 TIMESTAMP; DECLARE X BIGINT; "
+                  "BEGIN "
+                  "  IF (GEN_ID(G_DEMORA, 0) = 1 AND "
+                  "      EXISTS(SELECT 1 FROM GRUPOSPRODUTOS WHERE GRUPO = 'ARQUIVO')) THEN "
+                  "  BEGIN "
+                  "    X = GEN_ID(G_DEMORA, -1); "
+                  "    T0 = CAST('NOW' AS TIMESTAMP); "
+                  "    WHILE (DATEDIFF(MILLISECOND FROM T0 TO CAST('NOW' AS TIMESTAMP)) < 2000) DO X = X; "
+                  "  END "
+                  "END");
+    }
+    void init()
+    {
+        testing::resetSharedState();
+        proxy = std::make_unique<testing::ProxyTcp>(qEnvironmentVariable("QUORVANE_TEST_FB_HOST"), 3050);
+        const fb::ConnectParams p = srv->params();
+        dm = std::make_unique<TdmPrincipal>();
+        dm->Params["Database"] = QString("127.0.0.1/%1:%2").arg(proxy->porta()).arg(srv->filePath());
+        dm->Params["User_Name"] = p.user;
+        dm->Params["Password"] = p.password.value_or(QString());
+        dm->Params["ServerCharSet"] = "WIN1252";
+        dm->Open();
+        direta = std::make_unique<fb::Connection>();
+        direta->open(p);
+        for (const char *t : {"GRUPOSPRODUTOS", "TIPOUNIDADE"})
+            direta->execute(QString("DELETE FROM ") + t);
+        msgs = std::make_unique<testing::ScriptedMessages>();
+    }
+    void cleanup()
+    {
+        msgs.reset();
+        direta.reset();
+        dm.reset();
+        proxy.reset();
+    }
+    void cleanupTestCase() { srv.reset(); }
+
+    // The connection layer: a broken link is recognised by the engine's
+    // codes, and the next statement opens the connection again.
+    void conexaoReabertaPeloProximoComando()
+    {
+        fb::Connection &c = dm->VexoConnection;
+        QCOMPARE(c.select("SELECT 1 FROM RDB$DATABASE").size(), 1);
+        proxy->fecha();
+        try {
+            c.select("SELECT 1 FROM RDB$DATABASE");
+            QFAIL("the statement ran without a server");
+        } catch (const fb::Error &e) {
+            QVERIFY2(e.isConnectionLost(), qPrintable(e.message()));
+            QVERIFY(!e.isDuplicateKey());
+        }
+        QVERIFY(c.isLost());
+        // Still out of reach: the attempt to reopen fails the same way.
+        try {
+            c.select("SELECT 1 FROM RDB$DATABASE");
+            QFAIL("the statement ran without a server");
+        } catch (const fb::Error &e) {
+            QVERIFY2(e.isConnectionLost(), qPrintable(e.message()));
+        }
+        proxy->abre();
+        QCOMPARE(c.select("SELECT 1 FROM RDB$DATABASE").size(), 1);
+        QVERIFY(!c.isLost());
+        QVERIFY(c.isOpen());
+    }
+
+    void gravacaoDepoisDaQueda_data()
+    {
+        QTest::addColumn<bool>("voltaAntesDeSalvar");
+        // Back before the save: the link is opened again on the way, nothing to say.
+        QTest::newRow("servidor de volta") << true;
+        // Still down at the save: said so, the record kept as typed.
+        QTest::newRow("servidor fora") << false;
+    }
+    void gravacaoDepoisDaQueda()
+    {
+        QFETCH(bool, voltaAntesDeSalvar);
+        direta->execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'LIMPEZA')");
+        auto w = abre(std::make_unique<TFrm_GruposProdutos>());
+        clica(w.get(), "Botao_Novo");
+        QCOMPARE(w_<QLineEdit>(w.get(), "ddd")->text(), QString("002"));
+        digitaNome(w.get(), "ESCRITORIO");
+
+        proxy->fecha();
+        if (voltaAntesDeSalvar)
+            proxy->abre();
+        pressiona(w.get(), "Botao_Salvar");
+        if (!voltaAntesDeSalvar) {
+            QCOMPARE(msgs->texts(), QStringList{Perdida});
+            QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+            QCOMPARE(w->windowTitle(), QString("Grupos de Produtos - Incluindo"));
+            QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ESCRITORIO"));
+            QCOMPARE(botoes(w.get()), QString("-S-C--"));
+            QCOMPARE(contagem("GRUPOSPRODUTOS"), 1);
+            // Pressed again while still down: the same message, nothing else.
+            msgs->clear();
+            pressiona(w.get(), "Botao_Salvar");
+            QCOMPARE(msgs->texts(), QStringList{Perdida});
+            QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+
+            proxy->abre();
+            msgs->clear();
+            pressiona(w.get(), "Botao_Salvar");
+        }
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+        auto r = select("SELECT I_GRUPO, GRUPO, DIGITADO FROM GRUPOSPRODUTOS ORDER BY I_GRUPO");
+        QCOMPARE(r.size(), 2);  // written once
+        QCOMPARE(r.at(1, 0).toInt(), 2);
+        QCOMPARE(r.at(1, 1).toString(), QString("ESCRITORIO"));
+        QCOMPARE(r.at(1, 2).toString(), Stamp);
+        QCOMPARE(w_<QLineEdit>(w.get(), "ddd")->text(), QString("002"));
+    }
+
+    void respostaDoCommitPerdida_data()
+    {
+        QTest::addColumn<QString>("depois");   // typed after the failure
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("salvo de novo como estava") << "" << "ARQUIVO";
+        QTest::newRow("corrigido antes de salvar") << " CENTRAL" << "ARQUIVO CENTRAL";
+    }
+    // The commit reached the server but its answer was lost: the record is
+    // stored, the station cannot know it; saving again must not store it twice.
+    void respostaDoCommitPerdida()
+    {
+        QFETCH(QString, depois);
+        QFETCH(QString, gravado);
+        auto w = abre(std::make_unique<TFrm_GruposProdutos>());
+        clica(w.get(), "Botao_Novo");
+        digitaNome(w.get(), "ARQUIVO");
+        // Armed: the commit of the first save takes two seconds on the server.
+        direta->execute("ALTER SEQUENCE G_DEMORA RESTART WITH 1");
+        std::thread corta([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            proxy->cortaSoAsEstacoes();
+        });
+        pressiona(w.get(), "Botao_Salvar");
+        corta.join();
+        QCOMPARE(msgs->texts(), QStringList{Perdida});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ARQUIVO"));
+        // Stored all the same, once the server has finished the commit.
+        QTRY_COMPARE_WITH_TIMEOUT(contagem("GRUPOSPRODUTOS"), 1, 10000);
+
+        if (!depois.isEmpty())
+            digitaNome(w.get(), depois);
+        msgs->clear();
+        pressiona(w.get(), "Botao_Salvar");
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+        auto r = select("SELECT I_GRUPO, GRUPO, DIGITADO FROM GRUPOSPRODUTOS");
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.at(0, 0).toInt(), 1);
+        QCOMPARE(r.at(0, 1).toString(), gravado);
+        QCOMPARE(r.at(0, 2).toString(), Stamp);
+        QCOMPARE(w_<QLineEdit>(w.get(), "ddd")->text(), QString("001"));
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), gravado);
+    }
+
+    void alteracaoEExclusaoDuranteAQueda()
+    {
+        direta->execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('01', 'ESCOLA')");
+        auto w = abre(std::make_unique<TFrm_TipoUnidade>());
+        clica(w.get(), "Botao_Alterar");
+        digitaNome(w.get(), " MUNICIPAL");
+        proxy->fecha();
+        pressiona(w.get(), "Botao_Salvar");
+        QCOMPARE(msgs->texts(), QStringList{Perdida});
+        // The change as typed, still being made.
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Editando);
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ESCOLA MUNICIPAL"));
+        QCOMPARE(select("SELECT TIPO FROM TIPOUNIDADE").at(0, 0).toString(), QString("ESCOLA"));
+        proxy->abre();
+        msgs->clear();
+        pressiona(w.get(), "Botao_Salvar");
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(select("SELECT TIPO FROM TIPOUNIDADE").at(0, 0).toString(), QString("ESCOLA MUNICIPAL"));
+
+        // A deletion while the server is away: the counting statement fails
+        // before the question is asked.
+        proxy->fecha();
+        pressiona(w.get(), "Botao_Excluir");
+        QCOMPARE(msgs->texts(), QStringList{Perdida});
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ESCOLA MUNICIPAL"));
+        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+        proxy->abre();
+
+        // The link breaks while the question is on screen: the deletion
+        // itself fails, is said so, and the record is shown again.
+        msgs.reset();  // one responder at a time
+        QStringList vistas;
+        mensagens::instalaResponder([&](const mensagens::Caixa &c) {
+            vistas << c.texto;
+            if (c.tipo == mensagens::Tipo::Pergunta)
+                proxy->fecha();
+            return true;
+        });
+        pressiona(w.get(), "Botao_Excluir");
+        mensagens::removeResponder();
+        msgs = std::make_unique<testing::ScriptedMessages>();
+        QCOMPARE(vistas, (QStringList{"Confirma a exclusão ?", Perdida}));
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ESCOLA MUNICIPAL"));
+        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+        QCOMPARE(contagem("TIPOUNIDADE"), 1);
+        proxy->abre();
+        msgs->clear();
+        msgs->answers = {true};
+        pressiona(w.get(), "Botao_Excluir");
+        QCOMPARE(msgs->texts(), QStringList{"Confirma a exclusão ?"});
+        QCOMPARE(contagem("TIPOUNIDADE"), 0);
+    }
+
+    void novoEPesquisaDuranteAQueda()
+    {
+        direta->execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('01', 'ESCOLA')");
+        direta->execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('02', 'CRECHE')");
+        auto w = abre(std::make_unique<TFrm_TipoUnidade>());
+        proxy->fecha();
+        // "&Novo" reads the next code: the general error box says what happened
+        // and the window stays as it was.
+        pressiona(w.get(), "Botao_Novo");
+        QCOMPARE(msgs->texts(), QStringList{Perdida});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ESCOLA"));
+        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+
+        // The search tab cannot read its list: the window keeps what it showed.
+        msgs->clear();
+        auto *paginas = w_<QTabWidget>(w.get(), "PageControl1");
+        paginas->setCurrentIndex(paginas->count() - 1);
+        QCOMPARE(msgs->texts(), QStringList{Perdida});
+        paginas->setCurrentIndex(0);
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ESCOLA"));
+
+        // Back: the list is read on the next visit and a row opens.
+        proxy->abre();
+        msgs->clear();
+        paginas->setCurrentIndex(paginas->count() - 1);
+        QVERIFY(w->cdsPesquisa()->aberto());
+        QCOMPARE(w->cdsPesquisa()->quantidade(), 2);
+        w->cdsPesquisa()->vaiPara(1);
+        w->DBGrid1DblClick();
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("CRECHE"));
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+    }
+};
+
+QTEST_MAIN(TestConexaoPerdida)
+#include "test_conexao_perdida.moc"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace testing {
+
+// A TCP relay on 127.0.0.1 between the program and a server, standing in for
+// the network: closing it cuts every connection through it and refuses new
+// ones, as a stopped server or a pulled cable would; opening it again lets
+// new connections through on the same port.
+class ProxyTcp
+{
+public:
+    ProxyTcp(const QString &hostDestino, int portaDestino);
+    ~ProxyTcp();
+    ProxyTcp(const ProxyTcp &) = delete;
+    ProxyTcp &operator=(const ProxyTcp &) = delete;
+
+    int porta() const { return m_porta; }
+    void fecha();
+    void abre();
+    // Cuts the stations' side only: what the server is doing goes on to its
+    // end and its answers are dropped (a link broken while a commit runs:
+    // the station cannot know that its data was stored).
+    void cortaSoAsEstacoes();
+    // Connections accepted since the proxy was created.
+    int conexoesAceitas() const { return m_aceitas; }
+
+private:
+    struct Par;
+    void aceita();
+    static void bombeia(Par *p, const std::atomic<bool> *parar);
+
+    QString m_host;
+    int m_portaDestino;
+    int m_porta = 0;
+    int m_escuta = -1;
+    std::atomic<bool> m_parar{false};
+    std::atomic<int> m_aceitas{0};
+    std::thread m_aceitador;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Par>> m_pares;
+};
+
+} // namespace testing
