@@ -273,7 +273,12 @@ void TestPrimeiroUso::interrompidaNaoDeixaBancoIncompleto()
     QFETCH(int, aposMs);
     QTemporaryDir pasta;
     const QString arquivo = QDir(pasta.path()).filePath(QStringLiteral("QUORVANE.FDB"));
+    // Killed in the middle, an engine may leave its entries in the lock
+    // table: that table is the child's own, never the one other processes use.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), QDir(pasta.path()).filePath(QStringLiteral("travas")));
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(QUORVANE_DB_TOOL), {QStringLiteral("init"), arquivo, QStringLiteral("--code"),
                                                  QStringLiteral("1"), QStringLiteral("--name"), QStringLiteral("ANA"),
                                                  QStringLiteral("--cpf"), kCpf, QStringLiteral("--demo")});
@@ -310,7 +315,12 @@ void TestPrimeiroUso::segundaCopiaLocal()
     novobanco::cria(arquivo, {QStringLiteral("1"), QStringLiteral("ANA"), kCpf, QStringLiteral("s")}, false);
 
     // The first copy: the program itself, started in that folder.
+    // Its own lock table: it is killed at the end.
+    QTemporaryDir travas;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), travas.path());
     QProcess primeira;
+    primeira.setProcessEnvironment(env);
     primeira.setWorkingDirectory(pasta.path());
     primeira.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     primeira.start(QStringLiteral(QUORVANE_GUI), {});
