@@ -3,7 +3,7 @@
 #include "db/Concessao.h"
 #include "maintenance/TabelasSimples.h"
 #include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include "maintenance/ApoioManutencao.h"
 

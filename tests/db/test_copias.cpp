@@ -10,7 +10,7 @@
 #include "maintenance/ApoioManutencao.h"
 #include "platform/fb/Ambiente.h"
 #include "support/Fixture.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "maintenance/TabelasSimples.h"
 #include "support/Fixture.h"
 #include "support/ProxyTcp.h"
-#include "support/ScriptedMessages.h"
+#include "support/platform/ScriptedMessages.h"
 
 #include "ApoioManutencao.h"
 
