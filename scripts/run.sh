@@ -1,23 +1,41 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Quorvane in its working folder
-# (QUORVANE_DIR, by default ~/Quorvane). On the first run there it creates the
-# database and asks for the first administrator.
+# Installs what is missing, builds (quietly, and only when a source changed),
+# and starts Quorvane in its working folder (QUORVANE_DIR, by default
+# ~/Quorvane). Where that folder has no database yet, the program itself
+# offers to create one and asks for the first administrator in a window.
+#   --sem-janela  asks for the first administrator on this terminal instead
+#                 (a server with no display); the program is not started.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$repo/scripts/setup.sh"
+
+sem_janela=0
+if [ "${1:-}" = "--sem-janela" ]; then
+  sem_janela=1
+  shift
+fi
+
+# Nothing newer than the program: no setup, no build, start at once.
+programa="$repo/build/quorvane"
+if [ ! -x "$programa" ] || [ ! -x "$repo/build/quorvane-db" ] \
+   || [ -n "$(find "$repo/src" "$repo/CMakeLists.txt" "$repo/scripts/setup.sh" -newer "$programa" -print -quit)" ]; then
+  if [ -x "$programa" ]; then
+    QUORVANE_QUIET=1 bash "$repo/scripts/setup.sh" quorvane quorvane-db
+  else
+    echo "Primeira compilação do Quorvane; isto leva alguns minutos."
+    bash "$repo/scripts/setup.sh" --target quorvane quorvane-db
+  fi
+fi
 
 workdir="${QUORVANE_DIR:-$HOME/Quorvane}"
 mkdir -p "$workdir"
 cd "$workdir"
-# The embedded engine keeps its lock files per user.
-export FIREBIRD_LOCK="${FIREBIRD_LOCK:-${XDG_RUNTIME_DIR:-/tmp}/quorvane-fb-lock-$(id -u)}"
-mkdir -p "$FIREBIRD_LOCK"
 
-db_tool="$repo/build/quorvane-db"
-if [ ! -f QUORVANE.FDB ] && ! grep -qsi '^ *Modo\(Rede\|Online\) *= *true' quorvane.ini; then
-  echo "Nenhum banco de dados em $workdir: criando QUORVANE.FDB."
-  "$db_tool" create QUORVANE.FDB
-  echo "Cadastre o primeiro administrador."
+if [ "$sem_janela" = 1 ]; then
+  if [ -f QUORVANE.FDB ]; then
+    echo "Já existe um banco de dados em $workdir."
+    exit 0
+  fi
+  echo "Cadastre o primeiro administrador do novo banco de dados em $workdir."
   while true; do
     read -r -p "Código (até 4 dígitos): " code
     read -r -p "Nome: " name
@@ -28,15 +46,16 @@ if [ ! -f QUORVANE.FDB ] && ! grep -qsi '^ *Modo\(Rede\|Online\) *= *true' quorv
       echo "As senhas não conferem; tente de novo."
       continue
     fi
-    if printf '%s\n' "$password" | "$db_tool" add-user QUORVANE.FDB --code "$code" --name "$name" \
-         --cpf "$cpf" --level ADMINISTRADOR; then
+    demo=()
+    [ "${QUORVANE_DEMO:-0}" = 1 ] && demo=(--demo)
+    # The database appears only once it is complete, administrator included.
+    if printf '%s\n' "$password" | "$repo/build/quorvane-db" init QUORVANE.FDB --code "$code" \
+         --name "$name" --cpf "$cpf" "${demo[@]}"; then
       break
     fi
     echo "Tente de novo."
   done
-  if [ "${QUORVANE_DEMO:-0}" = 1 ]; then
-    "$db_tool" demo QUORVANE.FDB
-  fi
+  exit 0
 fi
 
-exec "$repo/build/quorvane" "$@"
+exec "$programa" "$@"

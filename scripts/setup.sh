@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need (only those
 # missing), then configures and builds into build/ (or QUORVANE_BUILD_DIR).
+# Arguments go to the build; with QUORVANE_QUIET=1 they are target names and
+# the build prints nothing unless it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,4 +31,14 @@ fi
 build_dir="${QUORVANE_BUILD_DIR:-build}"
 read -r -a extra_args <<<"${QUORVANE_CMAKE_ARGS:-}"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra_args[@]}" >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" "$@"
+if [ "${QUORVANE_QUIET:-0}" = 1 ]; then
+  # Only what went wrong is shown; the whole output stays in the log.
+  log="$build_dir/compilacao.log"
+  if ! cmake --build "$build_dir" -j"$(nproc)" --target "$@" >"$log" 2>&1; then
+    grep -E "error|Error" "$log" | head -40 >&2 || tail -40 "$log" >&2
+    echo "A compilação falhou; veja $log." >&2
+    exit 1
+  fi
+else
+  cmake --build "$build_dir" -j"$(nproc)" "$@"
+fi

@@ -6,6 +6,9 @@
 #include "app/Frm_Senha.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
+#include "db/Copias.h"
+#include "db/NovoBanco.h"
+#include "platform/fb/Ambiente.h"
 #include "platform/widgets/Mensagens.h"
 #include "platform/widgets/Vida.h"
 
@@ -14,6 +17,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -85,6 +89,21 @@ private:
 const QString kAvisoUsuarios = QStringLiteral("Atenção, para atualização dos dados dos Usuários, o %1 será reiniciado.");
 const QString kAvisoDados = QStringLiteral("Atenção, para atualização dos dados, o %1 será reiniciado.");
 const QString kSemCalculadora = QStringLiteral("Calculadora não disponível");
+
+// Backups and restores reach the whole database: administrators only.
+void abreProcedimentoAdministrador(const QString &classe, QWidget *owner)
+{
+    try {
+        if (!copias::usuarioAdministrador()) {
+            mensagens::informacao(QStringLiteral("Atenção, somente administradores podem usar este procedimento."));
+            return;
+        }
+    } catch (const std::exception &e) {
+        aplicacao::mostraErro(e);
+        return;
+    }
+    abertura::abre(classe, owner, false);
+}
 
 } // namespace
 
@@ -262,6 +281,11 @@ void TFrm_Principal::criaMenu()
     m = topo(QStringLiteral("Procedimentos"));
     item(m, QStringLiteral("Atualizar Banco de Dados"), Icone::Banco, &TFrm_Principal::AtualizarBancodeDados1Click);
     item(m, QStringLiteral("Refatoração"), Icone::Refatoracao, &TFrm_Principal::Refatorao1Click);
+    separador(m);
+    item(m, QStringLiteral("Cópia de Segurança"), Icone::Banco,
+         [this] { abreProcedimentoAdministrador(QStringLiteral("TFrm_CopiaSeguranca"), this); });
+    item(m, QStringLiteral("Restaurar Cópia"), Icone::Banco,
+         [this] { abreProcedimentoAdministrador(QStringLiteral("TFrm_RestaurarCopia"), this); });
 
     m = topo(QStringLiteral("Ajuda"));
     item(m, QStringLiteral("Informações on-line"), Icone::Web, &TFrm_Principal::InformaesOnline1Click);
@@ -346,11 +370,23 @@ void TFrm_Principal::FormCreate()
         dm->Close();
         dm->Params[QStringLiteral("Database")] =
             QDir::toNativeSeparators(uTotal::PastaSistema + QStringLiteral("/QUORVANE.FDB"));
+        if (!QFileInfo::exists(uTotal::PastaSistema + QStringLiteral("/QUORVANE.FDB")))
+            novobanco::ofereceCriacao(uTotal::PastaSistema, this);
     }
     dm->Params[QStringLiteral("SQLDialect")] = QStringLiteral("3");
     dm->Params[QStringLiteral("ServerCharSet")] = QStringLiteral("WIN1252");
     try {
         dm->Open();
+    } catch (const fb::Error &e) {
+        // The embedded engine of another copy holds the file: this copy could
+        // not log in, so it ends with a message that says why.
+        if (!uTotal::ModoRede && fb::abertoPorOutroProcesso(e)) {
+            mensagens::informacao(
+                QStringLiteral("O banco de dados já está aberto por outra cópia do programa nesta estação."));
+            aplicacao::Terminate();
+            return;
+        }
+        aplicacao::mostraErro(e);
     } catch (const std::exception &e) {
         // Not fatal here: the window still opens and every later database
         // operation reports its own error.

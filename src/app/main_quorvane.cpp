@@ -4,6 +4,8 @@
 #include "app/Frm_Principal.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
+#include "db/Copias.h"
+#include "platform/fb/Ambiente.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QDir>
@@ -11,10 +13,37 @@
 
 #include <csignal>
 
+namespace {
+
+// The first start of the day in local mode keeps a copy of the database.
+void copiaDoDia()
+{
+    if (uTotal::ModoOnline || uTotal::ModoRede || uTotal::CopiasGuardadas <= 0 || !dmPrincipal
+        || !dmPrincipal->Connected())
+        return;
+    try {
+        copias::diaria(dmPrincipal->connectParams(),
+                       QDir(uTotal::PastaSistema).filePath(QStringLiteral("QUORVANE.FDB")), uTotal::CopiasGuardadas);
+    } catch (const std::exception &e) {
+        mensagens::informacao(QStringLiteral("Atenção, não foi possível fazer a cópia de segurança do dia: %1")
+                                  .arg(QString::fromUtf8(e.what()).trimmed()));
+    }
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // Before anything loads the embedded engine.
+    fb::preparaAmbienteLocal(QStringLiteral("quorvane"));
     uTotal::inicializa();
     Aplicacao app(argc, argv);
+    // The desktop menu starts the program here: each user's own data folder.
+    if (app.arguments().contains(QStringLiteral("--pasta-do-usuario"))) {
+        const QString pasta = QDir::home().filePath(QStringLiteral("Quorvane"));
+        if (!QDir().mkpath(pasta) || !QDir::setCurrent(pasta))
+            mensagens::erro(QStringLiteral("Não foi possível usar a pasta %1.").arg(QDir::toNativeSeparators(pasta)));
+    }
     QString erro;
     if (!uTotal::carregaConfiguracao(QDir::currentPath(), &erro)) {
         mensagens::informacao(erro);
@@ -34,6 +63,7 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, SIG_DFL);
     int rc = 0;
     if (!aplicacao::Terminated()) {
+        copiaDoDia();
         // Fill the screen even where no window manager maximises, and ask
         // for activation: the login opens on the first activation.
         principal->setGeometry(principal->screen()->availableGeometry());
@@ -43,5 +73,6 @@ int main(int argc, char **argv)
         rc = app.exec();
     }
     delete Frm_Principal;
+    fb::encerraMotor();
     return rc;
 }

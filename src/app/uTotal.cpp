@@ -62,6 +62,7 @@ QString UsuarioRemoto;
 QString SenhaRemota;
 QString ComandoCalculadora;
 QString EnderecoInformacoes;
+int CopiasGuardadas = 7;
 
 namespace {
 
@@ -131,6 +132,7 @@ void inicializa()
     SenhaRemota.clear();
     ComandoCalculadora.clear();
     EnderecoInformacoes = QStringLiteral("https://quorvane.exemplo.gov.br/informacoes");
+    CopiasGuardadas = 7;
 }
 
 namespace {
@@ -284,6 +286,8 @@ bool carregaConfiguracao(const QString &pasta, QString *erro)
     text("Conexao/SenhaRemota", SenhaRemota);
     text("Programas/Calculadora", ComandoCalculadora);
     text("Programas/InformacoesOnline", EnderecoInformacoes);
+    if (s.contains(QLatin1String("Copias/Manter")))
+        CopiasGuardadas = qMax(0, s.value(QLatin1String("Copias/Manter")).toInt());
     return true;
 }
 

@@ -49,6 +49,7 @@ extern QString UsuarioRemoto;     // database user in remote mode
 extern QString SenhaRemota;       // its password (empty: none sent)
 extern QString ComandoCalculadora;   // empty: the first desktop calculator found
 extern QString EnderecoInformacoes;  // page of "Informações on-line"
+extern int CopiasGuardadas;          // automatic daily copies kept (0: no daily copy)
 
 // Name of the optional settings file in the working directory.
 inline constexpr const char *ArquivoConfiguracao = "quorvane.ini";

@@ -5,6 +5,9 @@
 #include "db/Massa.h"
 #include "db/Schema.h"
 #include "db/Usuarios.h"
+#include "db/Copias.h"
+#include "db/NovoBanco.h"
+#include "platform/fb/Ambiente.h"
 #include "platform/fb/Connection.h"
 #include "reports/Comando.h"
 
@@ -34,6 +37,8 @@ int usage()
         "uso: quorvane-db create [--older] ARQUIVO | "
         "add-user ARQUIVO --code CÓDIGO --name NOME --cpf CPF --level NÍVEL (senha pela entrada padrão) | "
         "demo ARQUIVO | "
+        "init ARQUIVO --code CÓDIGO --name NOME --cpf CPF [--demo] (senha pela entrada padrão) | "
+        "backup ARQUIVO COPIA | restore COPIA ARQUIVO | "
         "grant ARQUIVO --user NOME [--role PAPEL] (senha pela entrada padrão) | "
         "report ARQUIVO NOME [--date AAAA-MM-DD | --month AAAA-MM | --from AAAA-MM-DD --to AAAA-MM-DD] "
         "[--product N] [--group N] --format pdf|csv|html|txt --output CAMINHO | report --list | "
@@ -51,18 +56,6 @@ fb::ConnectParams paramsFor(const QString &file)
     if (!password.isEmpty())
         p.password = QString::fromLocal8Bit(password);
     return p;
-}
-
-// The placeholder shown where a record has no picture of its own.
-void writeBlankPicture(const QDir &folder)
-{
-    const QString picture = folder.filePath(QStringLiteral("Limpa.JPG"));
-    if (QFileInfo::exists(picture))
-        return;
-    QImage blank(240, 180, QImage::Format_RGB32);
-    blank.fill(Qt::white);
-    if (!blank.save(picture, "JPG"))
-        QTextStream(stderr) << "quorvane-db: aviso: não foi possível gravar " << picture << Qt::endl;
 }
 
 bool isLocalPath(const QString &file)
@@ -186,7 +179,7 @@ int run(const QStringList &args)
         schema::createDatabaseFile(path, older ? schema::Generation::Older : schema::Generation::Current, p.user,
                                    p.password.value_or(QString()));
         if (isLocalPath(file))
-            writeBlankPicture(QFileInfo(path).dir());
+            novobanco::gravaFiguraEmBranco(QFileInfo(path).dir());
         return 0;
     }
 
@@ -302,6 +295,70 @@ int run(const QStringList &args)
         massa::gera(c, t, [](qint64 n) { QTextStream(stderr) << n << " linhas" << Qt::endl; });
         return 0;
     }
+
+    if (command == QLatin1String("init")) {
+        // A new database with its first administrator, complete or not at all.
+        if (args.size() < 3)
+            return usage();
+        const QString file = args.at(2);
+        if (!isLocalPath(file))
+            return fail(QStringLiteral("init cria apenas bancos locais."));
+        novobanco::Administrador adm;
+        bool sample = false;
+        for (int i = 3; i < args.size(); ++i) {
+            const QString &key = args.at(i);
+            if (key == QLatin1String("--demo")) {
+                sample = true;
+                continue;
+            }
+            if (i + 1 >= args.size())
+                return usage();
+            const QString &value = args.at(++i);
+            if (key == QLatin1String("--code"))
+                adm.codigo = value;
+            else if (key == QLatin1String("--name"))
+                adm.nome = value;
+            else if (key == QLatin1String("--cpf"))
+                adm.cpf = value;
+            else
+                return usage();
+        }
+        if (adm.codigo.isEmpty() || adm.nome.isEmpty() || adm.cpf.isEmpty())
+            return usage();
+        std::string line;
+        if (!std::getline(std::cin, line))
+            return fail(QStringLiteral("informe a senha na entrada padrão."));
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        adm.senha = QString::fromLocal8Bit(line.c_str());
+        novobanco::cria(QFileInfo(file).absoluteFilePath(), adm, sample);
+        return 0;
+    }
+
+    if (command == QLatin1String("backup")) {
+        if (args.size() != 4)
+            return usage();
+        const QString file = args.at(2);
+        if (isLocalPath(file) && !QFileInfo::exists(file))
+            return fail(QStringLiteral("o banco \"%1\" não existe.").arg(file));
+        fb::ConnectParams p = paramsFor(isLocalPath(file) ? QFileInfo(file).absoluteFilePath() : file);
+        copias::faz(p, QFileInfo(args.at(3)).absoluteFilePath());
+        return 0;
+    }
+
+    if (command == QLatin1String("restore")) {
+        if (args.size() != 4)
+            return usage();
+        const QString file = args.at(3);
+        if (!isLocalPath(file))
+            return fail(QStringLiteral("restore cria apenas bancos locais."));
+        const QString path = QFileInfo(file).absoluteFilePath();
+        if (QFileInfo::exists(path))
+            return fail(QStringLiteral("o banco \"%1\" já existe.").arg(file));
+        const QString restored = copias::restaura(QFileInfo(args.at(2)).absoluteFilePath(), path);
+        copias::substitui(restored, path);
+        return 0;
+    }
     return usage();
 }
 
@@ -309,6 +366,7 @@ int run(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    fb::preparaAmbienteLocal(QStringLiteral("quorvane"));
     // Reports lay text out with fonts: they need the GUI library, not a display.
     const bool relatorio = argc > 1 && std::string(argv[1]) == "report";
     if (relatorio && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -316,9 +374,12 @@ int main(int argc, char **argv)
     std::unique_ptr<QCoreApplication> app(relatorio ? new QGuiApplication(argc, argv)
                                                     : new QCoreApplication(argc, argv));
     uTotal::inicializa();
+    int rc = 0;
     try {
-        return run(app->arguments());
+        rc = run(app->arguments());
     } catch (const std::exception &e) {
-        return fail(QString::fromUtf8(e.what()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        rc = fail(QString::fromUtf8(e.what()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     }
+    fb::encerraMotor();
+    return rc;
 }

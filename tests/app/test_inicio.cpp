@@ -114,17 +114,19 @@ void TestInicio::localSemBanco()
 {
     QTemporaryDir pasta;
     testing::ScriptedMessages msgs;
+    msgs.answers = {false};  // no new database: the offer to create one refused
     Inicio i(pasta.path());
 
     QVERIFY(Frm_Principal == i.principal.get());  // the window exists all the same
     QCOMPARE(i.principal->windowTitle(), titulo());
     QVERIFY(!i.dm->Connected());
     QVERIFY(!aplicacao::Terminated());
-    QCOMPARE(msgs.boxes.size(), 1);
-    QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Erro);
+    QCOMPARE(msgs.boxes.size(), 2);
+    QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Pergunta);
+    QCOMPARE(msgs.boxes.at(1).tipo, mensagens::Tipo::Erro);
     const QString esperado = erroDoDriver(i.dm->connectParams());
     QVERIFY(!esperado.isEmpty());
-    QCOMPARE(msgs.boxes.at(0).texto, esperado);
+    QCOMPARE(msgs.boxes.at(1).texto, esperado);
 }
 
 void TestInicio::rede()

@@ -1,0 +1,187 @@
+#include "db/NovoBanco.h"
+
+#include "app/uTotal.h"
+#include "db/Demo.h"
+#include "db/Schema.h"
+#include "db/Usuarios.h"
+#include "platform/fb/Connection.h"
+#include "platform/widgets/Mensagens.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace novobanco {
+
+QString nomeTemporario(const QString &arquivo)
+{
+    return arquivo + QStringLiteral(".criando");
+}
+
+void gravaFiguraEmBranco(const QDir &pasta)
+{
+    const QString figura = pasta.filePath(QStringLiteral("Limpa.JPG"));
+    if (QFileInfo::exists(figura))
+        return;
+    QImage branca(240, 180, QImage::Format_RGB32);
+    branca.fill(Qt::white);
+    branca.save(figura, "JPG");
+}
+
+void cria(const QString &arquivo, const Administrador &adm, bool exemplo)
+{
+    if (QFileInfo::exists(arquivo))
+        throw fb::Error(QStringLiteral("O banco de dados \"%1\" já existe.").arg(QDir::toNativeSeparators(arquivo)));
+    const QString temporario = nomeTemporario(arquivo);
+    // What an interrupted creation left behind never became a database.
+    QFile::remove(temporario);
+    try {
+        schema::createDatabaseFile(temporario, schema::Generation::Current);
+        {
+            fb::Connection c;
+            fb::ConnectParams p;
+            p.database = temporario;
+            p.user = uTotal::UsuarioBanco;
+            if (!uTotal::SenhaBanco.isEmpty())
+                p.password = uTotal::SenhaBanco;
+            c.open(p);
+            usuarios::adiciona(c, adm.codigo, adm.nome, adm.cpf, adm.senha, QStringLiteral("ADMINISTRADOR"));
+            if (exemplo)
+                demo::preenche(c);
+            c.close();
+        }
+        if (QFileInfo::exists(arquivo))
+            throw fb::Error(QStringLiteral("O banco de dados \"%1\" já existe.").arg(QDir::toNativeSeparators(arquivo)));
+        if (!QFile::rename(temporario, arquivo))
+            throw fb::Error(QStringLiteral("Não foi possível gravar \"%1\".").arg(QDir::toNativeSeparators(arquivo)));
+    } catch (...) {
+        QFile::remove(temporario);
+        throw;
+    }
+    gravaFiguraEmBranco(QFileInfo(arquivo).dir());
+}
+
+bool ofereceCriacao(const QString &pasta, QWidget *owner)
+{
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("QUORVANE.FDB"));
+    if (!mensagens::pergunta(QStringLiteral("Não há banco de dados em %1. Criar um novo?").arg(QDir::toNativeSeparators(pasta)),
+                             uTotal::NomeSistema, true))
+        return false;
+    TFrm_NovoBanco janela(arquivo, owner);
+    janela.exec();
+    return QFileInfo::exists(arquivo);
+}
+
+} // namespace novobanco
+
+TFrm_NovoBanco::TFrm_NovoBanco(const QString &arquivo, QWidget *owner) : QDialog(owner), m_arquivo(arquivo)
+{
+    setObjectName(QStringLiteral("Frm_NovoBanco"));
+    setWindowTitle(uTotal::NomeSistema + QStringLiteral(" - Novo banco de dados"));
+
+    auto campo = [this](const char *nome, int tamanho) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nome));
+        e->setMaxLength(tamanho);
+        return e;
+    };
+    EditCodigo = campo("EditCodigo", 4);
+    EditCodigo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), EditCodigo));
+    EditCodigo->setText(QStringLiteral("0001"));
+    EditNome = campo("EditNome", 40);
+    EditCPF = campo("EditCPF", 14);
+    EditCPF->setPlaceholderText(QStringLiteral("000.000.000-00"));
+    EditSenha = campo("EditSenha", 60);
+    EditSenha->setEchoMode(QLineEdit::Password);
+    EditConfirma = campo("EditConfirma", 60);
+    EditConfirma->setEchoMode(QLineEdit::Password);
+    CheckExemplo = new QCheckBox(QStringLiteral("Incluir dados de exemplo"), this);
+    CheckExemplo->setObjectName(QStringLiteral("CheckExemplo"));
+
+    Botao_Criar = new QPushButton(QStringLiteral("&Criar"), this);
+    Botao_Criar->setObjectName(QStringLiteral("Botao_Criar"));
+    Botao_Criar->setDefault(true);
+    Botao_Cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    Botao_Cancelar->setObjectName(QStringLiteral("Botao_Cancelar"));
+
+    auto *explicacao = new QLabel(
+        QStringLiteral("Cadastre o primeiro administrador do novo banco de dados\n%1").arg(QDir::toNativeSeparators(arquivo)),
+        this);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Código:"), EditCodigo);
+    form->addRow(QStringLiteral("Nome:"), EditNome);
+    form->addRow(QStringLiteral("CPF:"), EditCPF);
+    form->addRow(QStringLiteral("Senha:"), EditSenha);
+    form->addRow(QStringLiteral("Confirme a senha:"), EditConfirma);
+    form->addRow(QString(), CheckExemplo);
+    auto *botoes = new QDialogButtonBox(this);
+    botoes->addButton(Botao_Criar, QDialogButtonBox::AcceptRole);
+    botoes->addButton(Botao_Cancelar, QDialogButtonBox::RejectRole);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(explicacao);
+    layout->addLayout(form);
+    layout->addWidget(botoes);
+
+    // The box's own accepted() would close the window before the checks.
+    disconnect(botoes, nullptr, this, nullptr);
+    connect(Botao_Criar, &QPushButton::clicked, this, &TFrm_NovoBanco::Botao_CriarClick);
+    connect(Botao_Cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    EditNome->setFocus();
+}
+
+bool TFrm_NovoBanco::recusa(QLineEdit *campo, const QString &texto)
+{
+    mensagens::informacao(texto);
+    campo->setFocus();
+    return false;
+}
+
+void TFrm_NovoBanco::Botao_CriarClick()
+{
+    const QString codigo = EditCodigo->text().trimmed();
+    if (codigo.isEmpty() || uTotal::SomenteDigitos(codigo) != codigo || codigo.toInt() == 0) {
+        recusa(EditCodigo, QStringLiteral("Atenção, informe o código do administrador, de 1 a 4 dígitos."));
+        return;
+    }
+    if (EditNome->text().trimmed().isEmpty()) {
+        recusa(EditNome, QStringLiteral("Atenção, informe o nome do administrador."));
+        return;
+    }
+    if (!uTotal::ValidaCPF(EditCPF->text())) {
+        recusa(EditCPF, QStringLiteral("CPF incorreto!"));
+        return;
+    }
+    if (EditSenha->text().isEmpty()) {
+        recusa(EditSenha, QStringLiteral("Atenção, informe a senha."));
+        return;
+    }
+    if (EditConfirma->text() != EditSenha->text()) {
+        recusa(EditConfirma, QStringLiteral("Atenção, a confirmação não confere com a senha."));
+        return;
+    }
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        novobanco::cria(m_arquivo, {codigo, EditNome->text(), EditCPF->text(), EditSenha->text()},
+                        CheckExemplo->isChecked());
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        setEnabled(true);
+        mensagens::erro(QString::fromUtf8(e.what()));
+        EditCodigo->setFocus();
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    accept();
+}

@@ -1,0 +1,216 @@
+#include "platform/fb/Servicos.h"
+
+#include "platform/fb/Win1252.h"
+
+#include <firebird/Interface.h>
+
+#include <QThread>
+
+#include <cstring>
+
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+using namespace Firebird;
+
+namespace fb {
+
+namespace {
+
+IMaster *master()
+{
+    static IMaster *m = fb_get_master_interface();
+    return m;
+}
+
+Error erroDe(IStatus *status)
+{
+    char texto[4096];
+    master()->getUtilInterface()->formatStatus(texto, sizeof texto, status);
+    QVector<long> codigos;
+    const intptr_t *v = status->getErrors();
+    while (v && *v != isc_arg_end) {
+        if (v[0] == isc_arg_gds)
+            codigos.append(long(v[1]));
+        v += v[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return Error(decodeWin1252(texto, int(strnlen(texto, sizeof texto))), codigos);
+}
+
+// "host:path" -> {"host", "path"}; a local path (also "C:\…") has no host.
+std::pair<QString, QString> separa(const QString &banco)
+{
+    const qsizetype doisPontos = banco.indexOf(QLatin1Char(':'));
+    if (doisPontos < 0 || doisPontos == 1)
+        return {QString(), banco};
+    return {banco.left(doisPontos), banco.mid(doisPontos + 1)};
+}
+
+// A failed action may still be winding down inside the engine; detaching
+// (or ending the process) under it is not safe.
+void esperaFim(IService *svc)
+{
+    if (!svc)
+        return;
+    ThrowStatusWrapper s(master()->getStatus());
+    try {
+        const unsigned char pedido[] = {isc_info_svc_running};
+        unsigned char resposta[16];
+        for (int i = 0; i < 500; ++i) {
+            svc->query(&s, 0, nullptr, sizeof pedido, pedido, sizeof resposta, resposta);
+            if (resposta[0] != isc_info_svc_running)
+                break;
+            const unsigned rodando = unsigned(resposta[1]) | (unsigned(resposta[2]) << 8);
+            if (rodando == 0)
+                break;
+            QThread::msleep(10);
+        }
+    } catch (...) {
+    }
+    s.dispose();
+}
+
+// Attaches to the services manager, starts one action and reads its output
+// line by line until it ends; the action's own failure arrives with the last
+// query.
+void executa(const ConnectParams &credenciais, const QString &host,
+             const std::function<void(ThrowStatusWrapper &, IXpbBuilder *)> &parametros, const LinhaServico &linha)
+{
+    ThrowStatusWrapper s(master()->getStatus());
+    IXpbBuilder *anexo = nullptr;
+    IXpbBuilder *inicio = nullptr;
+    IProvider *prov = nullptr;
+    IService *svc = nullptr;
+    auto libera = [&] {
+        if (anexo)
+            anexo->dispose();
+        if (inicio)
+            inicio->dispose();
+        if (svc) {
+            try {
+                svc->detach(&s);
+            } catch (...) {
+                svc->release();
+            }
+        }
+        if (prov)
+            prov->release();
+        s.dispose();
+    };
+    try {
+        IUtil *util = master()->getUtilInterface();
+        anexo = util->getXpbBuilder(&s, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+        anexo->insertString(&s, isc_spb_user_name, credenciais.user.toUtf8().constData());
+        if (credenciais.password)
+            anexo->insertString(&s, isc_spb_password, credenciais.password->toUtf8().constData());
+        const QByteArray servico =
+            host.isEmpty() ? QByteArray("service_mgr") : (host + QStringLiteral(":service_mgr")).toUtf8();
+        prov = master()->getDispatcher();
+        svc = prov->attachServiceManager(&s, servico.constData(), anexo->getBufferLength(&s), anexo->getBuffer(&s));
+
+        inicio = util->getXpbBuilder(&s, IXpbBuilder::SPB_START, nullptr, 0);
+        parametros(s, inicio);
+        inicio->insertTag(&s, isc_spb_verbose);
+        svc->start(&s, inicio->getBufferLength(&s), inicio->getBuffer(&s));
+
+        const unsigned char pedido[] = {isc_info_svc_line};
+        unsigned char resposta[16384];
+        for (;;) {
+            svc->query(&s, 0, nullptr, sizeof pedido, pedido, sizeof resposta, resposta);
+            const unsigned char *p = resposta;
+            if (*p != isc_info_svc_line)
+                break;
+            ++p;
+            const unsigned tamanho = unsigned(p[0]) | (unsigned(p[1]) << 8);  // little-endian, as the engine sends it
+            p += 2;
+            if (tamanho == 0)
+                break;
+            if (linha)
+                linha(QString::fromUtf8(reinterpret_cast<const char *>(p), int(tamanho)));
+        }
+    } catch (const FbException &e) {
+        Error erro = erroDe(e.getStatus());
+        esperaFim(svc);
+        libera();
+        throw erro;
+    } catch (...) {
+        libera();
+        throw;
+    }
+    libera();
+}
+
+// Standard input reads nothing while alive.
+class SemEntrada
+{
+public:
+    SemEntrada()
+    {
+#if defined(Q_OS_UNIX)
+        const int nulo = ::open("/dev/null", O_RDONLY);
+        if (nulo >= 0) {
+            m_anterior = ::dup(0);
+            ::dup2(nulo, 0);
+            ::close(nulo);
+        }
+#endif
+    }
+    ~SemEntrada()
+    {
+#if defined(Q_OS_UNIX)
+        if (m_anterior >= 0) {
+            ::dup2(m_anterior, 0);
+            ::close(m_anterior);
+        }
+#endif
+    }
+    SemEntrada(const SemEntrada &) = delete;
+    SemEntrada &operator=(const SemEntrada &) = delete;
+
+private:
+    int m_anterior = -1;
+};
+
+} // namespace
+
+void copiaSeguranca(const ConnectParams &banco, const QString &arquivo, const LinhaServico &linha)
+{
+    const auto [host, caminho] = separa(banco.database);
+    executa(banco, host,
+            [&, caminho = caminho](ThrowStatusWrapper &s, IXpbBuilder *spb) {
+                spb->insertTag(&s, isc_action_svc_backup);
+                spb->insertString(&s, isc_spb_dbname, caminho.toUtf8().constData());
+                spb->insertString(&s, isc_spb_bkp_file, arquivo.toUtf8().constData());
+            },
+            linha);
+}
+
+void restauraCopia(const QString &arquivo, const ConnectParams &destino, const LinhaServico &linha)
+{
+    const auto [host, caminho] = separa(destino.database);
+    // A backup that ends too soon makes the engine ask on the process's own
+    // terminal for the next volume; with nothing to read there it gives up.
+    // Its last words then never come, and that is how the failure shows.
+    SemEntrada semEntrada;
+    bool completa = false;
+    executa(destino, host,
+            [&, caminho = caminho](ThrowStatusWrapper &s, IXpbBuilder *spb) {
+                spb->insertTag(&s, isc_action_svc_restore);
+                spb->insertString(&s, isc_spb_bkp_file, arquivo.toUtf8().constData());
+                spb->insertString(&s, isc_spb_dbname, caminho.toUtf8().constData());
+                // A new file only: never overwrite a database that exists.
+                spb->insertInt(&s, isc_spb_options, isc_spb_res_create);
+            },
+            [&](const QString &l) {
+                if (l.contains(QLatin1String("finishing, closing, and going home")))
+                    completa = true;
+                if (linha)
+                    linha(l);
+            });
+    if (!completa)
+        throw Error(QStringLiteral("a cópia está incompleta ou danificada."));
+}
+
+} // namespace fb
