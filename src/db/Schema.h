@@ -13,7 +13,7 @@ enum class Generation { Older, Current };
 
 // The statements that bring an older database to the current structure, as
 // the two maintenance procedures run them (each may fail on its own).
-QStringList upgradeStatements();   // keys with cascades, CBARRAS, REQUISICOES, wider passwords
+QStringList upgradeStatements();   // keys with cascades, CBARRAS, REQUISICOES, wider passwords, FORNECEDORES_PRODUTOS
 QStringList refactorStatements();  // the three totals triggers of entry items
 
 // Table creation statements of a generation, in creation order.
@@ -28,7 +28,7 @@ void createDatabaseFile(const QString &path, Generation generation,
                         const QString &user = QStringLiteral("sysdba"),
                         const QString &password = QString());
 
-// The fifteen tables of the current structure.
+// The tables of the current structure.
 QStringList currentTables();
 
 } // namespace schema

@@ -54,7 +54,7 @@ private slots:
             QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("FBAtualiza")), w->FBAtualiza);
             QCOMPARE(w->findChild<QProgressBar *>(QStringLiteral("Gauge1")), w->Gauge1);
         }
-        QCOMPARE(w1.statements().size(), 9);
+        QCOMPARE(w1.statements().size(), 10);
         QCOMPARE(w2.statements().size(), 6);
         for (const QString &s : w2.statements())
             QVERIFY(s.startsWith(QLatin1Char(' ')) || s.startsWith(QStringLiteral("CREATE TRIGGER")));
@@ -77,6 +77,8 @@ private slots:
                                              "RDB$RELATION_NAME='PRODUTOS' AND RDB$FIELD_NAME='CBARRAS'")), 1);
             QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE "
                                              "RDB$CONSTRAINT_NAME='PK_REQUISICOES'")), 1);
+            QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                             "RDB$CONSTRAINT_NAME='PK_FORNECEDORES_PRODUTOS'")), 1);
         }
         QVERIFY(messages.boxes.isEmpty());  // no message, neither of success nor of failure
         // The data survived and the keys now cascade.
