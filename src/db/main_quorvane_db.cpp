@@ -3,6 +3,7 @@
 #include "db/Demo.h"
 #include "db/Schema.h"
 #include "db/Usuarios.h"
+#include "movements/NotaFiscalLinhaComando.h"
 #include "platform/fb/Connection.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,8 @@ int usage()
     return fail(QStringLiteral(
         "uso: quorvane-db create [--older] ARQUIVO | "
         "add-user ARQUIVO --code CÓDIGO --name NOME --cpf CPF --level NÍVEL (senha pela entrada padrão) | "
-        "demo ARQUIVO"));
+        "demo ARQUIVO | "
+        "import-nfe ARQUIVO XML [--tipo CÓDIGO] [--incluir]"));
 }
 
 fb::ConnectParams paramsFor(const QString &file)
@@ -138,6 +140,27 @@ int run(const QStringList &args)
         c.open(paramsFor(file));
         demo::preenche(c);
         return 0;
+    }
+
+    if (command == QLatin1String("import-nfe")) {
+        if (args.size() < 4)
+            return usage();
+        const QString file = args.at(2);
+        nfe::OpcoesLinhaComando opcoes;
+        for (int i = 4; i < args.size(); ++i) {
+            if (args.at(i) == QLatin1String("--incluir"))
+                opcoes.incluir = true;
+            else if (args.at(i) == QLatin1String("--tipo") && i + 1 < args.size())
+                opcoes.tipo = args.at(++i);
+            else
+                return usage();
+        }
+        if (isLocalPath(file) && !QFileInfo::exists(file))
+            return fail(QStringLiteral("o banco \"%1\" não existe.").arg(file));
+        fb::Connection c;
+        c.open(paramsFor(file));
+        QTextStream out(stdout), err(stderr);
+        return nfe::importaPelaLinhaDeComando(c, args.at(3), opcoes, out, err);
     }
     return usage();
 }
