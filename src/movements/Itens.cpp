@@ -365,6 +365,7 @@ TFrm_Entradas_Itens::TFrm_Entradas_Itens(QWidget *owner) : JanelaItens(movimento
     };
     rs->aoAlterar(QStringLiteral("N_QUANT"), total);
     rs->aoAlterar(QStringLiteral("N_UNITARIO"), total);
+    movimentos::ligaLeitorCodigoBarras(*this, QStringLiteral("ENTRADAS_ITENS"));
 }
 
 bool TFrm_Entradas_Itens::regrasValores()
@@ -398,4 +399,7 @@ bool TFrm_Entradas_Itens::regrasValores()
     return true;
 }
 
-TFrm_Saidas_Itens::TFrm_Saidas_Itens(QWidget *owner) : JanelaItens(movimentos::janelaSaidasItens(), owner) {}
+TFrm_Saidas_Itens::TFrm_Saidas_Itens(QWidget *owner) : JanelaItens(movimentos::janelaSaidasItens(), owner)
+{
+    movimentos::ligaLeitorCodigoBarras(*this);
+}

@@ -270,6 +270,22 @@ qint64 incluiProduto(fb::Connection &c, const Item &item, const QString &carimbo
     return n;
 }
 
+qint64 produtoDigitado(fb::Connection &c, const QString &texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool numero = false;
+    const qint64 codigo = t.toLongLong(&numero);
+    if (numero && codigo > 0 && codigo <= 2147483647LL
+        && !c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE I_PRODUTO = ?"_s, {Value::integer(codigo)}).isEmpty())
+        return codigo;
+    if (t.size() > 50)  // no bar code is that long
+        return 0;
+    const fb::ResultSet r = c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE CBARRAS = ? ORDER BY I_PRODUTO"_s, {t});
+    return r.isEmpty() ? 0 : r.at(0, 0).toInt();
+}
+
 QString formataCentavos(qint64 centavos)
 {
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);

@@ -77,4 +77,8 @@ qint64 incluiProduto(fb::Connection &c, const Item &item, const QString &carimbo
 
 QString formataCentavos(qint64 centavos);  // "1.234,56"
 
+// The product a typed or scanned text names: its code, else its bar code
+// (CBARRAS); 0 when none.
+qint64 produtoDigitado(fb::Connection &c, const QString &texto);
+
 } // namespace nfe
