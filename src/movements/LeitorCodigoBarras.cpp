@@ -69,8 +69,8 @@ private:
             if (!linha.isEmpty()
                 && mensagens::pergunta(u"Atenção, o produto %1 já está no item %2 deste documento. "
                                        "Somar 1 à quantidade desse item?"_s
-                                           .arg(produto.toInt(), 6, 10, u'0')
-                                           .arg(linha.at(0, 0).toInt(), 6, 10, u'0'),
+                                           .arg(qlonglong(produto.toInt()), 6, 10, QLatin1Char('0'))
+                                           .arg(qlonglong(linha.at(0, 0).toInt()), 6, 10, QLatin1Char('0')),
                                        uTotal::NomeSistema, true)) {
                 m_janela.Botao_CancelarClick();
                 if (!rs->localiza(u"I_ITEM"_s, linha.at(0, 0)))

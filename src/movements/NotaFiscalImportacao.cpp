@@ -132,7 +132,7 @@ std::optional<EntradaExistente> entradaDaNota(fb::Connection &c, const Nota &not
 QString mensagemDuplicada(const Nota &nota, const EntradaExistente &e)
 {
     return u"Atenção, esta NF-e (nº %1, série %2) já foi lançada na entrada %3 de %4! Importação cancelada."_s
-        .arg(nota.numero, nota.serie, u"%1"_s.arg(e.registro, 6, 10, u'0'), e.data.toString(u"dd/MM/yyyy"_s));
+        .arg(nota.numero, nota.serie, u"%1"_s.arg(qlonglong(e.registro), 6, 10, QLatin1Char('0')), e.data.toString(u"dd/MM/yyyy"_s));
 }
 
 qint64 Linha::total() const
@@ -239,7 +239,7 @@ QString incluiFornecedor(fb::Connection &c, const Emitente &e, const QString &ca
 {
     fb::Transaction t = c.begin();
     const qint64 n = proximo(t, u"SELECT COALESCE(MAX(IDFORNECEDOR),'0') FROM FORNECEDORES"_s);
-    const QString codigo = u"%1"_s.arg(n, 6, 10, u'0');
+    const QString codigo = u"%1"_s.arg(qlonglong(n), 6, 10, QLatin1Char('0'));
     const bool juridica = !e.cnpj.isEmpty();
     QString ddd, fone = e.fone;
     if (fone.size() >= 10) {
@@ -290,7 +290,7 @@ QString formataCentavos(qint64 centavos)
 {
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     return (centavos < 0 ? u"-"_s : QString()) + br.toString(qAbs(centavos) / 100) + u',' +
-           u"%1"_s.arg(qAbs(centavos) % 100, 2, 10, u'0');
+           u"%1"_s.arg(qlonglong(qAbs(centavos) % 100), 2, 10, QLatin1Char('0'));
 }
 
 } // namespace nfe

@@ -177,7 +177,7 @@ void TFrm_NFe_Itens::mostraLinha(int i)
     const QStringList textos = {
         QString::number(l.item.numero), l.item.codigo, l.item.descricao, l.item.unidade, l.item.quantidade.texto,
         l.item.unitario.texto, formataCentavos(l.item.total.centavos),
-        l.produto ? u"%1 %2"_s.arg(l.produto, 6, 10, u'0').arg(m_produtos.value(l.produto)) : QString(),
+        l.produto ? u"%1 %2"_s.arg(qlonglong(l.produto), 6, 10, QLatin1Char('0')).arg(m_produtos.value(l.produto)) : QString(),
         formataCentavos(l.quantidade), formataCentavos(l.unitario), total < 0 ? QString() : formataCentavos(total),
         situacao};
     // Lines without product in red, marked lines in yellow.

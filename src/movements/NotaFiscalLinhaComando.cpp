@@ -49,7 +49,7 @@ int importaPelaLinhaDeComando(fb::Connection &c, const QString &arquivo, const O
                 continue;
             l.produto = incluiProduto(c, l.item, carimbo);
             l.origem = Origem::Escolhido;  // remembered for the next invoice of this supplier
-            saida << u"Produto %1 incluído: %2"_s.arg(l.produto, 6, 10, u'0').arg(l.item.descricao) << Qt::endl;
+            saida << u"Produto %1 incluído: %2"_s.arg(qlonglong(l.produto), 6, 10, QLatin1Char('0')).arg(l.item.descricao) << Qt::endl;
         }
         for (const Linha &l : linhas)
             for (const QString &a : l.avisos())
@@ -58,7 +58,7 @@ int importaPelaLinhaDeComando(fb::Connection &c, const QString &arquivo, const O
         if (!diferenca.isEmpty())
             saida << u"Aviso: "_s << diferenca << Qt::endl;
         const qint64 registro = gravaEntrada(c, nota, {idFornecedor, tipo, QDate::currentDate(), carimbo}, linhas);
-        saida << u"Entrada %1 gravada com %2 itens; total %3 (NF-e %4)."_s.arg(registro, 6, 10, u'0')
+        saida << u"Entrada %1 gravada com %2 itens; total %3 (NF-e %4)."_s.arg(qlonglong(registro), 6, 10, QLatin1Char('0'))
                      .arg(linhas.size())
                      .arg(formataCentavos(somaDasLinhas(linhas)), formataCentavos(nota.totalNota.centavos))
               << Qt::endl;

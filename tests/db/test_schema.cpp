@@ -217,6 +217,7 @@ private slots:
         fb::Connection &c = db.connection();
         auto expected = expectedCurrent();
         expected.remove(QStringLiteral("REQUISICOES"));
+        expected.remove(QStringLiteral("FORNECEDORES_PRODUTOS"));
         expected[QStringLiteral("PRODUTOS")].removeAll(QStringLiteral("CBARRAS VARCHAR(50)"));
         expected[QStringLiteral("USUARIOS")].replaceInStrings(QStringLiteral("VARCHAR(128)"), QStringLiteral("VARCHAR(20)"));
         QCOMPARE(userTables(c), QStringList(expected.keys()));

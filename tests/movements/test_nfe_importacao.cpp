@@ -187,9 +187,11 @@ private slots:
                  u"Atenção, o total da entrada (77,57) difere do total da NF-e (77,56) em 0,01."_s);
         // The clerk edits the line: the quantity mark goes, the total is checked again.
         l[0].quantidade = 1234;
-        l[0].unitario = 450;
+        QCOMPARE(l[0].avisos(), QStringList({u"total 55,56 difere de quantidade × unitário (55,53)"_s}));
+        l[0].quantidade = 1200;
+        l[0].unitario = 463;
         QCOMPARE(l[0].avisos(), QStringList());
-        QCOMPARE(nfe::mensagemDiferencaTotal(n, l), u"Atenção, o total da entrada (77,52) difere do total da NF-e (77,56) em -0,04."_s);
+        QCOMPARE(nfe::mensagemDiferencaTotal(n, l), u"Atenção, o total da entrada (77,55) difere do total da NF-e (77,56) em -0,01."_s);
         // Simple invoices carry no mark and no difference.
         const nfe::Nota s = nota(u"simples.xml"_s);
         const QVector<nfe::Linha> ls = nfe::casaProdutos(db.connection(), s, {});

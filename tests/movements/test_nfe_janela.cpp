@@ -31,6 +31,9 @@ void quandoAbrir(const QString &classe, std::function<void(QDialog *)> passos)
         t->deleteLater();
         ativa(d);
         passos(d);
+        // A failed check leaves the window open: it is closed, so the test ends.
+        if (abertura::referencia(classe) == d && d->isVisible())
+            d->done(QDialog::Rejected);
     });
     t->start();
 }
@@ -83,6 +86,7 @@ private slots:
         db = std::make_unique<testing::TestDatabase>();
         msgs = std::make_unique<testing::ScriptedMessages>();
         exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (1, 'COMPRA')");
+        exec("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'ESCRITÓRIO')");
         exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE) VALUES (20, 'LAPIS', 'UN')");
         exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, CBARRAS) VALUES (21, 'BORRACHA', 'UN', '2000000000015')");
         abertura::registraTudo();
@@ -142,6 +146,7 @@ private slots:
                 QCOMPARE(p->windowTitle(), u"Produtos - Incluindo"_s);
                 QCOMPARE(texto(p, "C1J"), u"COLA BRANCA 90G"_s);
                 QCOMPARE(texto(p, "C100"), u"UN"_s);
+                digita(p, u"C11J"_s, u"1"_s);  // the group is the clerk's
                 botao(p, "Botao_Salvar")->click();
                 botao(p, "Botao_Fechar")->click();
             });

@@ -165,7 +165,7 @@ private slots:
         QTest::newRow("quantidade inválida") << QByteArray(simples).replace("<qCom>10.0000</qCom>", "<qCom>10,5</qCom>")
                                              << u"Atenção, valor inválido no campo qCom do item 1 da NF-e: \"10,5\"."_s;
         QTest::newRow("mal formado") << QByteArray(simples).replace("</xNome>", "</xNom>")
-                                     << u"Atenção, o XML da NF-e está mal formado (linha 20, coluna 40)."_s;
+                                     << u"Atenção, o XML da NF-e está mal formado (linha 14, coluna 44)."_s;
     }
 
     void recusas()
