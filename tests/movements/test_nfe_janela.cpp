@@ -122,6 +122,8 @@ private slots:
             QCOMPARE(texto(d, "C12"), u"RUA DAS FLORES"_s);
             QCOMPARE(texto(d, "C17"), u"01010-000"_s);
             QCOMPARE(texto(d, "C18"), u"SAO PAULO"_s);
+            QCOMPARE(w_<QComboBox>(d, u"C23"_s)->currentText(), u"SP"_s);
+            QCOMPARE(texto(d, "C19"), u"11"_s);
             QCOMPARE(texto(d, "C30"), u"33334444"_s);
             botao(d, "Botao_Salvar")->click();
             QCOMPARE(d->windowTitle(), u"Fornecedores"_s);

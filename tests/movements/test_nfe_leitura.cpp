@@ -175,12 +175,15 @@ private slots:
         QCOMPARE(erro(xml), mensagem);
     }
 
-    void entidadeExternaNuncaLida()
+    void entidadeSemDeclaracaoRecusada()
     {
-        // Whatever the refusal, the file named by the entity never reaches the invoice.
-        const QString e = erro(conteudo(u"entidade_externa.xml"_s));
-        QVERIFY(!e.isEmpty());
-        QVERIFY(!e.contains(u"root:"_s));
+        // An entity the file does not declare is never resolved from elsewhere: the file is refused.
+        const QByteArray simples = conteudo(u"simples.xml"_s);
+        QVERIFY_THROWS_EXCEPTION(nfe::ErroNota,
+                                 nfe::le(QByteArray(simples).replace("PAPEL SULFITE A4 75G RESMA 500 FLS", "&segredo;")));
+        // The five of XML itself are text as ever.
+        const nfe::Nota n = nfe::le(QByteArray(simples).replace("PAPEL SULFITE A4 75G RESMA 500 FLS", "PAPEL &amp; CANETA &lt;A4&gt;"));
+        QCOMPARE(n.itens.at(0).descricao, u"PAPEL & CANETA <A4>"_s);
     }
 
     void arquivoGrandeRecusadoSemLer()
