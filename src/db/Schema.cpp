@@ -77,6 +77,16 @@ QString pkRequisicoes()
     return QStringLiteral("ALTER TABLE REQUISICOES ADD CONSTRAINT PK_REQUISICOES PRIMARY KEY (I_REGISTRO)");
 }
 
+// The product each supplier's own code was matched to on importing its NF-e.
+QString fornecedoresProdutosTable()
+{
+    return QStringLiteral("CREATE TABLE FORNECEDORES_PRODUTOS (\n"
+                          "    IDFORNECEDOR VARCHAR(6) NOT NULL,\n"
+                          "    CPROD VARCHAR(60) NOT NULL,\n"
+                          "    I_PRODUTO INTEGER,\n"
+                          "    CONSTRAINT PK_FORNECEDORES_PRODUTOS PRIMARY KEY (IDFORNECEDOR, CPROD))");
+}
+
 QString triggerT3()
 {
     return QStringList{QStringLiteral("CREATE TRIGGER ENTRADAS_ITENS_T3 FOR ENTRADAS_ITENS"),
@@ -139,7 +149,8 @@ QStringList upgradeStatements()
             QStringLiteral("ALTER TABLE USUARIOS ALTER SENHA TYPE VARCHAR(128)"),
             QStringLiteral("ALTER TABLE USUARIOS ALTER CONFIRMA TYPE VARCHAR(128)"),
             // Stock balances read the lines of a product and the documents of a period.
-            stockIndexes()};
+            stockIndexes(),
+            fornecedoresProdutosTable()};
 }
 
 QStringList refactorStatements()
@@ -278,6 +289,7 @@ void build(fb::Connection &connection, Generation generation)
     connection.execute(fkSaidasCascade());
     connection.execute(requisicoesTable());
     connection.execute(pkRequisicoes());
+    connection.execute(fornecedoresProdutosTable());
     const QStringList triggers = refactorStatements();
     for (int i = 1; i < triggers.size(); i += 2)
         connection.execute(triggers.at(i));
@@ -315,7 +327,8 @@ QStringList currentTables()
             QStringLiteral("UNIDADES"),     QStringLiteral("SETORES"),        QStringLiteral("FORNECEDORES"),
             QStringLiteral("REQUISITANTES"), QStringLiteral("GRUPOSPRODUTOS"), QStringLiteral("PRODUTOS"),
             QStringLiteral("TIPOOPERACAO"), QStringLiteral("ENTRADAS"),       QStringLiteral("ENTRADAS_ITENS"),
-            QStringLiteral("SAIDAS"),       QStringLiteral("SAIDAS_ITENS"),   QStringLiteral("REQUISICOES")};
+            QStringLiteral("SAIDAS"),       QStringLiteral("SAIDAS_ITENS"),   QStringLiteral("REQUISICOES"),
+            QStringLiteral("FORNECEDORES_PRODUTOS")};
 }
 
 } // namespace schema

@@ -13,7 +13,7 @@ enum class Generation { Older, Current };
 
 // The statements that bring an older database to the current structure, as
 // the two maintenance procedures run them (each may fail on its own).
-QStringList upgradeStatements();   // keys with cascades, CBARRAS, REQUISICOES, wider passwords, stock indexes
+QStringList upgradeStatements();   // keys with cascades, CBARRAS, REQUISICOES, wider passwords, stock indexes, FORNECEDORES_PRODUTOS
 QStringList refactorStatements();  // the three totals triggers of entry items
 
 // Table creation statements of a generation, in creation order.
@@ -32,7 +32,7 @@ void createDatabaseFile(const QString &path, Generation generation,
 // that are missing (a single statement, harmless when they all exist).
 QString stockIndexes();
 
-// The fifteen tables of the current structure.
+// The tables of the current structure.
 QStringList currentTables();
 
 } // namespace schema

@@ -6,6 +6,7 @@
 #include "db/Schema.h"
 #include "db/Usuarios.h"
 #include "db/Copias.h"
+#include "movements/NotaFiscalLinhaComando.h"
 #include "db/NovoBanco.h"
 #include "platform/fb/Ambiente.h"
 #include "platform/fb/Connection.h"
@@ -42,7 +43,8 @@ int usage()
         "grant ARQUIVO --user NOME [--role PAPEL] (senha pela entrada padrão) | "
         "report ARQUIVO NOME [--date AAAA-MM-DD | --month AAAA-MM | --from AAAA-MM-DD --to AAAA-MM-DD] "
         "[--product N] [--group N] --format pdf|csv|html|txt --output CAMINHO | report --list | "
-        "bulk ARQUIVO [--products N] [--lines N] [--years N] [--product-one-lines N]"));
+        "bulk ARQUIVO [--products N] [--lines N] [--years N] [--product-one-lines N] | "
+        "import-nfe ARQUIVO XML [--tipo CÓDIGO] [--incluir]"));
 }
 
 fb::ConnectParams paramsFor(const QString &file)
@@ -260,6 +262,27 @@ int run(const QStringList &args)
         c.open(paramsFor(file));
         demo::preenche(c);
         return 0;
+    }
+
+    if (command == QLatin1String("import-nfe")) {
+        if (args.size() < 4)
+            return usage();
+        const QString file = args.at(2);
+        nfe::OpcoesLinhaComando opcoes;
+        for (int i = 4; i < args.size(); ++i) {
+            if (args.at(i) == QLatin1String("--incluir"))
+                opcoes.incluir = true;
+            else if (args.at(i) == QLatin1String("--tipo") && i + 1 < args.size())
+                opcoes.tipo = args.at(++i);
+            else
+                return usage();
+        }
+        if (isLocalPath(file) && !QFileInfo::exists(file))
+            return fail(QStringLiteral("o banco \"%1\" não existe.").arg(file));
+        fb::Connection c;
+        c.open(paramsFor(file));
+        QTextStream out(stdout), err(stderr);
+        return nfe::importaPelaLinhaDeComando(c, args.at(3), opcoes, out, err);
     }
 
     if (command == QLatin1String("report"))

@@ -4,6 +4,7 @@
 #include "app/Falhas.h"
 #include "app/uTotal.h"
 #include "maintenance/Declaracoes.h"
+#include "movements/NotaFiscalJanela.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QDate>
@@ -185,6 +186,7 @@ DeclaracaoJanela janelaEntradas()
                          {.nome = u"OII"_s,  .campo = u"N_TOTALNOTA"_s, .rotulo = u"Total"_s,  .lugar = {403, 156, 170, 20},
                           .pulaTab = true, .sempreSomenteLeitura = true},
                          botaoItens(186),
+                         {.nome = u"BitBtn6"_s, .tipo = Botao, .rotulo = u"Importar NF-e"_s, .lugar = {603, 186, 96, 25}},
                      },
         .colunasPesquisa = {{u"I_REGISTRO"_s, u"Registro"_s, 100}, {u"D_DATA"_s, u"Data"_s, 100},
                             {u"NOTANUMERO"_s, u"Número da Nota"_s, 200}},
@@ -301,8 +303,10 @@ void JanelaDocumento::BitBtn5Click()
 } // namespace movimentos
 
 TFrm_Entradas::TFrm_Entradas(QWidget *owner)
-    : JanelaDocumento(movimentos::janelaEntradas(), QStringLiteral("TFrm_Entradas_Itens"), owner)
+    : JanelaDocumento(movimentos::janelaEntradas(), QStringLiteral("TFrm_Entradas_Itens"), owner),
+      m_importacao(new nfe::ImportacaoNaEntrada(*this))
 {
+    m_importacao->acompanhaEstado();
 }
 
 TFrm_Saidas::TFrm_Saidas(QWidget *owner)

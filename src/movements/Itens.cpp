@@ -369,6 +369,7 @@ TFrm_Entradas_Itens::TFrm_Entradas_Itens(QWidget *owner) : JanelaItens(movimento
     };
     rs->aoAlterar(QStringLiteral("N_QUANT"), total);
     rs->aoAlterar(QStringLiteral("N_UNITARIO"), total);
+    movimentos::ligaLeitorCodigoBarras(*this, QStringLiteral("ENTRADAS_ITENS"));
 }
 
 bool TFrm_Entradas_Itens::regrasValores()
@@ -404,6 +405,7 @@ bool TFrm_Entradas_Itens::regrasValores()
 
 TFrm_Saidas_Itens::TFrm_Saidas_Itens(QWidget *owner) : JanelaItens(movimentos::janelaSaidasItens(), owner)
 {
+    movimentos::ligaLeitorCodigoBarras(*this);
     // Not a field of the line: a plain read-only box beside the quantity.
     QWidget *pagina = aba(QStringLiteral("Itens"));
     auto *rotulo = new QLabel(QStringLiteral("Saldo em Estoque"), pagina);

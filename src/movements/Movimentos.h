@@ -4,6 +4,9 @@
 #include "maintenance/ModuloDados.h"
 
 class QLineEdit;
+namespace nfe {
+class ImportacaoNaEntrada;
+}
 
 // Stock movements: the document windows (entries, issues, requisitions), the
 // item windows of entries and issues, and their data modules.
@@ -56,6 +59,11 @@ protected:
     controles::Grade *grade() const;
 };
 
+// Bar-code scanning into the item window's product code box; with the items
+// table, a scan of a product already on the document adds 1 to its line
+// after asking.
+void ligaLeitorCodigoBarras(JanelaItens &janela, const QString &tabelaItens = {});
+
 // Header window of entries and issues: the "&Itens" button.
 class JanelaDocumento : public manutencao::JanelaManutencao
 {
@@ -87,6 +95,14 @@ class TFrm_Entradas : public movimentos::JanelaDocumento
     Q_OBJECT
 public:
     explicit TFrm_Entradas(QWidget *owner = nullptr);
+    // An entry imported from an NF-e is saved with its lines at once.
+    void Botao_SalvarClick() override;
+
+protected:
+    void depoisDoSwitch() override;
+
+private:
+    nfe::ImportacaoNaEntrada *m_importacao = nullptr;
 };
 
 class TFrm_Entradas_Itens : public movimentos::JanelaItens

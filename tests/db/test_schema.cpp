@@ -114,6 +114,8 @@ QMap<QString, QStringList> expectedCurrent()
         QStringList{"I_REGISTRO INTEGER NOT NULL", "IDREQUISITANTE VARCHAR(6)", "IDSETOR VARCHAR(6)", "D_DATA DATE",
                     "B_REQUISICAO BLOB SUB_TYPE 1 SEGMENT SIZE 80", "D_ATENDIMENTO DATE", "DIGITADO VARCHAR(100)",
                     "ALTERADO VARCHAR(100)"};
+    t[QStringLiteral("FORNECEDORES_PRODUTOS")] =
+        QStringList{"IDFORNECEDOR VARCHAR(6) NOT NULL", "CPROD VARCHAR(60) NOT NULL", "I_PRODUTO INTEGER"};
     return t;
 }
 
@@ -215,6 +217,7 @@ private slots:
         fb::Connection &c = db.connection();
         auto expected = expectedCurrent();
         expected.remove(QStringLiteral("REQUISICOES"));
+        expected.remove(QStringLiteral("FORNECEDORES_PRODUTOS"));
         expected[QStringLiteral("PRODUTOS")].removeAll(QStringLiteral("CBARRAS VARCHAR(50)"));
         expected[QStringLiteral("USUARIOS")].replaceInStrings(QStringLiteral("VARCHAR(128)"), QStringLiteral("VARCHAR(20)"));
         QCOMPARE(userTables(c), QStringList(expected.keys()));
@@ -311,8 +314,8 @@ private slots:
                 }
             }
             // First run: only the three drops of missing triggers fail; second
-            // run: only the column, the table and its key, which exist already.
-            QCOMPARE(failed, 3);
+            // run: only the column, the two tables and a key, which exist already.
+            QCOMPARE(failed, run == 0 ? 3 : 4);
         }
         auto expected = expectedCurrent();
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
@@ -326,6 +329,8 @@ private slots:
         QVERIFY(foreignKeys(c).at(1).endsWith(QStringLiteral("CASCADE/CASCADE")));
         QCOMPARE(triggers(c).size(), 3);
         QCOMPARE(primaryKey(c, QStringLiteral("REQUISICOES")), QStringLiteral("PK_REQUISICOES:I_REGISTRO"));
+        QCOMPARE(primaryKey(c, QStringLiteral("FORNECEDORES_PRODUTOS")),
+                 QStringLiteral("PK_FORNECEDORES_PRODUTOS:IDFORNECEDOR,CPROD"));
     }
 };
 

@@ -80,6 +80,8 @@ private slots:
             QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
                                              "('IX_ENTRADAS_ITENS_PRODUTO', 'IX_SAIDAS_ITENS_PRODUTO', "
                                              "'IX_ENTRADAS_DATA', 'IX_SAIDAS_DATA')")), 4);
+            QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                             "RDB$CONSTRAINT_NAME='PK_FORNECEDORES_PRODUTOS'")), 1);
         }
         QVERIFY(messages.boxes.isEmpty());  // no message, neither of success nor of failure
         // The data survived and the keys now cascade.

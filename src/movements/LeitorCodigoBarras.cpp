@@ -1,0 +1,100 @@
+#include "movements/Movimentos.h"
+
+#include "app/dmPrincipal.h"
+#include "app/uTotal.h"
+#include "movements/NotaFiscalImportacao.h"
+#include "platform/widgets/Mensagens.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace movimentos {
+
+namespace {
+
+// A scanner types the bar code and Enter into the product code box: the
+// code box takes the product with that bar code (typed codes pass as ever).
+class LeitorCodigoBarras : public QObject
+{
+public:
+    LeitorCodigoBarras(JanelaItens &janela, const QString &tabelaItens)
+        : QObject(&janela), m_janela(janela), m_tabelaItens(tabelaItens)
+    {
+        if (QWidget *caixa = janela.controle(u"C11J"_s))
+            caixa->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+            return false;
+        auto *caixa = qobject_cast<QLineEdit *>(o);
+        if (!caixa || caixa->isReadOnly() || !m_janela.cdsDados()->editandoOuInserindo())
+            return false;
+        try {
+            return leitura(caixa->text().trimmed());
+        } catch (const std::exception &x) {
+            mensagens::erro(QString::fromUtf8(x.what()));
+            return true;
+        }
+    }
+
+private:
+    // True when the key is used up here.
+    bool leitura(const QString &texto)
+    {
+        bool numero = false;
+        const qint64 codigo = texto.toLongLong(&numero);
+        if (texto.isEmpty() || texto.size() > 50)
+            return false;
+        fb::Connection &c = conexao();
+        if (numero && codigo > 0 && codigo <= 2147483647LL
+            && !c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE I_PRODUTO = ?"_s, {fb::Value::integer(codigo)}).isEmpty())
+            return false;  // a product code, as typed
+        const fb::ResultSet r = c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE CBARRAS = ? ORDER BY I_PRODUTO"_s, {texto});
+        if (r.isEmpty())
+            return false;  // refused by the usual checks
+        const fb::Value produto = r.at(0, 0);
+        dados::RecordSet *rs = m_janela.cdsDados();
+        if (!m_tabelaItens.isEmpty() && rs->estado() == dados::Estado::Inserindo) {
+            const fb::ResultSet linha = c.select(
+                u"SELECT I_ITEM, N_QUANT FROM %1 WHERE I_REGISTRO = ? AND I_PRODUTO = ? ORDER BY I_ITEM"_s.arg(m_tabelaItens),
+                {rs->valor(u"I_REGISTRO"_s), produto});
+            if (!linha.isEmpty()
+                && mensagens::pergunta(u"Atenção, o produto %1 já está no item %2 deste documento. "
+                                       "Somar 1 à quantidade desse item?"_s
+                                           .arg(qlonglong(produto.toInt()), 6, 10, QLatin1Char('0'))
+                                           .arg(qlonglong(linha.at(0, 0).toInt()), 6, 10, QLatin1Char('0')),
+                                       uTotal::NomeSistema, true)) {
+                m_janela.Botao_CancelarClick();
+                if (!rs->localiza(u"I_ITEM"_s, linha.at(0, 0)))
+                    return true;
+                m_janela.Botao_AlterarClick();
+                rs->setValor(u"N_QUANT"_s, fb::Value::decimal(rs->valor(u"N_QUANT"_s).toCents() + 100));
+                m_janela.Botao_SalvarClick();
+                return true;
+            }
+        }
+        // The box shows the product's code; Enter goes on as typed.
+        rs->setValor(u"I_PRODUTO"_s, produto);
+        return false;
+    }
+
+    JanelaItens &m_janela;
+    QString m_tabelaItens;
+};
+
+} // namespace
+
+void ligaLeitorCodigoBarras(JanelaItens &janela, const QString &tabelaItens)
+{
+    new LeitorCodigoBarras(janela, tabelaItens);
+}
+
+} // namespace movimentos

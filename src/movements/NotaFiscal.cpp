@@ -1,0 +1,269 @@
+#include "movements/NotaFiscal.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+
+namespace nfe {
+
+namespace {
+
+const QString NaoENota = u"Atenção, o arquivo não é uma NF-e (XML de nota fiscal eletrônica)."_s;
+const QString Truncado = u"Atenção, o arquivo da NF-e está incompleto (cortado antes do fim)."_s;
+const QString ComDtd =
+    u"Atenção, o arquivo traz declaração de DTD ou de entidades, que uma NF-e não usa. Importação cancelada."_s;
+
+QString soDigitos(const QString &s)
+{
+    QString d;
+    for (QChar c : s)
+        if (c.isDigit())
+            d += c;
+    return d;
+}
+
+// The parts of infNFe that are read, by their path under it.
+enum class Alvo {
+    NumeroNota, Serie, Emissao, EmissaoAntiga, Cnpj, Cpf, Nome, Logradouro, Numero, Complemento, Bairro, Cep,
+    Cidade, Uf, Fone, Codigo, Ean, EanTrib, Descricao, Unidade, Quantidade, Unitario, TotalItem, TotalNota
+};
+
+const QHash<QString, Alvo> &alvos()
+{
+    static const QHash<QString, Alvo> a = {
+        {u"ide/nNF"_s, Alvo::NumeroNota},
+        {u"ide/serie"_s, Alvo::Serie},
+        {u"ide/dhEmi"_s, Alvo::Emissao},
+        {u"ide/dEmi"_s, Alvo::EmissaoAntiga},
+        {u"emit/CNPJ"_s, Alvo::Cnpj},
+        {u"emit/CPF"_s, Alvo::Cpf},
+        {u"emit/xNome"_s, Alvo::Nome},
+        {u"emit/enderEmit/xLgr"_s, Alvo::Logradouro},
+        {u"emit/enderEmit/nro"_s, Alvo::Numero},
+        {u"emit/enderEmit/xCpl"_s, Alvo::Complemento},
+        {u"emit/enderEmit/xBairro"_s, Alvo::Bairro},
+        {u"emit/enderEmit/CEP"_s, Alvo::Cep},
+        {u"emit/enderEmit/xMun"_s, Alvo::Cidade},
+        {u"emit/enderEmit/UF"_s, Alvo::Uf},
+        {u"emit/enderEmit/fone"_s, Alvo::Fone},
+        {u"det/prod/cProd"_s, Alvo::Codigo},
+        {u"det/prod/cEAN"_s, Alvo::Ean},
+        {u"det/prod/cEANTrib"_s, Alvo::EanTrib},
+        {u"det/prod/xProd"_s, Alvo::Descricao},
+        {u"det/prod/uCom"_s, Alvo::Unidade},
+        {u"det/prod/qCom"_s, Alvo::Quantidade},
+        {u"det/prod/vUnCom"_s, Alvo::Unitario},
+        {u"det/prod/vProd"_s, Alvo::TotalItem},
+        {u"total/ICMSTot/vNF"_s, Alvo::TotalNota},
+    };
+    return a;
+}
+
+void valor(const QString &texto, Decimal &d, const QString &campo, int item)
+{
+    if (decimal(texto, d))
+        return;
+    throw ErroNota(item > 0 ? u"Atenção, valor inválido no campo %1 do item %2 da NF-e: \"%3\"."_s.arg(campo).arg(item).arg(texto)
+                            : u"Atenção, valor inválido no campo %1 da NF-e: \"%2\"."_s.arg(campo, texto));
+}
+
+} // namespace
+
+bool decimal(const QString &texto, Decimal &d)
+{
+    const QString t = texto.trimmed();
+    const qsizetype ponto = t.indexOf(u'.');
+    const QString inteira = ponto < 0 ? t : t.left(ponto);
+    const QString fracao = ponto < 0 ? QString() : t.mid(ponto + 1);
+    if (inteira.isEmpty() || inteira.size() > 15 || fracao.size() > 10 || (ponto >= 0 && fracao.isEmpty()))
+        return false;
+    for (QChar c : inteira + fracao)
+        if (c < u'0' || c > u'9')
+            return false;
+    // At most 25 digits: exact in 128 bits.
+    __int128 m = 0;
+    for (QChar c : inteira + fracao)
+        m = m * 10 + (c.unicode() - u'0');
+    __int128 escala = 1;
+    for (qsizetype i = 0; i < fracao.size(); ++i)
+        escala *= 10;
+    __int128 centavos;
+    if (fracao.size() <= 2) {
+        centavos = m * (fracao.size() == 2 ? 1 : fracao.size() == 1 ? 10 : 100);
+        d.alemDosCentavos = false;
+    } else {
+        const __int128 divisor = escala / 100;
+        centavos = (m + divisor / 2) / divisor;
+        d.alemDosCentavos = m % divisor != 0;
+    }
+    if (centavos > 999'999'999'999'999LL)
+        return false;
+    d.texto = t;
+    d.centavos = qint64(centavos);
+    return true;
+}
+
+Nota le(const QByteArray &xml)
+{
+    if (xml.size() > TamanhoMaximo)
+        throw ErroNota(u"Atenção, o arquivo tem mais de %1 MB; uma NF-e não chega a esse tamanho. Importação cancelada."_s
+                           .arg(TamanhoMaximo / (1024 * 1024)));
+    QXmlStreamReader r(xml);
+    Nota nota;
+    QStringList pilha;     // open elements of the invoice's namespace
+    qsizetype infNFe = -1;  // where infNFe sits in the stack
+    bool raiz = false;
+    bool dentroDeInfNFe = false;
+    int infNFeVistos = 0;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            throw ErroNota(ComDtd);
+        case QXmlStreamReader::StartElement: {
+            if (!raiz) {
+                if (r.namespaceUri() != Namespace || (r.name() != u"nfeProc"_s && r.name() != u"NFe"_s))
+                    throw ErroNota(NaoENota);
+                raiz = true;
+            }
+            if (r.namespaceUri() != Namespace) {
+                r.skipCurrentElement();  // the signature
+                break;
+            }
+            pilha.append(r.name().toString());
+            if (r.name() == u"infNFe"_s && !dentroDeInfNFe) {
+                if (++infNFeVistos > 1)
+                    throw ErroNota(NaoENota);
+                dentroDeInfNFe = true;
+                infNFe = pilha.size() - 1;
+                nota.versao = r.attributes().value(u"versao"_s).toString();
+                if (nota.versao != u"4.00"_s)
+                    throw ErroNota(u"Atenção, a NF-e usa o leiaute \"%1\"; só o leiaute 4.00 é aceito."_s.arg(nota.versao));
+                nota.chave = soDigitos(r.attributes().value(u"Id"_s).toString());
+                break;
+            }
+            if (!dentroDeInfNFe)
+                break;
+            const QString caminho = pilha.mid(infNFe + 1).join(u'/');
+            if (caminho == u"det"_s) {
+                Item item;
+                item.numero = r.attributes().value(u"nItem"_s).toInt();
+                if (item.numero <= 0)
+                    item.numero = int(nota.itens.size()) + 1;
+                nota.itens.append(item);
+                break;
+            }
+            const auto alvo = alvos().constFind(caminho);
+            if (alvo == alvos().constEnd())
+                break;
+            const QString texto = r.readElementText().trimmed();
+            pilha.removeLast();
+            if (r.hasError())
+                break;
+            Item *item = nota.itens.isEmpty() ? nullptr : &nota.itens.last();
+            const int n = item ? item->numero : 0;
+            Emitente &e = nota.emitente;
+            switch (*alvo) {
+            case Alvo::NumeroNota: nota.numero = texto; break;
+            case Alvo::Serie: nota.serie = texto; break;
+            case Alvo::Emissao:
+            case Alvo::EmissaoAntiga:
+                // The date as the emitter wrote it, whatever its time zone.
+                nota.emissao = QDate::fromString(texto.left(10), Qt::ISODate);
+                if (!nota.emissao.isValid())
+                    throw ErroNota(u"Atenção, data de emissão inválida na NF-e: \"%1\"."_s.arg(texto));
+                break;
+            case Alvo::Cnpj: e.cnpj = soDigitos(texto); break;
+            case Alvo::Cpf: e.cpf = soDigitos(texto); break;
+            case Alvo::Nome: e.nome = texto; break;
+            case Alvo::Logradouro: e.logradouro = texto; break;
+            case Alvo::Numero: e.numero = texto; break;
+            case Alvo::Complemento: e.complemento = texto; break;
+            case Alvo::Bairro: e.bairro = texto; break;
+            case Alvo::Cep: e.cep = soDigitos(texto); break;
+            case Alvo::Cidade: e.cidade = texto; break;
+            case Alvo::Uf: e.uf = texto; break;
+            case Alvo::Fone: e.fone = soDigitos(texto); break;
+            case Alvo::Codigo: item->codigo = texto; break;
+            case Alvo::Ean: item->ean = texto; break;
+            case Alvo::EanTrib: item->eanTributavel = texto; break;
+            case Alvo::Descricao: item->descricao = texto; break;
+            case Alvo::Unidade: item->unidade = texto; break;
+            case Alvo::Quantidade: valor(texto, item->quantidade, u"qCom"_s, n); break;
+            case Alvo::Unitario: valor(texto, item->unitario, u"vUnCom"_s, n); break;
+            case Alvo::TotalItem: valor(texto, item->total, u"vProd"_s, n); break;
+            case Alvo::TotalNota: valor(texto, nota.totalNota, u"vNF"_s, 0); break;
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (r.namespaceUri() == Namespace && !pilha.isEmpty()) {
+                if (pilha.size() - 1 == infNFe)
+                    dentroDeInfNFe = false;
+                pilha.removeLast();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (r.hasError()) {
+        if (r.error() == QXmlStreamReader::PrematureEndOfDocumentError && raiz)
+            throw ErroNota(Truncado);
+        if (!raiz)
+            throw ErroNota(NaoENota);
+        throw ErroNota(u"Atenção, o XML da NF-e está mal formado (linha %1, coluna %2)."_s.arg(r.lineNumber())
+                           .arg(r.columnNumber()));
+    }
+    if (!raiz)
+        throw ErroNota(NaoENota);
+    if (infNFeVistos == 0)
+        throw ErroNota(NaoENota);
+    const auto falta = [](const QString &campo) {
+        return ErroNota(u"Atenção, a NF-e não traz o campo %1; importação cancelada."_s.arg(campo));
+    };
+    if (nota.numero.isEmpty())
+        throw falta(u"nNF"_s);
+    if (!nota.emissao.isValid())
+        throw falta(u"dhEmi"_s);
+    if (nota.emitente.cnpj.isEmpty() && nota.emitente.cpf.isEmpty())
+        throw falta(u"CNPJ/CPF do emitente"_s);
+    if (nota.itens.isEmpty())
+        throw falta(u"det"_s);
+    if (nota.totalNota.texto.isEmpty())
+        throw falta(u"vNF"_s);
+    for (const Item &i : nota.itens) {
+        if (i.codigo.isEmpty())
+            throw falta(u"cProd (item %1)"_s.arg(i.numero));
+        if (i.quantidade.texto.isEmpty())
+            throw falta(u"qCom (item %1)"_s.arg(i.numero));
+        if (i.unitario.texto.isEmpty())
+            throw falta(u"vUnCom (item %1)"_s.arg(i.numero));
+        if (i.total.texto.isEmpty())
+            throw falta(u"vProd (item %1)"_s.arg(i.numero));
+    }
+    if (nota.serie.isEmpty())
+        nota.serie = u"1"_s;
+    return nota;
+}
+
+Nota leArquivo(const QString &caminho)
+{
+    const QFileInfo info(caminho);
+    if (!info.exists() || !info.isFile())
+        throw ErroNota(u"Atenção, o arquivo \"%1\" não foi encontrado."_s.arg(caminho));
+    // Refused by its size before a byte of it is read.
+    if (info.size() > TamanhoMaximo)
+        throw ErroNota(u"Atenção, o arquivo tem mais de %1 MB; uma NF-e não chega a esse tamanho. Importação cancelada."_s
+                           .arg(TamanhoMaximo / (1024 * 1024)));
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErroNota(u"Atenção, não foi possível ler o arquivo \"%1\"."_s.arg(caminho));
+    return le(f.read(TamanhoMaximo + 1));
+}
+
+} // namespace nfe

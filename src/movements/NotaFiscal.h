@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+#include <stdexcept>
+
+// The supplier's electronic invoice (NF-e, layout 4.00) as the stores need
+// it: who sent it, its number and date, its lines and its total. Read with a
+// stream reader that never loads a DTD or an entity from outside.
+namespace nfe {
+
+inline const QString Namespace = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+// Far beyond any real invoice; a bigger file is refused before it is read.
+constexpr qint64 TamanhoMaximo = 10LL * 1024 * 1024;
+
+// A decimal as written in the XML ("12.3456"), with its value in cents
+// rounded half away from zero.
+struct Decimal
+{
+    QString texto;
+    qint64 centavos = 0;
+    bool alemDosCentavos = false;  // nonzero digits past the second decimal place
+};
+
+struct Emitente
+{
+    QString cnpj;  // digits only; empty for a person
+    QString cpf;   // digits only; empty for an organisation
+    QString nome;
+    QString logradouro, numero, complemento, bairro, cep, cidade, uf, fone;
+};
+
+struct Item
+{
+    int numero = 0;  // nItem
+    QString codigo;  // cProd: the supplier's own code
+    QString ean;     // cEAN
+    QString eanTributavel;  // cEANTrib
+    QString descricao;      // xProd
+    QString unidade;        // uCom
+    Decimal quantidade;     // qCom, up to 4 decimals
+    Decimal unitario;       // vUnCom, up to 10 decimals
+    Decimal total;          // vProd
+};
+
+struct Nota
+{
+    QString chave;   // the 44 digits of infNFe/@Id
+    QString versao;  // infNFe/@versao
+    QString numero;  // ide/nNF
+    QString serie;   // ide/serie
+    QDate emissao;   // the date of ide/dhEmi
+    Emitente emitente;
+    QVector<Item> itens;
+    Decimal totalNota;  // total/ICMSTot/vNF
+};
+
+// Why a file cannot be imported, in words for the clerk.
+class ErroNota : public std::runtime_error
+{
+public:
+    explicit ErroNota(const QString &mensagem) : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
+    const QString &mensagem() const { return m_mensagem; }
+
+private:
+    QString m_mensagem;
+};
+
+// Throw ErroNota when the content is not a complete NF-e of layout 4.00.
+Nota le(const QByteArray &xml);
+Nota leArquivo(const QString &caminho);
+
+// "12.3456" -> value; false when it is not a plain decimal number.
+bool decimal(const QString &texto, Decimal &d);
+
+} // namespace nfe

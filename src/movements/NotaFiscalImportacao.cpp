@@ -1,0 +1,296 @@
+#include "movements/NotaFiscalImportacao.h"
+
+#include "movements/Movimentos.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace nfe {
+
+using fb::Value;
+
+namespace {
+
+QString mascara(const QString &digitos, const QString &modelo)
+{
+    QString s;
+    qsizetype i = 0;
+    for (QChar c : modelo) {
+        if (c == u'#') {
+            if (i >= digitos.size())
+                return digitos;
+            s += digitos.at(i++);
+        } else {
+            s += c;
+        }
+    }
+    return i == digitos.size() ? s : digitos;
+}
+
+QString semZerosAEsquerda(QString s)
+{
+    s = s.trimmed();
+    while (s.size() > 1 && s.startsWith(u'0'))
+        s.remove(0, 1);
+    return s;
+}
+
+// "000123/001" and "123/1" name the same invoice; no series is series 1.
+QPair<QString, QString> numeroESerie(const QString &notaNumero)
+{
+    const qsizetype barra = notaNumero.indexOf(u'/');
+    const QString numero = semZerosAEsquerda(barra < 0 ? notaNumero : notaNumero.left(barra));
+    const QString serie = barra < 0 ? u"1"_s : semZerosAEsquerda(notaNumero.mid(barra + 1));
+    return {numero, serie.isEmpty() ? u"1"_s : serie};
+}
+
+// Column and the two spellings the registers may hold of the emitter's number.
+struct Documento
+{
+    QString coluna;
+    QString comMascara;
+    QString digitos;
+};
+
+Documento documento(const Emitente &e)
+{
+    if (!e.cnpj.isEmpty())
+        return {u"CNPJ"_s, mascara(e.cnpj, u"##.###.###/####-##"_s), e.cnpj};
+    return {u"CPF"_s, mascara(e.cpf, u"###.###.###-##"_s), e.cpf};
+}
+
+template<typename Banco>
+QString fornecedorEm(Banco &b, const Emitente &e)
+{
+    const Documento d = documento(e);
+    const fb::ResultSet r = b.select(
+        u"SELECT IDFORNECEDOR FROM FORNECEDORES WHERE %1 = ? OR %1 = ? ORDER BY IDFORNECEDOR"_s.arg(d.coluna),
+        {d.comMascara, d.digitos});
+    return r.isEmpty() ? QString() : r.at(0, 0).toString();
+}
+
+template<typename Banco>
+std::optional<EntradaExistente> entradaEm(Banco &b, const Nota &nota)
+{
+    const Documento d = documento(nota.emitente);
+    const fb::ResultSet r = b.select(u"SELECT E.I_REGISTRO, E.D_DATA, E.NOTANUMERO FROM ENTRADAS E "
+                                     "JOIN FORNECEDORES F ON F.IDFORNECEDOR = E.IDFORNECEDOR "
+                                     "WHERE F.%1 = ? OR F.%1 = ? ORDER BY E.I_REGISTRO"_s.arg(d.coluna),
+                                     {d.comMascara, d.digitos});
+    const auto procurada = numeroESerie(numeroDaEntrada(nota));
+    for (const auto &linha : r.rows)
+        if (numeroESerie(linha.at(2).toString()) == procurada)
+            return EntradaExistente{linha.at(0).toInt(), linha.at(1).toDate()};
+    return std::nullopt;
+}
+
+qint64 proximo(fb::Transaction &t, const QString &sql)
+{
+    const fb::ResultSet r = t.select(sql);
+    return r.isEmpty() ? 1 : r.at(0, 0).toInt() + 1;
+}
+
+QString gtinDaLinha(const Item &i)
+{
+    const QString g = gtin(i.ean);
+    return g.isEmpty() ? gtin(i.eanTributavel) : g;
+}
+
+} // namespace
+
+QString gtin(const QString &cEAN)
+{
+    const QString g = cEAN.trimmed();
+    if (g.isEmpty() || g.compare(u"SEM GTIN"_s, Qt::CaseInsensitive) == 0)
+        return {};
+    bool soZeros = true;
+    for (QChar c : g)
+        if (c != u'0')
+            soZeros = false;
+    return soZeros ? QString() : g;
+}
+
+QString documentoDoEmitente(const Emitente &e)
+{
+    return documento(e).comMascara;
+}
+
+QString numeroDaEntrada(const Nota &nota)
+{
+    const QString serie = semZerosAEsquerda(nota.serie);
+    if (serie.isEmpty() || serie == u"1"_s)
+        return nota.numero;
+    return nota.numero + u'/' + nota.serie;
+}
+
+QString fornecedor(fb::Transaction &t, const Emitente &e) { return fornecedorEm(t, e); }
+QString fornecedor(fb::Connection &c, const Emitente &e) { return fornecedorEm(c, e); }
+std::optional<EntradaExistente> entradaDaNota(fb::Transaction &t, const Nota &nota) { return entradaEm(t, nota); }
+std::optional<EntradaExistente> entradaDaNota(fb::Connection &c, const Nota &nota) { return entradaEm(c, nota); }
+
+QString mensagemDuplicada(const Nota &nota, const EntradaExistente &e)
+{
+    return u"Atenção, esta NF-e (nº %1, série %2) já foi lançada na entrada %3 de %4! Importação cancelada."_s
+        .arg(nota.numero, nota.serie, u"%1"_s.arg(qlonglong(e.registro), 6, 10, QLatin1Char('0')), e.data.toString(u"dd/MM/yyyy"_s));
+}
+
+qint64 Linha::total() const
+{
+    qint64 t = 0;
+    return movimentos::multiplicaCentavos(quantidade, unitario, t) ? t : -1;
+}
+
+QStringList Linha::avisos() const
+{
+    QStringList a;
+    if (item.quantidade.alemDosCentavos && quantidade == item.quantidade.centavos)
+        a << u"quantidade %1 arredondada para %2"_s.arg(item.quantidade.texto, formataCentavos(quantidade));
+    const qint64 t = total();
+    if (t < 0 || qAbs(t - item.total.centavos) > 1)
+        a << u"total %1 difere de quantidade × unitário (%2)"_s.arg(formataCentavos(item.total.centavos),
+                                                                        t < 0 ? u"excessivo"_s : formataCentavos(t));
+    return a;
+}
+
+QVector<Linha> casaProdutos(fb::Connection &c, const Nota &nota, const QString &idFornecedor)
+{
+    QVector<Linha> linhas;
+    for (const Item &item : nota.itens) {
+        Linha l;
+        l.item = item;
+        l.quantidade = item.quantidade.centavos;
+        l.unitario = item.unitario.centavos;
+        const QString g = gtinDaLinha(item);
+        if (!g.isEmpty()) {
+            const fb::ResultSet r =
+                c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE CBARRAS = ? ORDER BY I_PRODUTO"_s, {g});
+            if (!r.isEmpty()) {
+                l.produto = r.at(0, 0).toInt();
+                l.origem = Origem::Gtin;
+            }
+        }
+        if (l.produto == 0 && !idFornecedor.isEmpty()) {
+            // A remembered product that was deleted since matches nothing.
+            const fb::ResultSet r = c.select(u"SELECT A.I_PRODUTO FROM FORNECEDORES_PRODUTOS A "
+                                             "JOIN PRODUTOS B ON B.I_PRODUTO = A.I_PRODUTO "
+                                             "WHERE A.IDFORNECEDOR = ? AND A.CPROD = ?"_s,
+                                             {idFornecedor, item.codigo});
+            if (!r.isEmpty()) {
+                l.produto = r.at(0, 0).toInt();
+                l.origem = Origem::CodigoFornecedor;
+            }
+        }
+        linhas.append(l);
+    }
+    return linhas;
+}
+
+qint64 somaDasLinhas(const QVector<Linha> &linhas)
+{
+    qint64 s = 0;
+    for (const Linha &l : linhas)
+        s += qMax<qint64>(0, l.total());
+    return s;
+}
+
+QString mensagemDiferencaTotal(const Nota &nota, const QVector<Linha> &linhas)
+{
+    const qint64 soma = somaDasLinhas(linhas);
+    if (soma == nota.totalNota.centavos)
+        return {};
+    return u"Atenção, o total da entrada (%1) difere do total da NF-e (%2) em %3."_s.arg(
+        formataCentavos(soma), formataCentavos(nota.totalNota.centavos), formataCentavos(soma - nota.totalNota.centavos));
+}
+
+qint64 gravaEntrada(fb::Connection &c, const Nota &nota, const Cabecalho &cab, const QVector<Linha> &linhas)
+{
+    for (const Linha &l : linhas) {
+        if (l.produto <= 0)
+            throw ErroNota(u"Atenção, o item %1 da NF-e (%2) está sem produto."_s.arg(l.item.numero).arg(l.item.descricao));
+        if (l.quantidade <= 0 || l.unitario <= 0 || l.total() <= 0)
+            throw ErroNota(u"Atenção, o item %1 da NF-e tem quantidade ou valor inferior ou igual a zero."_s.arg(l.item.numero));
+    }
+    fb::Transaction t = c.begin();
+    // Checked again inside the transaction that writes it.
+    if (const auto existente = entradaDaNota(t, nota))
+        throw ErroNota(mensagemDuplicada(nota, *existente));
+    const qint64 registro = proximo(t, u"SELECT COALESCE(MAX(I_REGISTRO),'0') FROM ENTRADAS"_s);
+    t.execute(u"INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO, D_DATA, IDFORNECEDOR, NOTANUMERO, D_NOTA, N_TOTALNOTA, "
+              "DIGITADO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+              {Value::integer(registro), cab.tipo, Value::date(cab.data), cab.idFornecedor, numeroDaEntrada(nota),
+               Value::date(nota.emissao), Value::decimal(0), cab.carimbo});
+    qint64 item = 0;
+    for (const Linha &l : linhas) {
+        t.execute(u"INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO, N_TOTAL, DIGITADO) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                  {Value::integer(registro), Value::integer(++item), Value::integer(l.produto), Value::decimal(l.quantidade),
+                   Value::decimal(l.unitario), Value::decimal(l.total()), cab.carimbo});
+        if (l.origem == Origem::Escolhido)
+            t.execute(u"UPDATE OR INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES (?, ?, ?) "
+                      "MATCHING (IDFORNECEDOR, CPROD)"_s,
+                      {cab.idFornecedor, l.item.codigo, Value::integer(l.produto)});
+    }
+    t.commit();
+    return registro;
+}
+
+QString incluiFornecedor(fb::Connection &c, const Emitente &e, const QString &carimbo)
+{
+    fb::Transaction t = c.begin();
+    const qint64 n = proximo(t, u"SELECT COALESCE(MAX(IDFORNECEDOR),'0') FROM FORNECEDORES"_s);
+    const QString codigo = u"%1"_s.arg(qlonglong(n), 6, 10, QLatin1Char('0'));
+    const bool juridica = !e.cnpj.isEmpty();
+    QString ddd, fone = e.fone;
+    if (fone.size() >= 10) {
+        ddd = fone.left(2);
+        fone = fone.mid(2);
+    }
+    const QString cep = e.cep.size() == 8 ? e.cep.left(5) + u'-' + e.cep.mid(5) : e.cep.left(9);
+    t.execute(u"INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CPF, CNPJ, ENDERECO, NUMERO, COMPLEMENTO, "
+              "BAIRRO, CEP, CIDADE, UF, DDDTELEFONE, TELEFONE, DIGITADO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+              {codigo, e.nome.left(100), juridica ? u"J"_s : u"F"_s, juridica ? Value() : Value(documentoDoEmitente(e)),
+               juridica ? Value(documentoDoEmitente(e)) : Value(), e.logradouro.left(100), e.numero.left(10),
+               e.complemento.left(50), e.bairro.left(50), cep, e.cidade.left(50), e.uf.left(2), ddd.left(3),
+               fone.left(10), carimbo});
+    t.commit();
+    return codigo;
+}
+
+qint64 incluiProduto(fb::Connection &c, const Item &item, const QString &carimbo)
+{
+    fb::Transaction t = c.begin();
+    const qint64 n = proximo(t, u"SELECT COALESCE(MAX(I_PRODUTO),'0') FROM PRODUTOS"_s);
+    const QString g = gtinDaLinha(item);
+    t.execute(u"INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, N_ESTOQUEMINIMO, N_ESTOQUEMAXIMO, CBARRAS, DIGITADO) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+              {Value::integer(n), item.descricao.left(100), item.unidade.left(20), Value::decimal(0), Value::decimal(0),
+               g.isEmpty() ? Value() : Value(g.left(50)), carimbo});
+    t.commit();
+    return n;
+}
+
+qint64 produtoDigitado(fb::Connection &c, const QString &texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool numero = false;
+    const qint64 codigo = t.toLongLong(&numero);
+    if (numero && codigo > 0 && codigo <= 2147483647LL
+        && !c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE I_PRODUTO = ?"_s, {Value::integer(codigo)}).isEmpty())
+        return codigo;
+    if (t.size() > 50)  // no bar code is that long
+        return 0;
+    const fb::ResultSet r = c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE CBARRAS = ? ORDER BY I_PRODUTO"_s, {t});
+    return r.isEmpty() ? 0 : r.at(0, 0).toInt();
+}
+
+QString formataCentavos(qint64 centavos)
+{
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return (centavos < 0 ? u"-"_s : QString()) + br.toString(qAbs(centavos) / 100) + u',' +
+           u"%1"_s.arg(qlonglong(qAbs(centavos) % 100), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace nfe

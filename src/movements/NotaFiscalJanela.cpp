@@ -1,0 +1,554 @@
+#include "movements/NotaFiscalJanela.h"
+
+#include "app/Abertura.h"
+#include "app/dmPrincipal.h"
+#include "app/uTotal.h"
+#include "maintenance/Frm_Produtos.h"
+#include "maintenance/JanelaManutencao.h"
+#include "maintenance/Pessoas.h"
+#include "movements/Movimentos.h"
+#include "platform/widgets/Mensagens.h"
+
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace nfe {
+
+using fb::Value;
+
+std::function<QString(QWidget *)> escolheArquivo = [](QWidget *parent) {
+    return QFileDialog::getOpenFileName(parent, u"Importar NF-e"_s, QString(),
+                                        u"NF-e (*.xml *.XML);;Todos os arquivos (*)"_s);
+};
+
+namespace {
+
+const QStringList Colunas = {u"Item"_s,      u"Código"_s,   u"Descrição"_s, u"Un."_s,      u"Qtde NF-e"_s,
+                             u"Unit. NF-e"_s, u"Total NF-e"_s, u"Produto"_s,  u"Quantidade"_s, u"Unitário"_s,
+                             u"Total"_s,      u"Situação"_s};
+enum { ColProduto = 7, ColQuantidade = 8, ColUnitario = 9, ColTotal = 10, ColSituacao = 11 };
+
+QLineEdit *caixa(const QString &nome, const QString &rotulo, QRect lugar, QWidget *pai)
+{
+    auto *e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    e->setGeometry(lugar);
+    auto *l = new QLabel(rotulo, pai);
+    l->move(lugar.x(), lugar.y() - 16);
+    return e;
+}
+
+QPushButton *botao(const QString &nome, const QString &texto, QRect lugar, QWidget *pai)
+{
+    auto *b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    b->setGeometry(lugar);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+bool ehEnter(const QKeyEvent *k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+qint64 maiorProduto()
+{
+    const fb::ResultSet r = conexao().select(u"SELECT COALESCE(MAX(I_PRODUTO),0) FROM PRODUTOS"_s);
+    return r.isEmpty() ? 0 : r.at(0, 0).toInt();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ lines window
+
+TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, QWidget *owner)
+    : QDialog(owner), m_nota(nota), m_linhas(linhas)
+{
+    setObjectName(u"TFrm_NFe_Itens"_s);
+    setWindowTitle(u"Itens da NF-e nº %1 - %2"_s.arg(numeroDaEntrada(nota), nota.emitente.nome));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(940, 520);
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+
+    m_grade = new QTableWidget(int(m_linhas.size()), int(Colunas.size()), this);
+    m_grade->setObjectName(u"DBGrid1"_s);
+    m_grade->setGeometry(8, 8, 924, 300);
+    m_grade->setHorizontalHeaderLabels(Colunas);
+    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grade->verticalHeader()->hide();
+    const int larguras[] = {40, 70, 200, 40, 75, 95, 75, 200, 80, 80, 80, 300};
+    for (int c = 0; c < Colunas.size(); ++c)
+        m_grade->setColumnWidth(c, larguras[c]);
+
+    m_produto = caixa(u"C11J"_s, u"Produto (código ou código de barras)"_s, {8, 334, 150, 20}, this);
+    m_escolher = botao(u"SpeedButton1"_s, u"Alt+&1"_s, {162, 332, 60, 24}, this);
+    m_incluir = botao(u"Botao_Incluir"_s, u"&Incluir produto"_s, {226, 332, 120, 24}, this);
+    m_nomeProduto = new QLabel(this);
+    m_nomeProduto->setObjectName(u"LProduto"_s);
+    m_nomeProduto->setGeometry(352, 334, 580, 20);
+    m_quantidade = caixa(u"C100"_s, u"Quantidade"_s, {8, 380, 150, 20}, this);
+    m_unitario = caixa(u"C200"_s, u"Unitário"_s, {162, 380, 150, 20}, this);
+    for (QLineEdit *e : {m_quantidade, m_unitario})
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_totais = new QLabel(this);
+    m_totais->setObjectName(u"LTotais"_s);
+    m_totais->setGeometry(8, 414, 924, 40);
+    m_totais->setWordWrap(true);
+    m_confirmar = botao(u"Botao_Confirmar"_s, u"&Confirmar"_s, {744, 470, 89, 36}, this);
+    m_cancelar = botao(u"Botao_Cancelar"_s, u"&Cancelar"_s, {843, 470, 89, 36}, this);
+
+    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario})
+        e->installEventFilter(this);
+    QWidget::setTabOrder(m_grade, m_produto);
+    QWidget::setTabOrder(m_produto, m_escolher);
+    QWidget::setTabOrder(m_escolher, m_incluir);
+    QWidget::setTabOrder(m_incluir, m_quantidade);
+    QWidget::setTabOrder(m_quantidade, m_unitario);
+    QWidget::setTabOrder(m_unitario, m_confirmar);
+    QWidget::setTabOrder(m_confirmar, m_cancelar);
+
+    connect(m_grade, &QTableWidget::currentCellChanged, this, [this] { mostraLinhaAtual(); });
+    connect(m_confirmar, &QPushButton::clicked, this, &TFrm_NFe_Itens::Botao_ConfirmarClick);
+    connect(m_cancelar, &QPushButton::clicked, this, [this] {
+        m_cancelando = true;
+        QDialog::reject();
+    });
+    connect(m_escolher, &QPushButton::clicked, this, &TFrm_NFe_Itens::SpeedButton1Click);
+    connect(m_incluir, &QPushButton::clicked, this, &TFrm_NFe_Itens::Botao_IncluirClick);
+
+    carregaProdutos();
+    for (int i = 0; i < m_linhas.size(); ++i)
+        mostraLinha(i);
+    mostraTotais();
+    // The first line that needs the clerk, else the first.
+    int primeira = 0;
+    for (int i = 0; i < m_linhas.size(); ++i)
+        if (m_linhas[i].produto == 0 || m_linhas[i].marcada()) {
+            primeira = i;
+            break;
+        }
+    m_grade->setCurrentCell(primeira, 0);
+    mostraLinhaAtual();
+    m_produto->setFocus();
+}
+
+int TFrm_NFe_Itens::atual() const
+{
+    return m_grade->currentRow();
+}
+
+void TFrm_NFe_Itens::carregaProdutos()
+{
+    m_produtos.clear();
+    for (const auto &r : conexao().select(u"SELECT I_PRODUTO, PRODUTO FROM PRODUTOS"_s).rows)
+        m_produtos.insert(r.at(0).toInt(), r.at(1).toString());
+}
+
+void TFrm_NFe_Itens::mostraLinha(int i)
+{
+    const Linha &l = m_linhas[i];
+    const QStringList avisos = l.avisos();
+    QString situacao;
+    if (l.produto == 0)
+        situacao = u"sem produto"_s;
+    else if (l.origem == Origem::Gtin)
+        situacao = u"pelo código de barras"_s;
+    else if (l.origem == Origem::CodigoFornecedor)
+        situacao = u"pelo código do fornecedor"_s;
+    else
+        situacao = u"escolhido"_s;
+    if (!avisos.isEmpty())
+        situacao += u"; "_s + avisos.join(u"; "_s);
+    const qint64 total = l.total();
+    const QStringList textos = {
+        QString::number(l.item.numero), l.item.codigo, l.item.descricao, l.item.unidade, l.item.quantidade.texto,
+        l.item.unitario.texto, formataCentavos(l.item.total.centavos),
+        l.produto ? u"%1 %2"_s.arg(qlonglong(l.produto), 6, 10, QLatin1Char('0')).arg(m_produtos.value(l.produto)) : QString(),
+        formataCentavos(l.quantidade), formataCentavos(l.unitario), total < 0 ? QString() : formataCentavos(total),
+        situacao};
+    // Lines without product in red, marked lines in yellow.
+    const QColor cor = l.produto == 0 ? QColor(255, 200, 200) : !avisos.isEmpty() ? QColor(255, 255, 160) : QColor();
+    for (int c = 0; c < textos.size(); ++c) {
+        auto *item = new QTableWidgetItem(textos[c]);
+        if (c >= 4 && c <= 10 && c != ColProduto)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (cor.isValid())
+            item->setBackground(cor);
+        m_grade->setItem(i, c, item);
+    }
+}
+
+void TFrm_NFe_Itens::mostraLinhaAtual()
+{
+    const int i = atual();
+    if (i < 0 || i >= m_linhas.size())
+        return;
+    const Linha &l = m_linhas[i];
+    m_produto->setText(l.produto ? QString::number(l.produto) : QString());
+    m_nomeProduto->setText(l.produto ? m_produtos.value(l.produto) : u"%1 (%2)"_s.arg(l.item.descricao, l.item.unidade));
+    m_quantidade->setText(formataCentavos(l.quantidade));
+    m_unitario->setText(formataCentavos(l.unitario));
+    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario})
+        e->setModified(false);
+}
+
+void TFrm_NFe_Itens::mostraTotais()
+{
+    const QString diferenca = mensagemDiferencaTotal(m_nota, m_linhas);
+    m_totais->setText(u"Total das linhas: %1    Total da NF-e (vNF): %2%3"_s.arg(
+        formataCentavos(somaDasLinhas(m_linhas)), formataCentavos(m_nota.totalNota.centavos),
+        diferenca.isEmpty() ? QString() : u"\n"_s + diferenca));
+    QPalette p = m_totais->palette();
+    p.setColor(QPalette::WindowText, diferenca.isEmpty() ? Qt::black : Qt::red);
+    m_totais->setPalette(p);
+}
+
+void TFrm_NFe_Itens::escolheProduto(qint64 produto)
+{
+    const int i = atual();
+    if (i < 0 || produto <= 0)
+        return;
+    if (m_linhas[i].produto != produto) {
+        m_linhas[i].produto = produto;
+        m_linhas[i].origem = Origem::Escolhido;
+    }
+    mostraLinha(i);
+    mostraLinhaAtual();
+}
+
+bool TFrm_NFe_Itens::aplica(QLineEdit *e)
+{
+    const int i = atual();
+    if (i < 0 || !e->isModified())
+        return true;
+    Linha &l = m_linhas[i];
+    if (e == m_produto) {
+        if (e->text().trimmed().isEmpty()) {
+            l.produto = 0;
+            l.origem = Origem::Nenhuma;
+        } else {
+            const qint64 p = produtoDigitado(conexao(), e->text());
+            if (p == 0) {
+                e->setFocus();
+                mensagens::informacao(u"Atenção, produto não cadastrado!"_s);
+                return false;
+            }
+            if (p != l.produto) {
+                l.produto = p;
+                l.origem = Origem::Escolhido;
+            }
+        }
+    } else {
+        qint64 centavos = 0;
+        if (!fb::parseCents(e->text(), centavos) || centavos <= 0 || centavos > 999'999'999'999'999LL) {
+            e->setFocus();
+            mensagens::informacao(e == m_quantidade
+                                      ? u"Atenção, procedimento cancelado! Quantidade inferior ou igual a zero."_s
+                                      : u"Atenção, procedimento cancelado! Valor Unitário inferior ou igual a zero."_s);
+            return false;
+        }
+        (e == m_quantidade ? l.quantidade : l.unitario) = centavos;
+    }
+    mostraLinha(i);
+    mostraLinhaAtual();
+    mostraTotais();
+    return true;
+}
+
+bool TFrm_NFe_Itens::eventFilter(QObject *o, QEvent *e)
+{
+    auto *caixa = qobject_cast<QLineEdit *>(o);
+    if (caixa && e->type() == QEvent::KeyPress && ehEnter(static_cast<QKeyEvent *>(e))) {
+        if (aplica(caixa))
+            focusNextChild();
+        return true;
+    }
+    if (caixa && e->type() == QEvent::FocusOut && !m_cancelando) {
+        // A message box taking the focus is not the clerk leaving the box.
+        const auto razao = static_cast<QFocusEvent *>(e)->reason();
+        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason && isVisible())
+            aplica(caixa);
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TFrm_NFe_Itens::keyPressEvent(QKeyEvent *e)
+{
+    if (ehEnter(e)) {
+        focusNextChild();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        m_cancelando = true;
+        QDialog::reject();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TFrm_NFe_Itens::reject()
+{
+    m_cancelando = true;
+    QDialog::reject();
+}
+
+void TFrm_NFe_Itens::SpeedButton1Click()
+{
+    if (!abertura::janelaExiste(u"TFrm_Produtos"_s))
+        return;
+    abertura::abre(u"TFrm_Produtos"_s, this);
+    carregaProdutos();
+    const Value v = manutencao::JanelaManutencao::valorAoFechar(u"TFrm_Produtos"_s, u"I_PRODUTO"_s);
+    if (!v.isNull() && m_produtos.contains(v.toInt()))
+        escolheProduto(v.toInt());
+    mostraTotais();
+    m_produto->setFocus();
+}
+
+void TFrm_NFe_Itens::Botao_IncluirClick()
+{
+    const int i = atual();
+    if (i < 0)
+        return;
+    const Item &item = m_linhas[i].item;
+    // The products window opens inserting, filled from the line.
+    auto *w = new TFrm_Produtos(this);
+    abertura::referencia(u"TFrm_Produtos"_s) = w;
+    w->findChild<QPushButton *>(u"Botao_AtivaDesativa"_s)->click();
+    w->findChild<QPushButton *>(u"Botao_Novo"_s)->click();
+    dados::RecordSet *rs = w->cdsDados();
+    rs->setValor(u"PRODUTO"_s, Value(item.descricao.left(100)));
+    if (!item.unidade.isEmpty())
+        rs->setValor(u"UNIDADE"_s, Value(item.unidade.left(20)));
+    const QString g = gtin(item.ean).isEmpty() ? gtin(item.eanTributavel) : gtin(item.ean);
+    if (!g.isEmpty())
+        rs->setValor(u"CBARRAS"_s, Value(g.left(50)));
+    const qint64 antes = maiorProduto();
+    abertura::abre(u"TFrm_Produtos"_s, this, false);
+    carregaProdutos();
+    // Only a product saved just now is taken; a cancelled inclusion changes nothing.
+    const Value v = manutencao::JanelaManutencao::valorAoFechar(u"TFrm_Produtos"_s, u"I_PRODUTO"_s);
+    if (!v.isNull() && v.toInt() > antes && m_produtos.contains(v.toInt()))
+        escolheProduto(v.toInt());
+    m_produto->setFocus();
+}
+
+void TFrm_NFe_Itens::Botao_ConfirmarClick()
+{
+    // What is still typed in a box counts.
+    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario})
+        if (!aplica(e))
+            return;
+    int marcadas = 0;
+    for (int i = 0; i < m_linhas.size(); ++i) {
+        if (m_linhas[i].produto == 0) {
+            m_grade->setCurrentCell(i, 0);
+            m_produto->setFocus();
+            mensagens::informacao(u"Atenção, o item %1 da NF-e (%2) está sem produto!"_s.arg(m_linhas[i].item.numero)
+                                      .arg(m_linhas[i].item.descricao));
+            return;
+        }
+        if (m_linhas[i].marcada())
+            ++marcadas;
+    }
+    if (marcadas > 0
+        && !mensagens::pergunta(u"Atenção, %1 item(ns) marcado(s) com valores arredondados ou total diferente da NF-e. "
+                                "Confirma os valores mostrados?"_s.arg(marcadas),
+                                uTotal::NomeSistema, false)) {
+        for (int i = 0; i < m_linhas.size(); ++i)
+            if (m_linhas[i].marcada()) {
+                m_grade->setCurrentCell(i, 0);
+                break;
+            }
+        m_quantidade->setFocus();
+        return;
+    }
+    accept();
+}
+
+// ------------------------------------------------------------ entries window
+
+ImportacaoNaEntrada::ImportacaoNaEntrada(manutencao::JanelaManutencao &janela) : QObject(&janela), m_janela(janela)
+{
+    if (auto *b = qobject_cast<QPushButton *>(janela.controle(u"BitBtn6"_s))) {
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &QPushButton::clicked, this, [this] {
+            try {
+                BitBtn6Click();
+            } catch (const std::exception &e) {
+                mensagens::erro(QString::fromUtf8(e.what()));
+            }
+        });
+    }
+}
+
+void ImportacaoNaEntrada::acompanhaEstado()
+{
+    if (QWidget *b = m_janela.controle(u"BitBtn6"_s))
+        b->setEnabled(m_janela.cdsDados()->estado() == dados::Estado::Inserindo);
+    if (m_janela.cdsDados()->navegando())
+        descarta();
+}
+
+void ImportacaoNaEntrada::descarta()
+{
+    m_nota.reset();
+    m_linhas.clear();
+}
+
+QString ImportacaoNaEntrada::fornecedorDaNota(const Nota &nota)
+{
+    QString id = fornecedor(conexao(), nota.emitente);
+    if (!id.isEmpty() || !abertura::janelaExiste(u"TFrm_Fornecedores"_s))
+        return id;
+    // The suppliers window opens inserting, filled from the emitter, for the
+    // clerk to confirm with the usual checks.
+    const Emitente &e = nota.emitente;
+    auto *w = new TFrm_Fornecedores(&m_janela);
+    abertura::referencia(u"TFrm_Fornecedores"_s) = w;
+    w->findChild<QPushButton *>(u"Botao_AtivaDesativa"_s)->click();
+    w->findChild<QPushButton *>(u"Botao_Novo"_s)->click();
+    dados::RecordSet *rs = w->cdsDados();
+    const bool juridica = !e.cnpj.isEmpty();
+    rs->setValor(u"FORNECEDOR"_s, Value(e.nome.left(100)));
+    rs->setValor(u"TIPO"_s, Value(juridica ? u"J"_s : u"F"_s));
+    rs->setValor(juridica ? u"CNPJ"_s : u"CPF"_s, Value(documentoDoEmitente(e)));
+    rs->setValor(u"ENDERECO"_s, Value(e.logradouro.left(100)));
+    rs->setValor(u"NUMERO"_s, Value(e.numero.left(10)));
+    rs->setValor(u"COMPLEMENTO"_s, Value(e.complemento.left(50)));
+    rs->setValor(u"BAIRRO"_s, Value(e.bairro.left(50)));
+    if (e.cep.size() == 8)
+        rs->setValor(u"CEP"_s, Value(e.cep.left(5) + u'-' + e.cep.mid(5)));
+    rs->setValor(u"CIDADE"_s, Value(e.cidade.left(50)));
+    if (!e.uf.isEmpty())
+        rs->setValor(u"UF"_s, Value(e.uf.left(2)));
+    if (e.fone.size() >= 10) {
+        rs->setValor(u"DDDTELEFONE"_s, Value(e.fone.left(2)));
+        rs->setValor(u"TELEFONE"_s, Value(e.fone.mid(2, 10)));
+    } else if (!e.fone.isEmpty()) {
+        rs->setValor(u"TELEFONE"_s, Value(e.fone.left(10)));
+    }
+    abertura::abre(u"TFrm_Fornecedores"_s, &m_janela, false);
+    if (dados::RecordSet *lista = m_janela.modulo()->lista(u"cdsFornecedores"_s)) {
+        lista->fecha();
+        lista->abre();
+        lista->ordenaPor(u"FORNECEDOR"_s);
+    }
+    return fornecedor(conexao(), nota.emitente);
+}
+
+void ImportacaoNaEntrada::BitBtn6Click()
+{
+    dados::RecordSet *rs = m_janela.cdsDados();
+    if (rs->estado() != dados::Estado::Inserindo) {
+        mensagens::informacao(u"Atenção, pressione Novo antes de importar a NF-e!"_s);
+        return;
+    }
+    const QString arquivo = escolheArquivo(&m_janela);
+    if (arquivo.isEmpty())
+        return;
+    Nota nota;
+    try {
+        nota = leArquivo(arquivo);
+    } catch (const ErroNota &e) {
+        mensagens::informacao(e.mensagem());
+        return;
+    }
+    if (const auto existente = entradaDaNota(conexao(), nota)) {
+        mensagens::informacao(mensagemDuplicada(nota, *existente));
+        return;
+    }
+    const QString idFornecedor = fornecedorDaNota(nota);
+    if (idFornecedor.isEmpty()) {
+        mensagens::informacao(u"Atenção, o fornecedor da NF-e (%1 - %2) não está cadastrado; importação cancelada."_s
+                                  .arg(documentoDoEmitente(nota.emitente), nota.emitente.nome));
+        return;
+    }
+    TFrm_NFe_Itens itens(nota, casaProdutos(conexao(), nota, idFornecedor), &m_janela);
+    abertura::referencia(u"TFrm_NFe_Itens"_s) = &itens;
+    const int resultado = itens.exec();
+    abertura::referencia(u"TFrm_NFe_Itens"_s).clear();
+    if (resultado != QDialog::Accepted)
+        return;
+    // The header shows the invoice; the lines wait for "&Salvar".
+    rs->setValor(u"IDFORNECEDOR"_s, Value(idFornecedor));
+    rs->setValor(u"NOTANUMERO"_s, Value(numeroDaEntrada(nota)));
+    rs->setValor(u"D_NOTA"_s, Value::date(nota.emissao));
+    m_linhas = itens.linhas();
+    m_nota = nota;
+    if (QWidget *tipo = m_janela.controle(u"C11J"_s))
+        tipo->setFocus(Qt::OtherFocusReason);
+}
+
+bool ImportacaoNaEntrada::salva()
+{
+    if (!m_nota)
+        return false;
+    dados::RecordSet *rs = m_janela.cdsDados();
+    QString pergunta = u"Confirma a gravação da entrada com os %1 itens da NF-e nº %2?"_s.arg(m_linhas.size())
+                           .arg(numeroDaEntrada(*m_nota));
+    const QString diferenca = mensagemDiferencaTotal(*m_nota, m_linhas);
+    if (!diferenca.isEmpty())
+        pergunta = diferenca + u"\n"_s + pergunta;
+    if (!mensagens::pergunta(pergunta, uTotal::NomeSistema, false))
+        return true;
+    const Cabecalho cab{rs->texto(u"IDFORNECEDOR"_s), rs->valor(u"I_TIPO"_s), rs->valor(u"D_DATA"_s).toDate(),
+                        rs->texto(u"DIGITADO"_s)};
+    qint64 registro = 0;
+    try {
+        registro = gravaEntrada(conexao(), *m_nota, cab, m_linhas);
+    } catch (const ErroNota &e) {
+        mensagens::informacao(e.mensagem());
+        return true;
+    } catch (const std::exception &e) {
+        mensagens::informacao(u"Atenção, a entrada não foi gravada: %1"_s.arg(QString::fromUtf8(e.what())));
+        return true;
+    }
+    descarta();
+    rs->cancela();
+    rs->cancelaAlteracoes();
+    m_janela.modulo()->abreRegistro(Value::integer(registro));
+    return true;
+}
+
+} // namespace nfe
+
+void TFrm_Entradas::Botao_SalvarClick()
+{
+    if (!m_importacao->pendente()) {
+        JanelaDocumento::Botao_SalvarClick();
+        return;
+    }
+    if (!entregaDigitado())
+        return;
+    uTotal::CamposOk = true;
+    findChild<QPushButton *>(u"Botao_Obrigatorios"_s)->click();
+    if (!uTotal::CamposOk)
+        return;
+    m_importacao->salva();
+    if (cdsDados()->navegando()) {
+        findChild<QPushButton *>(u"Botao_AtivaDesativa"_s)->click();
+        focaSePuder(findChild<QPushButton *>(u"Botao_Novo"_s));
+    }
+}
+
+void TFrm_Entradas::depoisDoSwitch()
+{
+    JanelaDocumento::depoisDoSwitch();
+    if (m_importacao)
+        m_importacao->acompanhaEstado();
+}

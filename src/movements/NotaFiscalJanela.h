@@ -1,0 +1,87 @@
+#pragma once
+
+#include "movements/NotaFiscalImportacao.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace manutencao {
+class JanelaManutencao;
+}
+
+namespace nfe {
+
+// Where the clerk picks the XML file; tests put their own chooser here.
+extern std::function<QString(QWidget *parent)> escolheArquivo;
+
+// The lines of the invoice before they become the entry's: the product of
+// each (matched, picked or included), the values at two decimals, the marked
+// lines and the totals. Writes nothing; "&Confirmar" hands the lines back.
+class TFrm_NFe_Itens : public QDialog
+{
+    Q_OBJECT
+public:
+    TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, QWidget *owner = nullptr);
+    const QVector<Linha> &linhas() const { return m_linhas; }
+
+    void Botao_ConfirmarClick();
+    void SpeedButton1Click();
+    void Botao_IncluirClick();
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void reject() override;
+
+private:
+    void mostraLinha(int i);
+    void mostraLinhaAtual();
+    void mostraTotais();
+    void carregaProdutos();
+    bool aplica(QLineEdit *e);
+    void escolheProduto(qint64 produto);
+    int atual() const;
+
+    Nota m_nota;
+    QVector<Linha> m_linhas;
+    QHash<qint64, QString> m_produtos;
+    QTableWidget *m_grade = nullptr;
+    QLineEdit *m_produto = nullptr, *m_quantidade = nullptr, *m_unitario = nullptr;
+    QLabel *m_nomeProduto = nullptr, *m_totais = nullptr;
+    QPushButton *m_confirmar = nullptr, *m_cancelar = nullptr, *m_escolher = nullptr, *m_incluir = nullptr;
+    bool m_cancelando = false;
+};
+
+// The import in the entries window: the "Importar NF-e" button fills the new
+// entry's header and holds the lines until "&Salvar" writes it all at once.
+class ImportacaoNaEntrada : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ImportacaoNaEntrada(manutencao::JanelaManutencao &janela);
+
+    void BitBtn6Click();
+    bool pendente() const { return m_nota.has_value(); }
+    // The save of an entry with imported lines; false when there are none
+    // (the usual save runs).
+    bool salva();
+    void descarta();
+    // The button follows the window's state: enabled only while inserting.
+    void acompanhaEstado();
+
+private:
+    QString fornecedorDaNota(const Nota &nota);
+
+    manutencao::JanelaManutencao &m_janela;
+    std::optional<Nota> m_nota;
+    QVector<Linha> m_linhas;
+};
+
+} // namespace nfe

@@ -1,0 +1,308 @@
+// The NF-e import through the entries window, driven by the keyboard and the
+// buttons as the clerk uses them, checked against what the database holds.
+#include "Apoio.h"
+
+#include "movements/NotaFiscalJanela.h"
+
+#include <QTableWidget>
+
+using namespace apoio;
+using namespace Qt::StringLiterals;
+using fb::Value;
+
+namespace {
+
+QString fixture(const QString &nome)
+{
+    return QStringLiteral(QUORVANE_TESTDATA_DIR) + u"/nfe/"_s + nome;
+}
+
+// Runs the steps once the window of the class is shown (also a window opened
+// after another modal one closed).
+void quandoAbrir(const QString &classe, std::function<void(QDialog *)> passos)
+{
+    auto *t = new QTimer;
+    t->setInterval(10);
+    QObject::connect(t, &QTimer::timeout, [t, classe, passos] {
+        QDialog *d = abertura::referencia(classe);
+        if (!d || !d->isVisible())
+            return;
+        t->stop();
+        t->deleteLater();
+        ativa(d);
+        passos(d);
+        // A failed check leaves the window open: it is closed, so the test ends.
+        if (abertura::referencia(classe) == d && d->isVisible())
+            d->done(QDialog::Rejected);
+    });
+    t->start();
+}
+
+void tecla(QWidget *w, Qt::Key k)
+{
+    QTest::keyClick(w, k);
+}
+
+// Types into a box of the lines window and presses Enter, as a scanner does.
+void digitaEnter(QWidget *janela, const QString &nome, const QString &t)
+{
+    auto *e = w_<QLineEdit>(janela, nome);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, t);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+QString celula(QDialog *d, int linha, int coluna)
+{
+    auto *g = w_<QTableWidget>(d, u"DBGrid1"_s);
+    return g->item(linha, coluna) ? g->item(linha, coluna)->text() : QString();
+}
+
+} // namespace
+
+class TestNfeJanela : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::TestDatabase> db;
+    std::unique_ptr<testing::ScriptedMessages> msgs;
+    QString arquivo;
+
+    void exec(const QString &sql, const fb::Params &p = {}) { db->connection().execute(sql, p); }
+    qint64 conta(const QString &sql) { return db->connection().select(sql).at(0, 0).toInt(); }
+
+    std::unique_ptr<TFrm_Entradas> novaEntrada()
+    {
+        auto w = abre<TFrm_Entradas>();
+        botao(w.get(), "Botao_Novo")->click();
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testing::TestDatabase>();
+        msgs = std::make_unique<testing::ScriptedMessages>();
+        exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (1, 'COMPRA')");
+        exec("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'ESCRITÓRIO')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE) VALUES (20, 'LAPIS', 'UN')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, CBARRAS) VALUES (21, 'BORRACHA', 'UN', '2000000000015')");
+        abertura::registraTudo();
+        nfe::escolheArquivo = [this](QWidget *) { return arquivo; };
+    }
+    void cleanup()
+    {
+        msgs.reset();
+        db.reset();
+    }
+
+    void botaoSoAoIncluir()
+    {
+        auto w = abre<TFrm_Entradas>();
+        QCOMPARE(botao(w.get(), "BitBtn6")->text(), u"Importar NF-e"_s);
+        QVERIFY(!botao(w.get(), "BitBtn6")->isEnabled());
+        botao(w.get(), "Botao_Novo")->click();
+        QVERIFY(botao(w.get(), "BitBtn6")->isEnabled());
+        botao(w.get(), "Botao_Cancelar")->click();
+        QVERIFY(!botao(w.get(), "BitBtn6")->isEnabled());
+    }
+
+    // Supplier included from the emitter, one line typed by code, one scanned,
+    // one included from the invoice; the entry written only on "&Salvar".
+    void importaComFornecedorEProdutosNovos()
+    {
+        auto w = novaEntrada();
+        arquivo = fixture(u"sem_produto.xml"_s);
+        quandoAbrir(u"TFrm_Fornecedores"_s, [](QDialog *d) {
+            QCOMPARE(d->windowTitle(), u"Fornecedores - Incluindo"_s);
+            QCOMPARE(texto(d, "C1J"), u"PAPELARIA BOA VISTA LTDA"_s);
+            QCOMPARE(texto(d, "C11"), u"11.222.333/0001-81"_s);
+            QCOMPARE(texto(d, "C12"), u"RUA DAS FLORES"_s);
+            QCOMPARE(texto(d, "C17"), u"01010-000"_s);
+            QCOMPARE(texto(d, "C18"), u"SAO PAULO"_s);
+            QCOMPARE(w_<QComboBox>(d, u"C23"_s)->currentText(), u"SP"_s);
+            QCOMPARE(texto(d, "C19"), u"11"_s);
+            QCOMPARE(texto(d, "C30"), u"33334444"_s);
+            botao(d, "Botao_Salvar")->click();
+            QCOMPARE(d->windowTitle(), u"Fornecedores"_s);
+            botao(d, "Botao_Fechar")->click();
+        });
+        quandoAbrir(u"TFrm_NFe_Itens"_s, [](QDialog *d) {
+            QCOMPARE(w_<QTableWidget>(d, u"DBGrid1"_s)->rowCount(), 3);
+            QCOMPARE(celula(d, 0, 11), u"sem produto"_s);
+            QCOMPARE(d->focusWidget(), w_(d, u"C11J"_s));
+            digitaEnter(d, u"C11J"_s, u"20"_s);  // by code
+            QCOMPARE(celula(d, 0, 7), u"000020 LAPIS"_s);
+            QCOMPARE(celula(d, 0, 11), u"escolhido"_s);
+            tecla(w_(d, u"DBGrid1"_s), Qt::Key_Down);
+            digitaEnter(d, u"C11J"_s, u"2000000000015"_s);  // scanned
+            QCOMPARE(celula(d, 1, 7), u"000021 BORRACHA"_s);
+            tecla(w_(d, u"DBGrid1"_s), Qt::Key_Down);
+            // A product that does not exist is refused, the text kept.
+            digitaEnter(d, u"C11J"_s, u"999"_s);
+            QCOMPARE(apoio::texto(d, "C11J"), u"999"_s);
+            QCOMPARE(d->focusWidget(), w_(d, u"C11J"_s));
+            quandoAbrir(u"TFrm_Produtos"_s, [](QDialog *p) {
+                QCOMPARE(p->windowTitle(), u"Produtos - Incluindo"_s);
+                QCOMPARE(texto(p, "C1J"), u"COLA BRANCA 90G"_s);
+                QCOMPARE(texto(p, "C100"), u"UN"_s);
+                digita(p, u"C11J"_s, u"1"_s);  // the group is the clerk's
+                botao(p, "Botao_Salvar")->click();
+                botao(p, "Botao_Fechar")->click();
+            });
+            botao(d, "Botao_Incluir")->click();
+            QCOMPARE(celula(d, 2, 7), u"000022 COLA BRANCA 90G"_s);
+            QVERIFY(w_<QLabel>(d, u"LTotais"_s)->text().startsWith(u"Total das linhas: 96,00    Total da NF-e (vNF): 96,00"_s));
+            botao(d, "Botao_Confirmar")->click();
+        });
+        botao(w.get(), "BitBtn6")->click();
+        QCOMPARE(msgs->texts(), QStringList({u"Atenção, produto não cadastrado!"_s}));
+        QCOMPARE(texto(w.get(), "C12J"), u"000001"_s);
+        QCOMPARE(texto(w.get(), "C100"), u"77"_s);
+        QCOMPARE(w->cdsDados()->valor("D_NOTA").toDate(), QDate(2026, 11, 30));
+        QCOMPARE(w->cdsDados()->valor("D_DATA").toDate(), QDate::currentDate());
+        QCOMPARE(w->windowTitle(), u"Entradas - Incluindo"_s);
+        QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS"), 0);  // nothing before the clerk confirms
+        QCOMPARE(w->focusWidget(), w_(w.get(), "C11J"));
+
+        // The operation type is asked as usual: "&Salvar" without it is refused.
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->last(), Obrigatorio);
+        QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS"), 0);
+        digita(w.get(), "C11J", "1");
+        msgs->answers = {false};  // not yet
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->last(), u"Confirma a gravação da entrada com os 3 itens da NF-e nº 77?"_s);
+        QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS"), 0);
+        QCOMPARE(w->windowTitle(), u"Entradas - Incluindo"_s);
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(w->windowTitle(), u"Entradas"_s);
+        QCOMPARE(texto(w.get(), "ddd"), u"000001"_s);
+        QCOMPARE(texto(w.get(), "OII"), u"96,00"_s);
+        const fb::ResultSet e = db->connection().select(
+            "SELECT I_TIPO, IDFORNECEDOR, NOTANUMERO, D_NOTA, DIGITADO FROM ENTRADAS");
+        QCOMPARE(e.at(0, 0).toInt(), 1);
+        QCOMPARE(e.at(0, 1).toString(), u"000001"_s);
+        QCOMPARE(e.at(0, 2).toString(), u"77"_s);
+        QCOMPARE(e.at(0, 4).toString(), Stamp);
+        const fb::ResultSet i = db->connection().select(
+            "SELECT I_PRODUTO, N_QUANT, N_UNITARIO, N_TOTAL FROM ENTRADAS_ITENS ORDER BY I_ITEM");
+        QCOMPARE(i.size(), 3);
+        QCOMPARE(i.at(0, 0).toInt(), 20);
+        QCOMPARE(i.at(1, 0).toInt(), 21);
+        QCOMPARE(i.at(2, 0).toInt(), 22);
+        QCOMPARE(i.at(0, 1).toCents(), 5000);
+        QCOMPARE(i.at(0, 2).toCents(), 80);
+        QCOMPARE(conta("SELECT COUNT(*) FROM FORNECEDORES_PRODUTOS WHERE IDFORNECEDOR = '000001'"), 3);
+        QVERIFY(!botao(w.get(), "BitBtn6")->isEnabled());
+
+        // The same invoice again: refused naming the entry, nothing opened.
+        botao(w.get(), "Botao_Novo")->click();
+        msgs->clear();
+        botao(w.get(), "BitBtn6")->click();
+        QCOMPARE(msgs->texts(), QStringList({u"Atenção, esta NF-e (nº 77, série 1) já foi lançada na entrada 000001 de %1! "
+                                             "Importação cancelada."_s.arg(QDate::currentDate().toString(u"dd/MM/yyyy"_s))}));
+        QCOMPARE(texto(w.get(), "C100"), QString());
+        botao(w.get(), "Botao_Cancelar")->click();
+    }
+
+    // Marked lines and a differing total: shown, edited, confirmed.
+    void linhasMarcadasETotalDiferente()
+    {
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
+             "VALUES ('000007', 'PAPELARIA BOA VISTA', 'J', '11.222.333/0001-81')");
+        exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000007', 'DET-5L', 20)");
+        exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000007', 'ALC-1L', 21)");
+        auto w = novaEntrada();
+        digita(w.get(), "C11J", "1");
+        arquivo = fixture(u"quatro_decimais.xml"_s);
+        quandoAbrir(u"TFrm_NFe_Itens"_s, [this](QDialog *d) {
+            QCOMPARE(celula(d, 0, 7), u"000020 LAPIS"_s);
+            QCOMPARE(celula(d, 0, 11), u"pelo código do fornecedor; quantidade 12.3456 arredondada para 12,35; "
+                                       "total 55,56 difere de quantidade × unitário (55,58)"_s);
+            QCOMPARE(celula(d, 1, 11), u"pelo código do fornecedor"_s);
+            auto *g = w_<QTableWidget>(d, u"DBGrid1"_s);
+            QCOMPARE(g->item(0, 0)->background().color(), QColor(255, 255, 160));
+            QCOMPARE(g->item(1, 0)->background().style(), Qt::NoBrush);
+            QCOMPARE(w_<QLabel>(d, u"LTotais"_s)->text(),
+                     u"Total das linhas: 77,57    Total da NF-e (vNF): 77,56\n"
+                     "Atenção, o total da entrada (77,57) difere do total da NF-e (77,56) em 0,01."_s);
+            // The clerk edits the first line's quantity; a bad value is refused first.
+            QCOMPARE(g->currentRow(), 0);
+            digitaEnter(d, u"C100"_s, u"0"_s);
+            QCOMPARE(msgs->last(), QuantZero);
+            QCOMPARE(d->focusWidget(), w_(d, u"C100"_s));
+            digitaEnter(d, u"C100"_s, u"12,34"_s);
+            QCOMPARE(celula(d, 0, 8), u"12,34"_s);
+            QCOMPARE(celula(d, 0, 10), u"55,53"_s);
+            QCOMPARE(d->focusWidget(), w_(d, u"C200"_s));
+            // Still marked (the total): the first answer keeps the window open.
+            msgs->answers = {false};
+            botao(d, "Botao_Confirmar")->click();
+            QVERIFY(d->isVisible());
+            QCOMPARE(msgs->last(), u"Atenção, 1 item(ns) marcado(s) com valores arredondados ou total diferente da NF-e. "
+                                   "Confirma os valores mostrados?"_s);
+            botao(d, "Botao_Confirmar")->click();
+        });
+        botao(w.get(), "BitBtn6")->click();
+        QCOMPARE(texto(w.get(), "C12J"), u"000007"_s);
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->last(), u"Atenção, o total da entrada (77,52) difere do total da NF-e (77,56) em -0,04.\n"
+                               "Confirma a gravação da entrada com os 2 itens da NF-e nº 88?"_s);
+        QCOMPARE(texto(w.get(), "OII"), u"77,52"_s);
+        const fb::ResultSet i = db->connection().select(
+            "SELECT N_QUANT, N_UNITARIO, N_TOTAL FROM ENTRADAS_ITENS ORDER BY I_ITEM");
+        QCOMPARE(i.at(0, 0).toCents(), 1234);
+        QCOMPARE(i.at(0, 2).toCents(), 5553);
+        QCOMPARE(i.at(1, 1).toCents(), 733);
+        QCOMPARE(i.at(1, 2).toCents(), 2199);
+    }
+
+    void linhaSemProdutoNaoConfirma()
+    {
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
+             "VALUES ('000007', 'PAPELARIA BOA VISTA', 'J', '11.222.333/0001-81')");
+        auto w = novaEntrada();
+        arquivo = fixture(u"simples.xml"_s);
+        quandoAbrir(u"TFrm_NFe_Itens"_s, [this](QDialog *d) {
+            botao(d, "Botao_Confirmar")->click();
+            QCOMPARE(msgs->last(), u"Atenção, o item 1 da NF-e (PAPEL SULFITE A4 75G RESMA 500 FLS) está sem produto!"_s);
+            QVERIFY(d->isVisible());
+            tecla(d->focusWidget(), Qt::Key_Escape);  // leaves, nothing taken
+        });
+        botao(w.get(), "BitBtn6")->click();
+        QCOMPARE(texto(w.get(), "C12J"), QString());
+        QCOMPARE(texto(w.get(), "C100"), QString());
+        QCOMPARE(w->windowTitle(), u"Entradas - Incluindo"_s);
+        botao(w.get(), "Botao_Cancelar")->click();
+        QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS"), 0);
+    }
+
+    void arquivosRecusados_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("não é NF-e") << u"nao_nfe.xml"_s
+                                    << u"Atenção, o arquivo não é uma NF-e (XML de nota fiscal eletrônica)."_s;
+        QTest::newRow("entidade externa") << u"entidade_externa.xml"_s
+                                          << u"Atenção, o arquivo traz declaração de DTD ou de entidades, que uma NF-e "
+                                             "não usa. Importação cancelada."_s;
+    }
+
+    void arquivosRecusados()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(QString, mensagem);
+        auto w = novaEntrada();
+        this->arquivo = fixture(arquivo);
+        botao(w.get(), "BitBtn6")->click();
+        QCOMPARE(msgs->texts(), QStringList({mensagem}));
+        QCOMPARE(w->windowTitle(), u"Entradas - Incluindo"_s);
+        QCOMPARE(texto(w.get(), "C100"), QString());
+    }
+};
+
+QTEST_MAIN(TestNfeJanela)
+#include "test_nfe_janela.moc"
