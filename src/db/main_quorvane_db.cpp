@@ -20,6 +20,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -403,6 +404,11 @@ int main(int argc, char **argv)
     } catch (const std::exception &e) {
         rc = fail(QString::fromUtf8(e.what()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     }
-    fb::encerraMotor();
-    return rc;
+    // The engine may still be winding a service thread down (after a backup
+    // or a failed restore); unloading it under that thread, as exit handlers
+    // and fb_shutdown do, crashes. Every connection is closed by now and the
+    // output flushed: the process ends without them.
+    app.reset();
+    std::fflush(nullptr);
+    std::_Exit(rc);
 }
