@@ -24,7 +24,7 @@ QString motivo(const std::exception &e);
 // The message of a save that raised an error: the lost connection, the
 // duplicate, or "Atenção, registro não gravado!" and the reason.
 QString mensagemAoGravar(const std::exception &e);
-// The same for a deletion: the lost connection, or the specified
+// The same for a deletion: the lost connection, or the usual
 // "Atenção, exclusão cancelada!".
 QString mensagemAoExcluir(const std::exception *e);
 
