@@ -1,0 +1,219 @@
+// Saving and deleting in the maintenance window: the typed text handed over,
+// the register's rules, the refusals of the database and of other stations.
+#include "maintenance/JanelaManutencao.h"
+
+#include "app/Falhas.h"
+#include "app/uTotal.h"
+#include "platform/data/Formatos.h"
+#include "platform/widgets/Mensagens.h"
+
+#include <QPushButton>
+
+namespace manutencao {
+
+using dados::Estado;
+using fb::Value;
+
+namespace {
+
+const QString Confusas = QStringLiteral(
+    "Atenção, esse registro tem informações confusas, confirme informações ou cancele procedimento!");
+const QString SelecioneExclusao = QStringLiteral("Atenção, selecione registro para exclusão!");
+const QString ExclusaoCancelada = QStringLiteral("Atenção, exclusão cancelada!");
+const QString ConfirmaExclusao = QStringLiteral("Confirma a exclusão ?");
+const QString ExcluidoPorOutro = QStringLiteral("Atenção, esse registro foi excluído por outro usuário!");
+
+} // namespace
+
+// ------------------------------------------------------------ record operations
+
+void JanelaManutencao::Botao_NovoClick()
+{
+    cdsDados()->adiciona();
+    m_ativaDesativa->click();
+    focaSePuder(controle(m_decl.primeiroNovo));
+}
+
+void JanelaManutencao::Botao_AlterarClick()
+{
+    cdsDados()->edita();
+    m_ativaDesativa->click();
+    focaSePuder(controle(m_decl.primeiroAlterar));
+}
+
+void JanelaManutencao::Botao_CancelarClick()
+{
+    cdsDados()->cancela();
+    // A change the database refused is dropped here, so it is never written
+    // by a later save of another record.
+    cdsDados()->cancelaAlteracoes();
+    m_ativaDesativa->click();
+    focaSePuder(m_novo);
+}
+
+bool JanelaManutencao::entregaDigitado()
+{
+    try {
+        cdsDados()->atualizaRegistro();
+    } catch (const controles::EntradaRecusada &r) {
+        recusaEntrada(r);
+        return false;
+    }
+    return true;
+}
+
+void JanelaManutencao::recusaEntrada(const controles::EntradaRecusada &r)
+{
+    // The text stays in its box, the focus there, ready to be corrected.
+    if (QWidget *w = r.controle()) {
+        w->setFocus(Qt::OtherFocusReason);
+        if (auto *e = qobject_cast<controles::CampoEdit *>(w))
+            e->preparaDigitacao();
+    }
+    mensagens::informacao(r.texto());
+}
+
+void JanelaManutencao::Botao_SalvarClick()
+{
+    if (!entregaDigitado())
+        return;
+    uTotal::CamposOk = true;
+    m_obrigatorios->click();
+    if (!uTotal::CamposOk)
+        return;
+    if (!regrasSalvar())
+        return;
+    for (const auto &regra : m_regrasAoSalvar)
+        if (!regra())
+            return;
+    dados::RecordSet *rs = cdsDados();
+    const bool novo = rs->estado() == Estado::Inserindo;
+    try {
+        // A save whose commit lost its answer may have been stored already.
+        rs->confirmaAplicacaoIncerta();
+        rs->grava();
+        if (rs->aplica(0) > 0) {
+            if (rs->naoEncontradosNaAplicacao() > 0) {
+                registroSumiu();
+                return;
+            }
+            mensagens::informacao(Confusas);
+            retomaEdicao(novo);
+            return;
+        }
+    } catch (const controles::EntradaRecusada &r) {
+        recusaEntrada(r);
+        return;
+    } catch (const std::exception &e) {
+        // "Já existe" only when the database says so; a lost connection or
+        // another reason is named as such.
+        mensagens::informacao(falhas::mensagemAoGravar(e));
+        // Posted but not stored: the record goes back to be corrected or cancelled.
+        if (rs->navegando() && rs->temAlteracoes())
+            retomaEdicao(novo);
+        return;
+    }
+    m_ativaDesativa->click();
+    focaSePuder(m_novo);
+}
+
+void JanelaManutencao::retomaEdicao(bool novo)
+{
+    dados::RecordSet *rs = cdsDados();
+    // A record never stored stays new: cancelling drops it and the next save
+    // computes its code again.
+    if (novo && rs->linhaAtualNova())
+        rs->retomaInsercao();
+    else
+        rs->edita();
+}
+
+void JanelaManutencao::registroSumiu()
+{
+    dados::RecordSet *rs = cdsDados();
+    rs->descartaNaoEncontrados();
+    rs->cancelaAlteracoes();
+    mensagens::informacao(ExcluidoPorOutro);
+    m_ativaDesativa->click();
+    focaSePuder(m_novo);
+}
+
+void JanelaManutencao::adicionaRegraAoSalvar(std::function<bool()> regra)
+{
+    m_regrasAoSalvar.push_back(std::move(regra));
+}
+
+QString JanelaManutencao::chaveComoTexto() const
+{
+    for (const dados::Campo &c : cdsDados()->campos())
+        if (c.chave)
+            return cdsDados()->texto(c.nome);
+    return {};
+}
+
+void JanelaManutencao::Botao_ExcluirClick()
+{
+    dados::RecordSet *rs = cdsDados();
+    if (!rs->aberto() || rs->vazio()) {
+        mensagens::informacao(SelecioneExclusao);
+        return;
+    }
+    if (!m_decl.contagens.isEmpty()) {
+        Value chave;
+        for (const dados::Campo &c : rs->campos())
+            if (c.chave) {
+                chave = rs->valor(c.nome);
+                break;
+            }
+        qint64 total = 0;
+        dados::RecordSet sqlBusca(QStringLiteral("sqlBusca"));
+        for (const QString &contagem : m_decl.contagens) {
+            uTotal::TextoBusca = contagem + QStringLiteral(":CODIGO");
+            sqlBusca.fecha();
+            sqlBusca.setComandoSQL(uTotal::TextoBusca);
+            sqlBusca.setParametro(QStringLiteral("CODIGO"), chave);
+            sqlBusca.abre();
+            if (!sqlBusca.vazio())
+                total += sqlBusca.valorNaLinha(0, 0).toInt();
+        }
+        if (total > 0) {
+            const QString n = formatos::inteiro(QStringLiteral("###,##0"), total);
+            mensagens::informacao(QStringLiteral("Atenção, procedimento cancelado!") + QLatin1Char('\r')
+                                  + (total == 1 ? QStringLiteral("Existe ") + n
+                                                      + QStringLiteral(" registro vinculado a este cadastro.")
+                                                : QStringLiteral("Existem ") + n
+                                                      + QStringLiteral(" registros vinculados a este cadastro.")));
+            return;
+        }
+    }
+    if (mensagens::pergunta(ConfirmaExclusao, uTotal::NomeSistema, false)) {
+        bool falhou = false;
+        bool semConexao = false;
+        try {
+            rs->exclui();
+            falhou = rs->aplica(0) > 0;
+        } catch (const std::exception &e) {
+            falhou = true;
+            semConexao = falhas::ehConexaoPerdida(e);
+        }
+        if (falhou && rs->naoEncontradosNaAplicacao() > 0) {
+            registroSumiu();
+            return;
+        }
+        if (falhou) {
+            rs->cancelaAlteracoes();
+            mensagens::informacao(semConexao ? falhas::conexaoPerdida() : ExclusaoCancelada);
+        }
+    }
+    m_ativaDesativa->click();
+    focaSePuder(m_novo);
+}
+
+void JanelaManutencao::Botao_FecharClick()
+{
+    m_fechando = true;
+    QDialog::reject();
+    m_fechando = false;
+}
+
+} // namespace manutencao
