@@ -49,38 +49,6 @@ struct Inicio
     std::unique_ptr<TFrm_Principal> principal;
 };
 
-// Runs `acao` on the first-run window once it is shown modally; closes it
-// with Esc afterwards if it is still open.
-class QuandoAbrir
-{
-public:
-    // Runs `acao` on the first window of its type shown modally while this
-    // lives; closes it with Esc afterwards if it is still open.
-    explicit QuandoAbrir(std::function<void(TFrm_NovoBanco *)> acao) : m_acao(std::move(acao))
-    {
-        m_relogio.setInterval(20);
-        QObject::connect(&m_relogio, &QTimer::timeout, [this] {
-            auto *w = qobject_cast<TFrm_NovoBanco *>(QApplication::activeModalWidget());
-            if (!w && ++m_tentativas < 250)
-                return;
-            m_relogio.stop();
-            if (!w)
-                return;
-            visto = true;
-            apoio::ativa(w);
-            m_acao(w);
-            if (QApplication::activeModalWidget() == w)
-                QTest::keyClick(w, Qt::Key_Escape);
-        });
-        m_relogio.start();
-    }
-    bool visto = false;
-
-private:
-    std::function<void(TFrm_NovoBanco *)> m_acao;
-    QTimer m_relogio;
-    int m_tentativas = 0;
-};
 
 // Fills the window from the name box on, with Tab between boxes.
 void preenche(TFrm_NovoBanco *w, const QString &nome, const QString &cpf, const QString &senha,
@@ -150,7 +118,7 @@ void TestPrimeiroUso::criaNaJanela()
     QFETCH(bool, exemplo);
     QTemporaryDir pasta;
     testing::ScriptedMessages msgs;
-    QuandoAbrir quando(
+    testing::QuandoAbrir<TFrm_NovoBanco> quando(
         [&](TFrm_NovoBanco *w) {
             preenche(w, QStringLiteral("Ana Souza"), kCpf, QStringLiteral("segredo1"), QStringLiteral("segredo1"));
             if (exemplo)
@@ -242,7 +210,7 @@ void TestPrimeiroUso::naoCriaSemConfirmar()
     QTemporaryDir pasta;
     testing::ScriptedMessages msgs;
     msgs.answers = {respondeSim};
-    QuandoAbrir quando([](TFrm_NovoBanco *w) {
+    testing::QuandoAbrir<TFrm_NovoBanco> quando([](TFrm_NovoBanco *w) {
         preenche(w, QStringLiteral("ANA"), kCpf, QStringLiteral("abc"), QStringLiteral("abc"));
         w->Botao_Cancelar->click();
     });
@@ -430,3 +398,4 @@ void TestPrimeiroUso::pastaDeTravasPorUsuario()
 
 QTEST_MAIN(TestPrimeiroUso)
 #include "test_primeiro_uso.moc"
+#include "support/QuandoAbrir.h"

@@ -75,37 +75,6 @@ fb::ConnectParams local(const QString &arquivo)
     return p;
 }
 
-template<typename T>
-class QuandoAbrir
-{
-public:
-    // Runs `acao` on the first window of its type shown modally while this
-    // lives; closes it with Esc afterwards if it is still open.
-    explicit QuandoAbrir(std::function<void(T *)> acao) : m_acao(std::move(acao))
-    {
-        m_relogio.setInterval(20);
-        QObject::connect(&m_relogio, &QTimer::timeout, [this] {
-            auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (!w && ++m_tentativas < 250)
-                return;
-            m_relogio.stop();
-            if (!w)
-                return;
-            visto = true;
-            apoio::ativa(w);
-            m_acao(w);
-            if (QApplication::activeModalWidget() == w)
-                QTest::keyClick(w, Qt::Key_Escape);
-        });
-        m_relogio.start();
-    }
-    bool visto = false;
-
-private:
-    std::function<void(T *)> m_acao;
-    QTimer m_relogio;
-    int m_tentativas = 0;
-};
 
 } // namespace
 
@@ -340,7 +309,7 @@ void TestCopias::somenteAdministradores()
     uTotal::CodigoUsuario = usuario;
     testing::ScriptedMessages msgs;
     QString arquivo;
-    QuandoAbrir<TFrm_Copia> quando(
+    testing::QuandoAbrir<TFrm_Copia> quando(
         [&](TFrm_Copia *w) {
             if (w->objectName() != QLatin1String("Frm_CopiaSeguranca"))
                 return;
@@ -395,7 +364,7 @@ void TestCopias::restauraPelaJanela()
     testing::ScriptedMessages msgs;
     msgs.answers = {confirma};
     bool abertaAposErro = false;
-    QuandoAbrir<TFrm_Copia> quando(
+    testing::QuandoAbrir<TFrm_Copia> quando(
         [&](TFrm_Copia *w) {
             apoio::substitui(w->EditArquivo, copia);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -434,3 +403,4 @@ void TestCopias::restauraPelaJanela()
 
 QTEST_MAIN(TestCopias)
 #include "test_copias.moc"
+#include "support/QuandoAbrir.h"
