@@ -10,6 +10,7 @@
 #include "maintenance/ApoioManutencao.h"
 #include "platform/fb/Ambiente.h"
 #include "support/Fixture.h"
+#include "support/QuandoAbrir.h"
 #include "support/platform/ScriptedMessages.h"
 
 #include <QCheckBox>
@@ -398,4 +399,3 @@ void TestPrimeiroUso::pastaDeTravasPorUsuario()
 
 QTEST_MAIN(TestPrimeiroUso)
 #include "test_primeiro_uso.moc"
-#include "support/QuandoAbrir.h"

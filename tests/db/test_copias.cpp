@@ -10,6 +10,7 @@
 #include "maintenance/ApoioManutencao.h"
 #include "platform/fb/Ambiente.h"
 #include "support/Fixture.h"
+#include "support/QuandoAbrir.h"
 #include "support/platform/ScriptedMessages.h"
 
 #include <QDir>
@@ -403,4 +404,3 @@ void TestCopias::restauraPelaJanela()
 
 QTEST_MAIN(TestCopias)
 #include "test_copias.moc"
-#include "support/QuandoAbrir.h"
