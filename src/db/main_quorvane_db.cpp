@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -31,6 +32,18 @@ int fail(const QString &message)
 {
     QTextStream(stderr) << "quorvane-db: " << message << Qt::endl;
     return 1;
+}
+
+// The password a command reads as the first line of standard input, never
+// from its arguments.
+std::optional<QString> leSenha()
+{
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromLocal8Bit(line.c_str());
 }
 
 int usage()
@@ -211,12 +224,10 @@ int run(const QStringList &args)
             return usage();
         if (isLocalPath(file) && !QFileInfo::exists(file))
             return fail(QStringLiteral("o banco \"%1\" não existe.").arg(file));
-        std::string line;
-        if (!std::getline(std::cin, line))
+        const std::optional<QString> senha = leSenha();
+        if (!senha)
             return fail(QStringLiteral("informe a senha na entrada padrão."));
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const QString password = QString::fromLocal8Bit(line.c_str());
+        const QString password = *senha;
         fb::Connection c;
         c.open(paramsFor(file));
         usuarios::adiciona(c, code, name, cpf, password, level);
@@ -242,14 +253,12 @@ int run(const QStringList &args)
             return usage();
         // The password is read, never taken from the command line (other
         // users of the machine can read command lines).
-        std::string line;
-        if (!std::getline(std::cin, line))
+        const std::optional<QString> senha = leSenha();
+        if (!senha)
             return fail(QStringLiteral("informe a senha na entrada padrão."));
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
         fb::Connection c;
         c.open(paramsFor(file));
-        concessao::concede(c, user, QString::fromLocal8Bit(line.c_str()), role);
+        concessao::concede(c, user, *senha, role);
         return 0;
     }
 
@@ -349,12 +358,10 @@ int run(const QStringList &args)
         }
         if (adm.codigo.isEmpty() || adm.nome.isEmpty() || adm.cpf.isEmpty())
             return usage();
-        std::string line;
-        if (!std::getline(std::cin, line))
+        const std::optional<QString> senha = leSenha();
+        if (!senha)
             return fail(QStringLiteral("informe a senha na entrada padrão."));
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        adm.senha = QString::fromLocal8Bit(line.c_str());
+        adm.senha = *senha;
         novobanco::cria(QFileInfo(file).absoluteFilePath(), adm, sample);
         return 0;
     }

@@ -1,5 +1,6 @@
 // Start-up: the main window's creation opens the database in local, network
 // or remote mode, and each mode fails in its own way.
+#include "Inicio.h"
 #include "app/Aplicacao.h"
 #include "app/Frm_Principal.h"
 #include "app/dmPrincipal.h"
@@ -19,26 +20,7 @@ namespace {
 
 const int kWin1252 = 53;  // Firebird's character set id
 
-// The data module and main window as the program creates them, in a working
-// folder, with the shared state prepared by the test beforehand.
-struct Inicio
-{
-    explicit Inicio(const QString &pasta) : anterior(QDir::currentPath())
-    {
-        QDir::setCurrent(pasta);
-        dm = std::make_unique<TdmPrincipal>();
-        principal = std::make_unique<TFrm_Principal>();
-    }
-    ~Inicio()
-    {
-        principal.reset();
-        dm.reset();
-        QDir::setCurrent(anterior);
-    }
-    QString anterior;
-    std::unique_ptr<TdmPrincipal> dm;
-    std::unique_ptr<TFrm_Principal> principal;
-};
+using apoio::Inicio;
 
 QString titulo()
 {

@@ -2,6 +2,7 @@
 // offers to create one and asks for its first administrator in a window.
 // Also the engine environment: the per-user lock folder and a second copy
 // of the program on the same local database.
+#include "Inicio.h"
 #include "app/Aplicacao.h"
 #include "app/Frm_Principal.h"
 #include "app/dmPrincipal.h"
@@ -31,24 +32,7 @@ namespace {
 
 const QString kCpf = QStringLiteral("52998224725");
 
-struct Inicio
-{
-    explicit Inicio(const QString &pasta) : anterior(QDir::currentPath())
-    {
-        QDir::setCurrent(pasta);
-        dm = std::make_unique<TdmPrincipal>();
-        principal = std::make_unique<TFrm_Principal>();
-    }
-    ~Inicio()
-    {
-        principal.reset();
-        dm.reset();
-        QDir::setCurrent(anterior);
-    }
-    QString anterior;
-    std::unique_ptr<TdmPrincipal> dm;
-    std::unique_ptr<TFrm_Principal> principal;
-};
+using apoio::Inicio;
 
 
 // Fills the window from the name box on, with Tab between boxes.
