@@ -70,7 +70,7 @@ roda() {
     falhas=$((falhas + 1)); return
   fi
 
-  local danificados=0 reprovados=0 resumo=""
+  local danificados=0 orfas=0 reprovados=0 resumo=""
   for ((i = 1; i <= quedas; i++)); do
     FIREBIRD_LOCK="$(travas)" "$gravador" grava "$banco" >>"$registro" 2>>"$pasta/erros.txt" &
     pid=$!
@@ -84,7 +84,7 @@ roda() {
       fi
       sleep 0.02
     done
-    ms=$((RANDOM % 900 + 30))
+    ms=$((RANDOM % 600 + 20))
     sleep "$(printf '%d.%03d' $((ms / 1000)) $((ms % 1000)))"
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -93,10 +93,17 @@ roda() {
       falhas=$((falhas + 1)); echo "Arquivos mantidos em $pasta"; return
     fi
 
-    # The engine's own validation of every page and record.
-    if ! FIREBIRD_LOCK="$(travas)" gfix -v -full "$banco" >"$pasta/gfix-$i.txt" 2>&1 || grep -q . "$pasta/gfix-$i.txt"; then
+    # The engine's own validation of every page and record. Pages a killed
+    # engine had allocated but not yet linked are "orphans": warnings, space
+    # the validation gives back, no data touched. Anything else is damage.
+    local gfix_ok=1
+    FIREBIRD_LOCK="$(travas)" gfix -v -full "$banco" >"$pasta/gfix-$i.txt" 2>&1 || gfix_ok=0
+    if [ "$gfix_ok" = 0 ] || grep -v -e '^Summary of validation errors$' \
+         -e '^[[:space:]]*Number of database page warnings[[:space:]]*: [0-9]*$' "$pasta/gfix-$i.txt" | grep -q .; then
       echo "$modo: queda $i: gfix -v -full acusou:"; cat "$pasta/gfix-$i.txt"
       danificados=$((danificados + 1))
+    elif grep -q . "$pasta/gfix-$i.txt"; then
+      orfas=$((orfas + 1))
     fi
     if ! FIREBIRD_LOCK="$(travas)" "$gravador" confere "$banco" "$registro" >"$pasta/confere-$i.txt" 2>&1; then
       echo "$modo: queda $i: a conferência acusou:"; cat "$pasta/confere-$i.txt"
@@ -105,14 +112,16 @@ roda() {
     resumo="$(head -1 "$pasta/confere-$i.txt")"
   done
 
-  # confirmadas=N mantidas=M documentos=D problemas=P, of all the runs.
-  local confirmadas mantidas documentos
+  # confirmadas=N mantidas=M documentos=D em_curso=C problemas=P, of all the runs.
+  local confirmadas mantidas documentos em_curso
   confirmadas="$(sed -n 's/.*confirmadas=\([0-9]*\).*/\1/p' <<<"$resumo")"
   mantidas="$(sed -n 's/.*mantidas=\([0-9]*\).*/\1/p' <<<"$resumo")"
   documentos="$(sed -n 's/.*documentos=\([0-9]*\).*/\1/p' <<<"$resumo")"
-  echo "$modo: $quedas quedas (kill -9), $danificados bancos danificados (gfix -v -full)," \
-       "$reprovados conferências reprovadas, ${mantidas:-?}/${confirmadas:-?} gravações confirmadas mantidas," \
-       "${documentos:-?} NF-e inteiras"
+  em_curso="$(sed -n 's/.*em_curso=\([0-9]*\).*/\1/p' <<<"$resumo")"
+  echo "$modo: $quedas quedas (kill -9), ${em_curso:-?} delas no meio de uma gravação;" \
+       "$danificados bancos danificados (gfix -v -full)," \
+       "$orfas com páginas órfãs (avisos, sem dano), $reprovados conferências reprovadas," \
+       "${mantidas:-?}/${confirmadas:-?} gravações confirmadas mantidas, ${documentos:-?} NF-e inteiras"
   if [ "$danificados" -gt 0 ] || [ "$reprovados" -gt 0 ] || [ -z "$confirmadas" ] || [ "$mantidas" != "$confirmadas" ]; then
     falhas=$((falhas + 1)); echo "Arquivos mantidos em $pasta"; return
   fi

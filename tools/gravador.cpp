@@ -383,14 +383,15 @@ int confere(const QString &banco, const QString &registro)
         QString chave, estado;
     };
     std::optional<Pendente> pendente;
+    qint64 emCurso = 0;  // runs that ended inside a save
     auto resolvePendente = [&] {
-        // Killed between announcing and confirming: old or new state, both right.
-        if (pendente) {
-            QSet<QString> &a = aceitos[pendente->chave];
-            if (a.isEmpty())
-                a << kAusente;  // never confirmed before: it may not exist
-            a << pendente->estado;
-        }
+        // Killed between announcing and confirming: the old or the new state,
+        // both are right. A new record never confirmed is not asserted at all:
+        // when it was not stored, a later save may have taken its code.
+        if (pendente && aceitos.contains(pendente->chave))
+            aceitos[pendente->chave] << pendente->estado;
+        if (pendente)
+            ++emCurso;
         pendente.reset();
     };
     qint64 confirmadas = 0;
@@ -476,10 +477,11 @@ int confere(const QString &banco, const QString &registro)
     c.close();
 
     QTextStream saida(stdout);
-    saida << QStringLiteral("confirmadas=%1 mantidas=%2 documentos=%3 problemas=%4")
+    saida << QStringLiteral("confirmadas=%1 mantidas=%2 documentos=%3 em_curso=%4 problemas=%5")
                  .arg(confirmadas)
                  .arg(mantidas)
                  .arg(documentos)
+                 .arg(emCurso)
                  .arg(problemas.size())
           << Qt::endl;
     for (const QString &p : problemas)

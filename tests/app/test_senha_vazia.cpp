@@ -201,7 +201,7 @@ void TestSenhaVazia::recusaSenhaVazia()
             QCOMPARE(w->EditConfirma->text(), confirma);
             QCOMPARE(linha(c).at(0, 0), antes.at(0, 1));
             // A second try is refused the same way.
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::mouseClick(w->Botao_Salvar, Qt::LeftButton);
             QCOMPARE(msgs.texts(), (QStringList{mensagem, mensagem}));
             QVERIFY(w->isVisible());
         });  // then Esc: the login fails

@@ -6,6 +6,7 @@
 #include "support/Fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -44,8 +45,24 @@ class TestQueda : public QObject
 {
     Q_OBJECT
 
+    // One run of saves to its end, copied for each spoiling.
+    QTemporaryDir m_modelo;
+    QString modelo(const char *nome) const { return QDir(m_modelo.path()).filePath(QLatin1String(nome)); }
+
 private slots:
-    void initTestCase() { uTotal::inicializa(); }
+    void initTestCase()
+    {
+        uTotal::inicializa();
+        QCOMPARE(testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL), {QStringLiteral("create"), modelo("Q.FDB")}), 0);
+        QProcess gravador;
+        gravador.setStandardOutputFile(modelo("registro.txt"));
+        gravador.start(QStringLiteral(QUORVANE_GRAVADOR),
+                       {QStringLiteral("grava"), modelo("Q.FDB"), QStringLiteral("--semente"), QStringLiteral("7"),
+                        QStringLiteral("--operacoes"), QStringLiteral("120")});
+        QVERIFY(gravador.waitForFinished(120000));
+        QCOMPARE(gravador.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(gravador.exitCode(), 0);
+    }
 
     void quedasDuranteGravacoes_data();
     void quedasDuranteGravacoes();
@@ -73,11 +90,12 @@ void TestQueda::quedasDuranteGravacoes()
                               QStringLiteral(QUORVANE_BUILD_DIR)},
                              env);
     QVERIFY2(r.codigo == 0, qPrintable(r.saida));
-    // "embutido: 10 quedas (kill -9), 0 bancos danificados (gfix -v -full), 0 conferências reprovadas,
-    //  N/N gravações confirmadas mantidas, D NF-e inteiras"
+    // "embutido: 10 quedas (kill -9), K delas no meio de uma gravação; 0 bancos danificados (gfix -v -full), O com páginas órfãs (avisos,
+    //  sem dano), 0 conferências reprovadas, N/N gravações confirmadas mantidas, D NF-e inteiras"
     const QRegularExpressionMatch m = QRegularExpression(
-        QStringLiteral("^%1: 10 quedas \\(kill -9\\), 0 bancos danificados \\(gfix -v -full\\), 0 conferências "
-                       "reprovadas, (\\d+)/(\\d+) gravações confirmadas mantidas")
+        QStringLiteral("^%1: 10 quedas \\(kill -9\\), \\d+ delas no meio de uma gravação; 0 bancos danificados \\(gfix -v -full\\), \\d+ com páginas "
+                       "órfãs \\(avisos, sem dano\\), 0 conferências reprovadas, (\\d+)/(\\d+) gravações confirmadas "
+                       "mantidas")
             .arg(modo),
         QRegularExpression::MultilineOption).match(r.saida);
     QVERIFY2(m.hasMatch(), qPrintable(r.saida));
@@ -121,19 +139,13 @@ void TestQueda::conferenciaAcusaDanos()
     QTemporaryDir pasta;
     const QString banco = QDir(pasta.path()).filePath(QStringLiteral("QUORVANE.FDB"));
     const QString registro = QDir(pasta.path()).filePath(QStringLiteral("registro.txt"));
-    QCOMPARE(testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL), {QStringLiteral("create"), banco}), 0);
-
-    QProcess gravador;
-    gravador.setStandardOutputFile(registro);
-    gravador.start(QStringLiteral(QUORVANE_GRAVADOR), {QStringLiteral("grava"), banco, QStringLiteral("--semente"),
-                                                        QStringLiteral("7"), QStringLiteral("--operacoes"),
-                                                        QStringLiteral("150")});
-    QVERIFY(gravador.waitForFinished(120000));
-    QCOMPARE(gravador.exitCode(), 0);
+    QVERIFY(QFile::copy(modelo("Q.FDB"), banco));
+    QVERIFY(QFile::copy(modelo("registro.txt"), registro));
 
     Resultado r = roda(QStringLiteral(QUORVANE_GRAVADOR), {QStringLiteral("confere"), banco, registro});
     QVERIFY2(r.codigo == 0, qPrintable(r.saida));
-    QVERIFY2(r.saida.startsWith(QStringLiteral("confirmadas=150 mantidas=150 ")), qPrintable(r.saida));
+    QVERIFY2(r.saida.startsWith(QStringLiteral("confirmadas=120 mantidas=120 ")), qPrintable(r.saida));
+    QVERIFY2(r.saida.contains(QStringLiteral(" em_curso=0 problemas=0")), qPrintable(r.saida));
     QVERIFY2(!r.saida.contains(QStringLiteral("documentos=0 ")), qPrintable(r.saida));
 
     {
