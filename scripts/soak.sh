@@ -45,6 +45,17 @@ senha_servidor="${ISC_PASSWORD:-${QUORVANE_TEST_FB_PASSWORD:-}}"
 
 falhas=0
 
+# The error lines of a validation summary.
+errosDe() { grep -v -e '^Summary of validation errors$' -e '^[[:space:]]*Number of .* warnings[[:space:]]*: [0-9]*$' "$1"; }
+
+# gfix -v -full into a file: 0 clean, 1 warnings only, 2 errors.
+valida() {
+  if ! FIREBIRD_LOCK="$(travas)" gfix -v -full "$banco" >"$1" 2>&1; then return 2; fi
+  if [ -n "$(errosDe "$1")" ]; then return 2; fi
+  if grep -q . "$1"; then return 1; fi
+  return 0
+}
+
 # One mode: embutido or servidor.
 roda() {
   local modo="$1" pasta banco i pid registro inicio ms
@@ -70,7 +81,7 @@ roda() {
     falhas=$((falhas + 1)); return
   fi
 
-  local danificados=0 orfas=0 reprovados=0 resumo=""
+  local danificados=0 orfas=0 indices=0 reprovados=0 resumo=""
   for ((i = 1; i <= quedas; i++)); do
     FIREBIRD_LOCK="$(travas)" "$gravador" grava "$banco" >>"$registro" 2>>"$pasta/erros.txt" &
     pid=$!
@@ -93,18 +104,32 @@ roda() {
       falhas=$((falhas + 1)); echo "Arquivos mantidos em $pasta"; return
     fi
 
-    # The engine's own validation of every page and record. Pages a killed
-    # engine had allocated but not yet linked are "orphans": warnings, space
-    # the validation gives back, no data touched. Anything else is damage.
-    local gfix_ok=1
-    FIREBIRD_LOCK="$(travas)" gfix -v -full "$banco" >"$pasta/gfix-$i.txt" 2>&1 || gfix_ok=0
-    if [ "$gfix_ok" = 0 ] || grep -v -e '^Summary of validation errors$' \
-         -e '^[[:space:]]*Number of database page warnings[[:space:]]*: [0-9]*$' "$pasta/gfix-$i.txt" | grep -q .; then
-      echo "$modo: queda $i: gfix -v -full acusou:"; cat "$pasta/gfix-$i.txt"
-      danificados=$((danificados + 1))
-    elif grep -q . "$pasta/gfix-$i.txt"; then
-      orfas=$((orfas + 1))
-    fi
+    # The engine's own validation of every page and record. Warnings are
+    # what a killed engine leaves and the validation itself puts right (pages
+    # allocated but not yet linked, "orphans"; pointer page bits). Errors are
+    # damage, with one exception: Firebird 3.0.11 reports "Index N is corrupt
+    # {missing entries for record R}" for a deleted row whose garbage was
+    # half collected when the engine died (the index entry already gone, the
+    # dead versions not yet), a known false alarm of that version's
+    # validation. Such a report must vanish once a sweep collects that
+    # garbage; one that stays is damage.
+    valida "$pasta/gfix-$i.txt"
+    case "$?" in
+      0) ;;
+      1) orfas=$((orfas + 1)) ;;
+      *)
+        if [ "$modo" = embutido ]; then cp "$banco" "$pasta/acusado-$i.fdb"; fi
+        FIREBIRD_LOCK="$(travas)" gfix -sweep "$banco" >"$pasta/sweep-$i.txt" 2>&1
+        valida "$pasta/gfix-$i-depois-do-sweep.txt"
+        if [ "$?" -le 1 ] && grep -q -e 'Number of index page errors' "$pasta/gfix-$i.txt" \
+             && [ -z "$(errosDe "$pasta/gfix-$i.txt" | grep -v 'Number of index page errors')" ]; then
+          indices=$((indices + 1))
+        else
+          echo "$modo: queda $i: gfix -v -full acusou:"; cat "$pasta/gfix-$i.txt"
+          echo "e depois de gfix -sweep:"; cat "$pasta/gfix-$i-depois-do-sweep.txt"
+          danificados=$((danificados + 1))
+        fi ;;
+    esac
     if ! FIREBIRD_LOCK="$(travas)" "$gravador" confere "$banco" "$registro" >"$pasta/confere-$i.txt" 2>&1; then
       echo "$modo: queda $i: a conferência acusou:"; cat "$pasta/confere-$i.txt"
       reprovados=$((reprovados + 1))
@@ -120,7 +145,9 @@ roda() {
   em_curso="$(sed -n 's/.*em_curso=\([0-9]*\).*/\1/p' <<<"$resumo")"
   echo "$modo: $quedas quedas (kill -9), ${em_curso:-?} delas no meio de uma gravação;" \
        "$danificados bancos danificados (gfix -v -full)," \
-       "$orfas com páginas órfãs (avisos, sem dano), $reprovados conferências reprovadas," \
+       "$orfas com avisos (páginas órfãs, bits de página; sem dano)," \
+       "$indices com índice acusado que a limpeza resolveu," \
+       "$reprovados conferências reprovadas," \
        "${mantidas:-?}/${confirmadas:-?} gravações confirmadas mantidas, ${documentos:-?} NF-e inteiras"
   if [ "$danificados" -gt 0 ] || [ "$reprovados" -gt 0 ] || [ -z "$confirmadas" ] || [ "$mantidas" != "$confirmadas" ]; then
     falhas=$((falhas + 1)); echo "Arquivos mantidos em $pasta"; return

@@ -90,14 +90,16 @@ void TestQueda::quedasDuranteGravacoes()
                               QStringLiteral(QUORVANE_BUILD_DIR)},
                              env);
     QVERIFY2(r.codigo == 0, qPrintable(r.saida));
-    // "embutido: 10 quedas (kill -9), K delas no meio de uma gravação; 0 bancos danificados (gfix -v -full), O com páginas órfãs (avisos,
-    //  sem dano), 0 conferências reprovadas, N/N gravações confirmadas mantidas, D NF-e inteiras"
-    const QRegularExpressionMatch m = QRegularExpression(
-        QStringLiteral("^%1: 10 quedas \\(kill -9\\), \\d+ delas no meio de uma gravação; 0 bancos danificados \\(gfix -v -full\\), \\d+ com páginas "
-                       "órfãs \\(avisos, sem dano\\), 0 conferências reprovadas, (\\d+)/(\\d+) gravações confirmadas "
-                       "mantidas")
-            .arg(modo),
-        QRegularExpression::MultilineOption).match(r.saida);
+    // "embutido: 10 quedas (kill -9), K delas no meio de uma gravação; 0 bancos danificados (gfix -v -full),
+    //  A com avisos (...), I com índice acusado que a limpeza resolveu, 0 conferências reprovadas,
+    //  N/N gravações confirmadas mantidas, D NF-e inteiras"
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^%1: 10 quedas \\(kill -9\\), \\d+ delas no meio de uma gravação; 0 bancos "
+                                          "danificados \\(gfix -v -full\\), .* 0 conferências reprovadas, "
+                                          "(\\d+)/(\\d+) gravações confirmadas mantidas")
+                               .arg(modo),
+                           QRegularExpression::MultilineOption)
+            .match(r.saida);
     QVERIFY2(m.hasMatch(), qPrintable(r.saida));
     QCOMPARE(m.captured(1), m.captured(2));
     QVERIFY2(m.captured(2).toInt() >= 10, qPrintable(r.saida));  // every run saved something before its kill
