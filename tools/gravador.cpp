@@ -377,7 +377,6 @@ int confere(const QString &banco, const QString &registro)
 
     // For each key the states it may have now, and the confirmed saves.
     QHash<QString, QSet<QString>> aceitos;
-    QHash<QString, QString> confirmado;  // last confirmed state
     struct Pendente
     {
         QString chave, estado;
@@ -410,7 +409,6 @@ int confere(const QString &banco, const QString &registro)
         } else if (p.at(0) == QLatin1String("=")) {
             pendente.reset();
             aceitos[p.at(1)] = {p.at(2)};
-            confirmado[p.at(1)] = p.at(2);
             gravacoes << qMakePair(p.at(1), p.at(2));
             ++confirmadas;
         }

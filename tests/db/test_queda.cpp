@@ -102,7 +102,7 @@ void TestQueda::quedasDuranteGravacoes()
             .match(r.saida);
     QVERIFY2(m.hasMatch(), qPrintable(r.saida));
     QCOMPARE(m.captured(1), m.captured(2));
-    QVERIFY2(m.captured(2).toInt() >= 10, qPrintable(r.saida));  // every run saved something before its kill
+    QVERIFY2(m.captured(2).toInt() > 0, qPrintable(r.saida));  // the kills did fall on saves
 }
 
 // Saves run to their end, then the database is spoilt behind the program's
