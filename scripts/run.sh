@@ -41,6 +41,10 @@ if [ "$sem_janela" = 1 ]; then
     read -r -p "Nome: " name
     read -r -p "CPF: " cpf
     read -r -s -p "Senha: " password; echo
+    if [ -z "$password" ]; then
+      echo "A senha não pode ser vazia; tente de novo."
+      continue
+    fi
     read -r -s -p "Confirme a senha: " confirm; echo
     if [ "$password" != "$confirm" ]; then
       echo "As senhas não conferem; tente de novo."

@@ -1,6 +1,7 @@
 #include "app/Frm_Senha.h"
 
 #include "app/Aplicacao.h"
+#include "app/Frm_NovaSenha.h"
 #include "app/Frm_Principal.h"
 #include "app/Senhas.h"
 #include "app/dmPrincipal.h"
@@ -268,6 +269,11 @@ void TFrm_Senha::Botao_EntrarClick()
         Campo2->setFocus();
         return;
     }
+    if (!trocaSenhaEmBranco()) {  // a refused new password is a failed login
+        aplicacao::Terminate();
+        reject();
+        return;
+    }
     aceitaLogin();
     accept();
 }
@@ -300,6 +306,23 @@ void TFrm_Senha::aceitaLogin()
         atualizaSenhaLegada();
 }
 
+// An empty password matched only because the stored one is empty too (as a
+// hash, scrambled or missing): the user must choose one before going on.
+bool TFrm_Senha::trocaSenhaEmBranco()
+{
+    if (!Campo2->text().isEmpty())
+        return true;
+    TFrm_NovaSenha janela(Campo1->text(), CampoE5->text() + QStringLiteral(" - ") + CampoE4->text(), this);
+    if (janela.exec() != QDialog::Accepted)
+        return false;
+    // This login's check stands (the empty password typed matched the empty
+    // one stored); what is stored now is the new hash, nothing to upgrade.
+    m_senha = janela.senhaGravada();
+    m_conferidaArmazenada = m_senha;
+    m_conferidaResultado = int(senhas::Resultado::Valida);
+    return true;
+}
+
 // A password still stored in the old recoverable form is replaced by its hash
 // now that the user has typed it. The login does not depend on this.
 void TFrm_Senha::atualizaSenhaLegada()
@@ -325,8 +348,13 @@ void TFrm_Senha::FormClose()
         aplicacao::Terminate();
         return;
     }
-    if (!m_aceito)
+    if (!m_aceito) {
+        if (!trocaSenhaEmBranco()) {
+            aplicacao::Terminate();
+            return;
+        }
         aceitaLogin();
+    }
 }
 
 void TFrm_Senha::done(int result)

@@ -60,6 +60,7 @@ private:
     bool senhaConfere();
     void aceitaLogin();
     void atualizaSenhaLegada();
+    bool trocaSenhaEmBranco();
 
     QString m_senha;
     QString m_nivel;

@@ -48,4 +48,9 @@ Resultado verifica(const QString &armazenada, const QString &digitada, qint32 de
                                                                       : Resultado::Invalida;
 }
 
+bool vazia(const QString &armazenada, qint32 deslocamento)
+{
+    return verifica(armazenada, QString(), deslocamento) != Resultado::Invalida;
+}
+
 } // namespace senhas

@@ -12,5 +12,7 @@ bool ehHash(const QString &armazenada);
 enum class Resultado { Invalida, Valida, ValidaLegada };
 // Checks a typed password against the stored value (hash or legacy scrambled).
 Resultado verifica(const QString &armazenada, const QString &digitada, qint32 deslocamento);
+// The stored value is an empty password in either form (or none at all).
+bool vazia(const QString &armazenada, qint32 deslocamento);
 
 } // namespace senhas

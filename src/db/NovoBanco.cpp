@@ -42,6 +42,8 @@ void cria(const QString &arquivo, const Administrador &adm, bool exemplo)
 {
     if (QFileInfo::exists(arquivo))
         throw fb::Error(QStringLiteral("O banco de dados \"%1\" já existe.").arg(QDir::toNativeSeparators(arquivo)));
+    // Refused before anything is built.
+    usuarios::exigeSenha(adm.senha);
     const QString temporario = nomeTemporario(arquivo);
     // What an interrupted creation left behind never became a database.
     QFile::remove(temporario);

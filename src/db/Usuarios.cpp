@@ -28,6 +28,12 @@ QString formataCnpj(const QString &cnpj)
     return QStringLiteral("%1.%2.%3/%4-%5").arg(d.mid(0, 2), d.mid(2, 3), d.mid(5, 3), d.mid(8, 4), d.mid(12, 2));
 }
 
+void exigeSenha(const QString &senha)
+{
+    if (senha.isEmpty())
+        throw fb::Error(QStringLiteral("A senha não pode ser vazia."));
+}
+
 void adiciona(fb::Connection &c, const QString &codigoInformado, const QString &nome, const QString &cpf,
               const QString &senha, const QString &nivel)
 {
@@ -41,8 +47,7 @@ void adiciona(fb::Connection &c, const QString &codigoInformado, const QString &
         throw fb::Error(QStringLiteral("CPF incorreto!"));
     if (!niveis().contains(nivel))
         throw fb::Error(QStringLiteral("Nível inválido: use um de %1.").arg(niveis().join(QStringLiteral(", "))));
-    if (senha.isEmpty())
-        throw fb::Error(QStringLiteral("Informe a senha."));
+    exigeSenha(senha);
     if (!c.select(QStringLiteral("SELECT IDUSUARIO FROM USUARIOS WHERE IDUSUARIO=?"), {codigo}).isEmpty())
         throw fb::Error(QStringLiteral("O usuário %1 já existe.").arg(codigo));
 

@@ -16,6 +16,9 @@ QStringList niveis();
 QString formataCpf(const QString &cpf);
 QString formataCnpj(const QString &cnpj);
 
+// Refuses (fb::Error) a password no user may have: an empty one.
+void exigeSenha(const QString &senha);
+
 // Adds a user as the login expects it: Argon2id password hash, scrambled
 // level. Throws fb::Error with a clear message on a refused value.
 void adiciona(fb::Connection &c, const QString &codigo, const QString &nome, const QString &cpf,

@@ -224,7 +224,8 @@ bool TFrm_Usuarios::regrasSalvar()
     const bool mantem = mantemSenha();
     const QString senha = C3J->text();
     const QString confirma = C4J->text();
-    if (mantem ? rs->texto(QStringLiteral("SENHA")).isEmpty() : senha.isEmpty())
+    // Kept, the stored password must not be an empty one either.
+    if (mantem ? senhas::vazia(rs->texto(QStringLiteral("SENHA")), uTotal::DeslocamentoSenha) : senha.isEmpty())
         return recusa(QStringLiteral("Informe Senha"), C3J);
     if (mantem ? rs->texto(QStringLiteral("CONFIRMA")).isEmpty() : confirma.isEmpty())
         return recusa(QStringLiteral("Informe Confirma Senha"), C4J);

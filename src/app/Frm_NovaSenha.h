@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+// Asked at login of a user whose stored password is empty: the new password
+// typed twice. Saved, it is stored as every password is (its hash); cancelled
+// (button, Esc, closing), the login fails.
+class TFrm_NovaSenha : public QDialog
+{
+    Q_OBJECT
+public:
+    // codigo: IDUSUARIO; carimbo: "CPF - NOME" of that user, written to ALTERADO.
+    TFrm_NovaSenha(const QString &codigo, const QString &carimbo, QWidget *owner = nullptr);
+    ~TFrm_NovaSenha() override;
+
+    QLineEdit *EditSenha = nullptr;
+    QLineEdit *EditConfirma = nullptr;
+    QPushButton *Botao_Salvar = nullptr;
+    QPushButton *Botao_Cancelar = nullptr;
+
+    void Botao_SalvarClick();
+
+    // The stored hash once saved; empty before.
+    QString senhaGravada() const { return m_gravada; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void recusa(QLineEdit *campo, const QString &texto);
+
+    QString m_codigo;
+    QString m_carimbo;
+    QString m_gravada;
+};
