@@ -121,7 +121,7 @@ int main(int argc, char **argv)
         vazios.push_back(100 + i);
         cheio.push_back(2);
     }
-    for (int r : {2, 3, 4})
+    for (int r : {2, 3, 4, 99})
         c.execute(QStringLiteral("INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO, D_DATA, IDFORNECEDOR, N_TOTALNOTA) "
                                  "VALUES (?, 1, '2026-03-10', '000001', 0)"),
                   {r});
@@ -134,6 +134,9 @@ int main(int argc, char **argv)
                              "INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) "
                              "VALUES (2, :I, 5, 1, 1); I = I + 1; END END"));
 
+    // Statements prepared once before any round: later saves find them kept.
+    salvaLinhas({99, 99}, msgs);
+    insercoes(4, 1, 2);
     // A new empty document each round; the full one grows by a line a round.
     const Estatistica vazio = resume(salvaLinhas(vazios, msgs));
     const Estatistica cheio999 = resume(salvaLinhas(cheio, msgs));

@@ -519,6 +519,7 @@ void RecordSet::vaiPara(int linha)
     linha = std::clamp(linha, 0, int(m_ordem.size()) - 1);
     if (linha == m_atual)
         return;
+    m_devolvida = -1;  // what the last apply brought back is not this row's any more
     m_atual = linha;
     emit linhaMudou();
 }
