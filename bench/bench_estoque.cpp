@@ -8,8 +8,10 @@
 //
 // The database (made with the same generator as `quorvane-db bulk`) is
 // kept when a path is given, so a second run skips the generation. Every
-// time is the best of three runs. Goals: position and monthly report at
-// most 1.5 times the aggregate; the stock card under 0.2 s.
+// time is the best (and the median) of five runs. Goals: position and
+// monthly report at most 1.5 times the aggregate; the stock card under
+// 0.2 s. Lines "RESULT|measure|now|anchor|ratio|goal" are what
+// scripts/bench.sh gathers.
 
 #include "db/Massa.h"
 #include "db/Schema.h"
@@ -25,9 +27,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -47,20 +51,35 @@ struct Tempo
 {
     double decorrido = 1e99;
     double processador = 1e99;
+    double mediana = 0;  // of the elapsed times
 };
 
 Tempo melhorDeTres(const std::function<void()> &f)
 {
     Tempo melhor;
-    for (int i = 0; i < 3; ++i) {
+    std::vector<double> decorridos;
+    for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
         const double c0 = cpu();
         t.start();
         f();
-        melhor.decorrido = std::min(melhor.decorrido, t.nsecsElapsed() / 1e9);
+        decorridos.push_back(t.nsecsElapsed() / 1e9);
+        melhor.decorrido = std::min(melhor.decorrido, decorridos.back());
         melhor.processador = std::min(melhor.processador, cpu() - c0);
     }
+    std::sort(decorridos.begin(), decorridos.end());
+    melhor.mediana = decorridos[decorridos.size() / 2];
     return melhor;
+}
+
+void resultado(const char *medida, const Tempo &t, const char *ancora, const Tempo *base, const char *meta)
+{
+    if (base)
+        std::printf("RESULT|%s (min / median)|%.3f / %.3f s|%s: %.3f / %.3f s|%.2f / %.2f|%s\n", medida, t.decorrido,
+                    t.mediana, ancora, base->decorrido, base->mediana, t.decorrido / base->decorrido,
+                    t.mediana / base->mediana, meta);
+    else
+        std::printf("RESULT|%s (min / median)|%.3f / %.3f s|—|—|%s\n", medida, t.decorrido, t.mediana, meta);
 }
 
 void linha(const char *nome, const Tempo &t, const Tempo *base = nullptr, const char *obs = "")
@@ -187,5 +206,12 @@ int main(int argc, char **argv)
     char obs[64];
     std::snprintf(obs, sizeof obs, "  (%d linhas; meta 0,2 s)", linhasFicha);
     linha("ficha de estoque do produto 1", ficha, nullptr, obs);
+    char medida[160];
+    std::snprintf(medida, sizeof medida, "Stock position, %lld lines", static_cast<long long>(tamanho.linhas));
+    resultado(medida, posicao, "the plain SQL aggregate, same client", &sqlCliente, "≤ 1.5×");
+    std::snprintf(medida, sizeof medida, "Monthly stock report, %lld lines", static_cast<long long>(tamanho.linhas));
+    resultado(medida, mensal, "the plain SQL aggregate to last month's end", &sqlMes, "≤ 1.5×");
+    std::snprintf(medida, sizeof medida, "Stock card of one product (%d lines)", linhasFicha);
+    resultado(medida, ficha, nullptr, nullptr, "≤ 0.2 s");
     return 0;
 }

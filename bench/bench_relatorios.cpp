@@ -9,6 +9,11 @@
 // Expected shape: the first page costs about the same at both sizes (pages
 // are laid out when asked for), the export grows with the rows, and the
 // export's extra memory does not grow with the pages already written.
+//
+// Then the whole report to PDF (query included), rounds of it, against
+// LibreOffice converting the same rows (as CSV) to PDF when it is
+// installed. Lines "RESULT|measure|now|anchor|ratio|goal" are what
+// scripts/bench.sh gathers.
 
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
@@ -22,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -29,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -164,5 +171,44 @@ int main(int argc, char **argv)
     auto razao = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("ratios large/base: rows %.1f | first page %.2f | pdf time %.2f\n", razao(g.linhas, b.linhas),
                 razao(g.primeiraPaginaMs, b.primeiraPaginaMs), razao(g.pdfMs, b.pdfMs));
+
+    // Rounds of the whole report to PDF, and the anchor.
+    const int rodadas = 5;
+    auto resume = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return std::pair{v.front(), v[v.size() / 2]};
+    };
+    std::vector<double> pdfs, libre;
+    const QString csv = pasta + QStringLiteral("/entradas.csv");
+    for (int i = 0; i < rodadas; ++i) {
+        QElapsedTimer t;
+        t.start();
+        relatorio::Relatorio r(completo);
+        r.abreConsulta(conexao());
+        r.Titulo = QStringLiteral("Relatório das Entradas");
+        relatorio::exportaPdf(r, pasta + QStringLiteral("/rodada.pdf"));
+        pdfs.push_back(t.nsecsElapsed() / 1e9);
+        if (i == 0)
+            relatorio::exportaCsv(r, csv);
+    }
+    const auto [pdfMin, pdfMed] = resume(pdfs);
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (!soffice.isEmpty()) {
+        for (int i = 0; i < rodadas; ++i) {
+            QElapsedTimer t;
+            t.start();
+            testing::runProcess(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                          QStringLiteral("pdf"), QStringLiteral("--outdir"), pasta, csv});
+            libre.push_back(t.nsecsElapsed() / 1e9);
+        }
+        const auto [loMin, loMed] = resume(libre);
+        std::printf("RESULT|%d-row report to PDF, query included (min / median)|%.2f / %.2f s|LibreOffice "
+                    "converting the same rows: %.2f / %.2f s|%.2f / %.2f|≤ 0.5×\n",
+                    g.linhas, pdfMin, pdfMed, loMin, loMed, pdfMin / loMin, pdfMed / loMed);
+    } else {
+        std::printf("RESULT|%d-row report to PDF, query included (min / median)|%.2f / %.2f s|LibreOffice: not "
+                    "installed, skipped|—|≤ 0.5×\n",
+                    g.linhas, pdfMin, pdfMed);
+    }
     return 0;
 }

@@ -62,6 +62,9 @@ bool procuraDuplicado(JanelaManutencao &janela, const BuscaDuplicado &busca)
 
     // The values travel as parameters, never inside the statement's text.
     const QString numero = rs->texto(busca.campo);
+    // Only a whole number can be another record's (nothing to ask the server).
+    if (numero.size() != tamanho(busca.tipo))
+        return false;
     uTotal::TextoBusca = busca.sql;
     dados::RecordSet sqlBusca(QStringLiteral("sqlBusca"));
     sqlBusca.setComandoSQL(uTotal::TextoBusca);

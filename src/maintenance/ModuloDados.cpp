@@ -49,6 +49,22 @@ QStringList sqlDoRegistro(const DeclaracaoModulo &d)
     return linhas;
 }
 
+// The next code as the INSERT works it out: the highest stored plus one, a
+// text code completed with zeros to its size; one that no longer fits gives
+// no value, so the database refuses the record rather than cut the code.
+QString sqlCodigoNoServidor(const DeclaracaoModulo &d)
+{
+    const QString n = QStringLiteral("(COALESCE(MAX(CAST(X.C AS BIGINT)), 0) + 1)");
+    QString valor = n;
+    for (const dados::Campo &c : d.campos)
+        if (c.nome.compare(d.campoCodigo, Qt::CaseInsensitive) == 0 && c.tipo == dados::TipoCampo::Texto
+            && c.tamanho > 0 && c.tamanho <= 18)
+            valor = QStringLiteral("CASE WHEN %1 > %2 THEN NULL ELSE LPAD(CAST(%1 AS VARCHAR(18)), %3, '0') END")
+                        .arg(n, QStringLiteral("9").repeated(c.tamanho))
+                        .arg(c.tamanho);
+    return QStringLiteral("SELECT %1 FROM (%2) X (C)").arg(valor, d.sqlProximoCodigo);
+}
+
 DeclaracaoModulo completa(DeclaracaoModulo d)
 {
     if (d.sqlDados.isEmpty())
@@ -73,6 +89,8 @@ ModuloDados::ModuloDados(const DeclaracaoModulo &declaracao, QObject *owner)
     m_dados->antesGravar([this](RecordSet &rs) { cdsDadosBeforePost(rs); });
     for (const QString &campo : m_decl.camposCompletados)
         m_dados->aoAlterar(campo, [campo](RecordSet &rs) { completaCodigo(rs, campo); });
+    if (m_decl.codigoNoServidor && !m_decl.campoCodigo.isEmpty() && !m_decl.sqlProximoCodigo.isEmpty())
+        m_dados->defineValorNoServidor(m_decl.campoCodigo, sqlCodigoNoServidor(m_decl), m_decl.parametrosProximoCodigo);
 
     m_pesquisa = new RecordSet(QStringLiteral("cdsPesquisa"), this);
     m_pesquisa->setComandoSQL(m_decl.sqlPesquisa);
@@ -182,8 +200,9 @@ void ModuloDados::cdsDadosAfterEdit(RecordSet &rs)
 
 void ModuloDados::cdsDadosBeforePost(RecordSet &rs)
 {
-    // The code free at the moment of saving, not the one shown when begun.
-    if (rs.estado() == dados::Estado::Inserindo && m_decl.codigoDeNovoAoGravar)
+    // The code free at the moment of saving, not the one shown when begun
+    // (the server's own when it works it out in the INSERT).
+    if (rs.estado() == dados::Estado::Inserindo && m_decl.codigoDeNovoAoGravar && !m_decl.codigoNoServidor)
         atribuiProximoCodigo();
 }
 

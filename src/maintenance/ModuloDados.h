@@ -47,6 +47,9 @@ struct DeclaracaoModulo
     std::function<fb::Params()> parametrosProximoCodigo;
     bool carimboAntesDoCodigo = false;  // the users' variant writes the stamp first
     bool codigoDeNovoAoGravar = true;   // read the next code again before posting a new record
+    // The code free on saving worked out by the server inside the INSERT
+    // (integer codes): no request of its own before the save.
+    bool codigoNoServidor = false;
     // Text code fields completed with leading zeros to their size on every change.
     QStringList camposCompletados;
     // Start values of a new record (after code and stamp).

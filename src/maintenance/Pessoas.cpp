@@ -85,6 +85,7 @@ FROM
 ORDER BY
  A.%1)"_s.arg(p.codigo, p.nome, p.tabela)),
         .campoCodigo = p.codigo,
+        .codigoNoServidor = true,
         .camposCompletados = {p.codigo},
         .valoresIniciais = [](dados::RecordSet &rs) { rs.setValor(u"TIPO"_s, Value(u"F"_s)); },
     };

@@ -119,6 +119,7 @@ ORDER BY
         // The document travels as a parameter, not joined into the statement.
         .sqlProximoCodigo = u"SELECT COALESCE(MAX(I_ITEM),'0') FROM %1 WHERE I_REGISTRO=:REGISTRO"_s.arg(tabela),
         .parametrosProximoCodigo = [] { return fb::Params{registroMovimento()}; },
+        .codigoNoServidor = true,
         .valoresIniciais =
             [comValores](RecordSet &rs) {
                 rs.setValor(u"N_QUANT"_s, Value::decimal(0));
@@ -230,6 +231,9 @@ JanelaItens::JanelaItens(const manutencao::DeclaracaoJanela &declaracao, QWidget
         }
     if (auto *shape = qobject_cast<QLabel *>(controle(QStringLiteral("Shape1"))))
         shape->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    // Each line saved brings back the number of lines, so lines other
+    // stations added or removed show without another request.
+    cdsDados()->setSqlContagem(u"SELECT COUNT(*) FROM %1 WHERE I_REGISTRO=:UM"_s.arg(cdsDados()->tabela()));
     if (controles::Grade *g = grade()) {
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         connect(g, &controles::Grade::tituloClicado, this, [this](int c) { guardado([this, c] { DBGrid1TitleClick(c); }); });
@@ -296,8 +300,7 @@ void JanelaItens::Botao_SalvarClick()
     grade()->setEnabled(true);
     // Values the database computed (an entry line's total) show; the other
     // lines are as they were read.
-    cdsDados()->releLinhaAtual(u"I_ITEM"_s,
-                               u"SELECT COUNT(*) FROM %1 WHERE I_REGISTRO=:UM"_s.arg(cdsDados()->tabela()));
+    cdsDados()->releLinhaAtual(u"I_ITEM"_s, cdsDados()->sqlContagem());
     qobject_cast<QPushButton *>(controle(QStringLiteral("Botao_AtivaDesativa")))->click();
     focaSePuder(controle(QStringLiteral("Botao_Novo")));
 }

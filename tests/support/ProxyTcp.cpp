@@ -138,7 +138,7 @@ void ProxyTcp::aceita()
         par->servidor = servidor;
         Par *p = par.get();
         std::lock_guard<std::mutex> trava(m_mutex);
-        par->bomba = std::thread(&ProxyTcp::bombeia, p, &m_parar);
+        par->bomba = std::thread(&ProxyTcp::bombeia, p, &m_parar, &m_viagens);
         m_pares.push_back(std::move(par));
     }
 }
@@ -152,9 +152,11 @@ void ProxyTcp::cortaSoAsEstacoes()
     }
 }
 
-void ProxyTcp::bombeia(Par *p, const std::atomic<bool> *parar)
+void ProxyTcp::bombeia(Par *p, const std::atomic<bool> *parar, std::atomic<int> *viagens)
 {
     char buf[65536];
+    // The server spoke last (or nobody yet): the station's next bytes open a turn.
+    bool servidorFalou = true;
     pollfd pf[2] = {{p->cliente, POLLIN, 0}, {p->servidor, POLLIN, 0}};
     while (!*parar) {
         const bool cortado = p->clienteCortado;
@@ -171,6 +173,13 @@ void ProxyTcp::bombeia(Par *p, const std::atomic<bool> *parar)
             const ssize_t n = ::recv(pf[i].fd, buf, sizeof buf, 0);
             if (i == 0 && p->clienteCortado)
                 break;  // the station's end, cut on purpose: drain the server's
+            if (n > 0) {
+                // Counted before the bytes go on, so a station that has its
+                // answer always finds its request counted.
+                if (i == 0 && servidorFalou)
+                    ++*viagens;
+                servidorFalou = i == 1;
+            }
             if (n <= 0)
                 fim = true;
             else if (!p->clienteCortado && !enviaTudo(pf[1 - i].fd, buf, n))

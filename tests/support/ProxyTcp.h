@@ -31,11 +31,19 @@ public:
     void cortaSoAsEstacoes();
     // Connections accepted since the proxy was created.
     int conexoesAceitas() const { return m_aceitas; }
+    // Round trips since the last zeraViagens(), over every connection: the
+    // times a station sent a request after the server had answered (or
+    // first). The Firebird client holds back some packets (freeing a
+    // statement, running a SELECT) and sends them with the next one that
+    // needs an answer, so counting packets would count work that costs no
+    // wait; what costs a wait over a slow link is one request/answer turn.
+    int viagens() const { return m_viagens; }
+    void zeraViagens() { m_viagens = 0; }
 
 private:
     struct Par;
     void aceita();
-    static void bombeia(Par *p, const std::atomic<bool> *parar);
+    static void bombeia(Par *p, const std::atomic<bool> *parar, std::atomic<int> *viagens);
 
     QString m_host;
     int m_portaDestino;
@@ -43,6 +51,7 @@ private:
     int m_escuta = -1;
     std::atomic<bool> m_parar{false};
     std::atomic<int> m_aceitas{0};
+    std::atomic<int> m_viagens{0};
     std::thread m_aceitador;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Par>> m_pares;

@@ -244,6 +244,11 @@ void RecordSet::setComandoSQL(const QString &sql)
     m_sqlPosicional = converteParametros(sql, m_nomesParametros);
 }
 
+void RecordSet::defineValorNoServidor(const QString &campo, const QString &sql, std::function<fb::Params()> valores)
+{
+    m_valoresNoServidor.push_back({campo.toUpper(), sql, std::move(valores)});
+}
+
 void RecordSet::defineCampo(const Campo &campo)
 {
     m_camposPersistentes = true;
@@ -329,6 +334,7 @@ void RecordSet::abre()
     if (aberto())
         fecha();
     m_incertas.clear();
+    m_devolvida = -1;
     m_campos = std::move(campos);
     m_linhas = std::move(linhas);
     m_excluidas.clear();
@@ -348,50 +354,66 @@ void RecordSet::releLinhaAtual(const QString &campoOrdemConsulta, const QString 
         return;
     }
     const int armazenada = m_ordem[m_atual];
-    QStringList condicoes;
-    QVector<Value> chaves;
-    for (int f = 0; f < m_campos.size(); ++f)
-        if (m_campos[f].chave && m_campos[f].gravado) {
-            condicoes << QStringLiteral("X.%1 = :CHAVE_%2").arg(m_campos[f].nome).arg(chaves.size());
-            chaves << m_linhas[size_t(armazenada)].valores[f];
-        }
-    if (condicoes.isEmpty()) {
-        abre();
-        return;
-    }
-    QStringList nomes;
-    const QString sql = converteParametros(
-        QStringLiteral("SELECT X.*%3 FROM (\n%1\n) X WHERE %2")
-            .arg(m_sql, condicoes.join(QStringLiteral(" AND ")),
-                 sqlContagem.isEmpty() ? QString() : QStringLiteral(", (%1) AS QV_CONTAGEM").arg(sqlContagem)),
-        nomes);
-    fb::Params params;
-    for (const QString &nome : nomes)
-        params << (nome.startsWith(QStringLiteral("CHAVE_")) ? chaves.at(nome.mid(6).toInt())
-                                                             : m_parametros.value(nome));
-    fb::Cursor cursor = conexao().open(sql, params);
-    const QVector<fb::Column> &colunas = cursor.columns();
-    QVector<int> mapa;
-    for (const Campo &c : m_campos) {
-        int achou = -1;
-        for (int i = 0; i < colunas.size() && achou < 0; ++i)
-            if (colunas[i].alias.compare(c.nome, Qt::CaseInsensitive) == 0)
-                achou = i;
-        if (achou < 0)
-            throw Erro(QStringLiteral("%1: campo '%2' não encontrado.").arg(objectName(), c.nome));
-        mapa.append(achou);
-    }
     std::optional<QVector<Value>> lida;
     qint64 contagem = -1;
-    if (cursor.next()) {
-        QVector<Value> v;
+    // The row by its key, with the count when asked; false when it cannot be
+    // told apart (no key): then everything was read again.
+    const auto leLinha = [&]() -> bool {
+        QStringList condicoes;
+        QVector<Value> chaves;
         for (int f = 0; f < m_campos.size(); ++f)
-            v.append(normaliza(m_campos[f], cursor.values().at(mapa[f])));
-        lida = std::move(v);
-        if (!sqlContagem.isEmpty())
-            contagem = cursor.values().constLast().toInt();
+            if (m_campos[f].chave && m_campos[f].gravado) {
+                condicoes << QStringLiteral("X.%1 = :CHAVE_%2").arg(m_campos[f].nome).arg(chaves.size());
+                chaves << m_linhas[size_t(armazenada)].valores[f];
+            }
+        if (condicoes.isEmpty()) {
+            abre();
+            return false;
+        }
+        QStringList nomes;
+        const QString sql = converteParametros(
+            QStringLiteral("SELECT X.*%3 FROM (\n%1\n) X WHERE %2")
+                .arg(m_sql, condicoes.join(QStringLiteral(" AND ")),
+                     sqlContagem.isEmpty() ? QString() : QStringLiteral(", (%1) AS QV_CONTAGEM").arg(sqlContagem)),
+            nomes);
+        fb::Params params;
+        for (const QString &nome : nomes)
+            params << (nome.startsWith(QStringLiteral("CHAVE_")) ? chaves.at(nome.mid(6).toInt())
+                                                                 : m_parametros.value(nome));
+        fb::Cursor cursor = conexao().open(sql, params);
+        const QVector<fb::Column> &colunas = cursor.columns();
+        QVector<int> mapa;
+        for (const Campo &c : m_campos) {
+            int achou = -1;
+            for (int i = 0; i < colunas.size() && achou < 0; ++i)
+                if (colunas[i].alias.compare(c.nome, Qt::CaseInsensitive) == 0)
+                    achou = i;
+            if (achou < 0)
+                throw Erro(QStringLiteral("%1: campo '%2' não encontrado.").arg(objectName(), c.nome));
+            mapa.append(achou);
+        }
+        if (cursor.next()) {
+            QVector<Value> v;
+            for (int f = 0; f < m_campos.size(); ++f)
+                v.append(normaliza(m_campos[f], cursor.values().at(mapa[f])));
+            lida = std::move(v);
+            if (!sqlContagem.isEmpty())
+                contagem = cursor.values().constLast().toInt();
+        }
+        cursor.close();
+        return true;
+    };
+    if (armazenada == m_devolvida
+        && (sqlContagem.isEmpty() || (sqlContagem == m_sqlContagem && m_contagemDevolvida >= 0))) {
+        // The apply's own request brought the row back (and the count).
+        lida = m_linhas[size_t(armazenada)].valores;
+        contagem = m_contagemDevolvida;
+        m_devolvida = -1;
+    } else {
+        m_devolvida = -1;
+        if (!leLinha())
+            return;
     }
-    cursor.close();
     if (!sqlContagem.isEmpty() && (!lida || contagem != quantidade())) {
         // Rows came or went elsewhere: the whole read, back on this row.
         abre();
@@ -440,6 +462,7 @@ void RecordSet::releLinhaAtual(const QString &campoOrdemConsulta, const QString 
 void RecordSet::fecha()
 {
     m_incertas.clear();
+    m_devolvida = -1;
     m_linhas.clear();
     m_excluidas.clear();
     m_ordem.clear();
@@ -496,6 +519,7 @@ void RecordSet::vaiPara(int linha)
     linha = std::clamp(linha, 0, int(m_ordem.size()) - 1);
     if (linha == m_atual)
         return;
+    m_devolvida = -1;  // what the last apply brought back is not this row's any more
     m_atual = linha;
     emit linhaMudou();
 }
@@ -702,6 +726,7 @@ void RecordSet::dispara(std::vector<Evento> &eventos)
 
 void RecordSet::adiciona()
 {
+    m_devolvida = -1;
     exigeEstado(aberto(), "incluir");
     if (editandoOuInserindo())
         grava();
@@ -731,6 +756,7 @@ void RecordSet::adiciona()
 
 void RecordSet::edita()
 {
+    m_devolvida = -1;
     exigeEstado(aberto(), "alterar");
     if (editandoOuInserindo())
         return;
@@ -792,6 +818,7 @@ void RecordSet::cancela()
 
 void RecordSet::exclui()
 {
+    m_devolvida = -1;
     exigeEstado(aberto(), "excluir");
     if (m_estado == Estado::Inserindo) {
         cancela();
@@ -838,6 +865,7 @@ void RecordSet::limitaAtual()
 
 void RecordSet::descartaNaoEncontrados()
 {
+    m_devolvida = -1;
     m_incertas.clear();
     if (editandoOuInserindo())
         cancela();
@@ -908,6 +936,7 @@ int RecordSet::aplica(int maxErros)
 
     m_ultimoErro.clear();
     m_naoEncontrados = 0;
+    m_devolvida = -1;
     for (Excluida &e : m_excluidas)
         e.linha.naoEncontrada = false;
     for (Linha &l : m_linhas)
@@ -915,11 +944,55 @@ int RecordSet::aplica(int maxErros)
     // A negative limit tolerates any number of refusals.
     const int limite = maxErros < 0 ? std::numeric_limits<int>::max() : maxErros;
     int recusadas = 0;
+
+    // Each write gives back the stored fields (what the database made of
+    // them) in its own request: RETURNING, where counting the rows affected
+    // would ask the server once more. Blobs stay as sent: reading one back
+    // costs requests of its own. A key field back null: no row was found.
+    QVector<int> devolvidos;
+    for (int f = 0; f < m_campos.size(); ++f)
+        if (m_campos[f].gravado && m_campos[f].tipo != TipoCampo::Bytes && m_campos[f].tipo != TipoCampo::Memo)
+            devolvidos.append(f);
+    int chaveDevolvida = -1;  // where the first key field comes back
+    for (int k = 0; k < devolvidos.size() && chaveDevolvida < 0; ++k)
+        if (m_campos[devolvidos[k]].chave)
+            chaveDevolvida = k;
+    QStringList nomesDevolvidos;
+    for (int f : devolvidos)
+        nomesDevolvidos << m_campos[f].nome;
+    // One row written alone brings the count of setSqlContagem along.
+    int sozinha = -1;
+    if (m_excluidas.empty() && alteracoesPendentes() == 1)
+        for (size_t i = 0; i < m_linhas.size(); ++i)
+            if (m_linhas[i].situacao != Situacao::Inalterada)
+                sozinha = int(i);
+    auto retorno = [&](size_t linha, fb::Params &p) {
+        QString r = QStringLiteral(" RETURNING ") + nomesDevolvidos.join(QStringLiteral(", "));
+        if (int(linha) == sozinha && !m_sqlContagem.isEmpty()) {
+            QStringList nomes;
+            r += QStringLiteral(", (%1) AS QV_CONTAGEM").arg(converteParametros(m_sqlContagem, nomes));
+            for (const QString &n : nomes)
+                p.append(m_parametros.value(n));
+        }
+        return r;
+    };
+    std::vector<QVector<Value>> devolvidas(m_linhas.size());
+
     fb::Transaction t = conexao().begin();
     // Each statement is undone alone when it fails; the others stay in the transaction.
-    auto executa = [&](const QString &sql, const fb::Params &p, bool *naoEncontrada = nullptr) {
+    auto executa = [&](const QString &sql, const fb::Params &p, bool *naoEncontrada = nullptr,
+                       QVector<Value> *devolvida = nullptr) {
         try {
-            if (t.execute(sql, p) == 0) {
+            bool achou = true;
+            if (chaveDevolvida < 0) {
+                achou = t.execute(sql, p) > 0;
+            } else {
+                QVector<Value> linha = t.executeReturning(sql, p);
+                achou = naoEncontrada == nullptr || (linha.size() > chaveDevolvida && !linha[chaveDevolvida].isNull());
+                if (devolvida)
+                    *devolvida = std::move(linha);
+            }
+            if (!achou) {
                 ++recusadas;
                 ++m_naoEncontrados;
                 if (naoEncontrada)
@@ -943,8 +1016,10 @@ int RecordSet::aplica(int maxErros)
     for (size_t i = 0; i < m_excluidas.size() && recusadas <= limite; ++i) {
         fb::Params p;
         const QString onde = ondeChave(m_excluidas[i].linha.originais, p);
-        exclusaoGravada[i] = executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_tabela, onde), p,
-                                     &m_excluidas[i].linha.naoEncontrada);
+        QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_tabela, onde);
+        if (chaveDevolvida >= 0)
+            sql += QStringLiteral(" RETURNING ") + nomesDevolvidos.join(QStringLiteral(", "));
+        exclusaoGravada[i] = executa(sql, p, &m_excluidas[i].linha.naoEncontrada);
     }
     for (size_t i = 0; i < m_linhas.size() && recusadas <= limite; ++i) {
         Linha &l = m_linhas[i];
@@ -952,16 +1027,29 @@ int RecordSet::aplica(int maxErros)
             QStringList nomes, marcas;
             fb::Params p;
             for (int f = 0; f < m_campos.size(); ++f) {
+                const auto servidor =
+                    std::find_if(m_valoresNoServidor.cbegin(), m_valoresNoServidor.cend(),
+                                 [&](const ValorNoServidor &v) { return v.campo == m_campos[f].nome.toUpper(); });
+                if (servidor != m_valoresNoServidor.cend() && m_campos[f].gravado) {
+                    QStringList nomesParametros;
+                    nomes << m_campos[f].nome;
+                    marcas << QStringLiteral("(%1)").arg(converteParametros(servidor->sql, nomesParametros));
+                    const fb::Params valores = servidor->valores ? servidor->valores() : fb::Params();
+                    for (int k = 0; k < nomesParametros.size(); ++k)
+                        p.append(valores.value(k));
+                    continue;
+                }
                 if (!m_campos[f].gravado || (l.valores[f].isNull() && !m_campos[f].chave))
                     continue;
                 nomes << m_campos[f].nome;
                 marcas << QStringLiteral("?");
                 p.append(l.valores[f]);
             }
-            linhaGravada[i] = executa(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                          .arg(m_tabela, nomes.join(QStringLiteral(", ")),
-                                               marcas.join(QStringLiteral(", "))),
-                                      p);
+            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(m_tabela, nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+            if (chaveDevolvida >= 0)
+                sql += retorno(i, p);
+            linhaGravada[i] = executa(sql, p, nullptr, &devolvidas[i]);
         } else if (l.situacao == Situacao::Modificada) {
             QStringList sets;
             fb::Params p;
@@ -976,9 +1064,11 @@ int RecordSet::aplica(int maxErros)
                 continue;
             }
             const QString onde = ondeChave(l.originais, p);
-            linhaGravada[i] = executa(
-                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_tabela, sets.join(QStringLiteral(", ")), onde), p,
-                &l.naoEncontrada);
+            QString sql =
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_tabela, sets.join(QStringLiteral(", ")), onde);
+            if (chaveDevolvida >= 0)
+                sql += retorno(i, p);
+            linhaGravada[i] = executa(sql, p, &l.naoEncontrada, &devolvidas[i]);
         }
     }
     if (recusadas > limite) {
@@ -1001,12 +1091,37 @@ int RecordSet::aplica(int maxErros)
         if (!exclusaoGravada[i])
             recusadasExclusao.push_back(std::move(m_excluidas[i]));
     m_excluidas = std::move(recusadasExclusao);
+    bool mudou = false;
     for (size_t i = 0; i < m_linhas.size(); ++i) {
         Linha &l = m_linhas[i];
         if (l.situacao != Situacao::Inalterada && !linhaGravada[i])
             continue;
+        const QVector<Value> &d = devolvidas[i];
+        if (d.size() >= devolvidos.size()) {
+            // What the database stored, as a read would give it.
+            for (int k = 0; k < devolvidos.size(); ++k) {
+                const Value v = normaliza(m_campos[devolvidos[k]], d[k]);
+                if (l.valores[devolvidos[k]] != v) {
+                    l.valores[devolvidos[k]] = v;
+                    mudou = true;
+                }
+            }
+            if (int(i) == sozinha) {
+                m_devolvida = sozinha;
+                // The count comes from inside the write: an INSERT's does not
+                // see the row it stores yet.
+                m_contagemDevolvida = d.size() > devolvidos.size()
+                                          ? d.constLast().toInt() + (l.situacao == Situacao::Inserida ? 1 : 0)
+                                          : -1;
+            }
+        }
         l.originais = l.valores;
         l.situacao = Situacao::Inalterada;
+    }
+    if (mudou) {
+        reconstroiOrdem(m_atual >= 0 && m_atual < m_ordem.size() ? m_ordem[m_atual] : -1);
+        emit dadosMudaram();
+        emit linhaMudou();
     }
     return recusadas;
 }
@@ -1072,6 +1187,7 @@ void RecordSet::confirmaAplicacaoIncerta()
 
 void RecordSet::cancelaAlteracoes()
 {
+    m_devolvida = -1;
     m_incertas.clear();
     if (editandoOuInserindo())
         cancela();

@@ -84,6 +84,16 @@ public:
     // Table the cached changes are applied to (empty: read only).
     void setTabela(const QString &tabela) { m_tabela = tabela; }
     QString tabela() const { return m_tabela; }
+    // A field the server fills on insert: the single value `sql` gives (its
+    // named parameters from `valores`, in their order), worked out inside the
+    // INSERT, so it is the one free when the row is stored; the row takes it
+    // back when applied.
+    void defineValorNoServidor(const QString &campo, const QString &sql, std::function<fb::Params()> valores);
+    // A count of the rows the statement reads, over its parameters: given back
+    // with each save of a single row, it tells releLinhaAtual without another
+    // request whether other stations added or removed rows.
+    void setSqlContagem(const QString &sql) { m_sqlContagem = sql; }
+    QString sqlContagem() const { return m_sqlContagem; }
     // Persistent fields; without them the fields follow the statement's columns.
     void defineCampo(const Campo &campo);
     void defineCampos(const QVector<Campo> &campos);
@@ -104,6 +114,9 @@ public:
     // `sqlContagem` (a count over the statement's parameters) tells in the
     // same round trip whether another station added or removed rows: then,
     // as without a key or with changes pending, everything is read again.
+    // A row the last apply wrote alone was read back by that request already
+    // (its stored fields; with the count when it is setSqlContagem's): it is
+    // only put in its place.
     void releLinhaAtual(const QString &campoOrdemConsulta = {}, const QString &sqlContagem = {});
     void fecha();
     bool aberto() const { return m_estado != Estado::Fechado; }
@@ -236,6 +249,18 @@ private:
     QHash<QString, fb::Value> m_parametros;
     QString m_tabela;
     FonteConexao m_conexao;
+    struct ValorNoServidor
+    {
+        QString campo;
+        QString sql;
+        std::function<fb::Params()> valores;
+    };
+    std::vector<ValorNoServidor> m_valoresNoServidor;
+    QString m_sqlContagem;
+    // The row the last apply wrote alone and read back in the same request
+    // (storage position, -1 when none) and the count that came with it (-1: none).
+    int m_devolvida = -1;
+    qint64 m_contagemDevolvida = -1;
     bool m_camposPersistentes = false;
     QVector<Campo> m_campos;
     QVector<std::function<void(Campo &)>> m_ajustes;

@@ -153,10 +153,31 @@ struct AttachmentState
     // Raised by every change of structure: statements prepared before it are
     // not run again.
     quint64 geracao = 0;
+    // The read-only read-committed transaction every plain read runs in,
+    // started once and kept: each read sees what is committed when it runs,
+    // as in a transaction of its own, without the two round trips of
+    // starting and ending one. The engine counts such a transaction as
+    // committed from its start, so keeping it holds back no garbage
+    // collection.
+    ITransaction *leitura = nullptr;
+
+    void encerraLeitura()
+    {
+        if (!leitura)
+            return;
+        ITransaction *t = leitura;
+        leitura = nullptr;
+        try {
+            guarded([&](ThrowStatusWrapper &s) { t->commit(&s); });
+        } catch (...) {
+            t->release();
+        }
+    }
 
     ~AttachmentState()
     {
         preparados.clear();
+        encerraLeitura();
         if (att) {
             try {
                 guarded([&](ThrowStatusWrapper &s) { att->detach(&s); });
@@ -172,9 +193,10 @@ struct TransactionState
 {
     std::shared_ptr<AttachmentState> att;
     ITransaction *tra = nullptr;
+    bool compartilhada = false;  // the attachment's read transaction: never ended here
     ~TransactionState()
     {
-        if (tra) {
+        if (tra && !compartilhada) {
             try {
                 guarded([&](ThrowStatusWrapper &s) { tra->rollback(&s); });
             } catch (...) {
@@ -200,6 +222,13 @@ struct CursorState
     // Where each column and its null flag sit in the buffer, asked once.
     QVector<unsigned> offsets, nullOffsets;
     bool finished = false;
+    // A row (1) or the end (-1) already fetched by adianta(), not yet handed out.
+    int adiantado = 0;
+    // The statement's columns: still known once the statement went back to
+    // the cache at the end of the rows.
+    QVector<Column> columns;
+
+    bool busca(ThrowStatusWrapper &s);
 
     void finish(bool commit)
     {
@@ -643,37 +672,51 @@ Cursor::~Cursor() = default;
 const QVector<Column> &Cursor::columns() const
 {
     static const QVector<Column> none;
-    return d && d->prepared ? d->prepared->columns : none;
+    return d ? d->columns : none;
+}
+
+bool CursorState::busca(ThrowStatusWrapper &s)
+{
+    unsigned char *buf = reinterpret_cast<unsigned char *>(buffer.data());
+    if (rs->fetchNext(&s, buf) != IStatus::RESULT_OK) {
+        finish(true);
+        return false;
+    }
+    IMessageMetadata *meta = prepared->outMeta;
+    const auto &cols = prepared->columns;
+    if (offsets.size() != cols.size()) {
+        offsets.resize(cols.size());
+        nullOffsets.resize(cols.size());
+        for (int i = 0; i < cols.size(); ++i) {
+            offsets[i] = meta->getOffset(&s, unsigned(i));
+            nullOffsets[i] = meta->getNullOffset(&s, unsigned(i));
+        }
+    }
+    current.resize(cols.size());
+    for (int i = 0; i < cols.size(); ++i) {
+        const ISC_SHORT isNull = *reinterpret_cast<ISC_SHORT *>(buf + nullOffsets.at(i));
+        current[i] = isNull ? Value::null() : readValue(s, tx->att->att, tx->tra, cols.at(i), buf + offsets.at(i));
+    }
+    return true;
 }
 
 bool Cursor::next()
 {
+    if (d && d->adiantado != 0) {
+        const bool linha = d->adiantado > 0;
+        d->adiantado = 0;
+        return linha;
+    }
     if (!d || d->finished)
         return false;
-    return guardedOn(&d->tx->att->lost, [&](ThrowStatusWrapper &s) {
-        unsigned char *buf = reinterpret_cast<unsigned char *>(d->buffer.data());
-        if (d->rs->fetchNext(&s, buf) != IStatus::RESULT_OK) {
-            d->finish(true);
-            return false;
-        }
-        IMessageMetadata *meta = d->prepared->outMeta;
-        const auto &cols = d->prepared->columns;
-        if (d->offsets.size() != cols.size()) {
-            d->offsets.resize(cols.size());
-            d->nullOffsets.resize(cols.size());
-            for (int i = 0; i < cols.size(); ++i) {
-                d->offsets[i] = meta->getOffset(&s, unsigned(i));
-                d->nullOffsets[i] = meta->getNullOffset(&s, unsigned(i));
-            }
-        }
-        d->current.resize(cols.size());
-        for (int i = 0; i < cols.size(); ++i) {
-            const ISC_SHORT isNull = *reinterpret_cast<ISC_SHORT *>(buf + d->nullOffsets.at(i));
-            d->current[i] = isNull ? Value::null()
-                                   : readValue(s, d->tx->att->att, d->tx->tra, cols.at(i), buf + d->offsets.at(i));
-        }
-        return true;
-    });
+    return guardedOn(&d->tx->att->lost, [&](ThrowStatusWrapper &s) { return d->busca(s); });
+}
+
+void Cursor::adianta()
+{
+    if (!d || d->finished || d->adiantado != 0)
+        return;
+    d->adiantado = guardedOn(&d->tx->att->lost, [&](ThrowStatusWrapper &s) { return d->busca(s); }) ? 1 : -1;
 }
 
 const QVector<Value> &Cursor::values() const
@@ -712,6 +755,10 @@ qint64 Transaction::execute(const QString &sql, const Params &params)
                 InputMessage in;
                 bindParams(s, att, d->tra, prepared->stmt, params, in);
                 const unsigned type = prepared->stmt->getType(&s);
+                // What the read transaction has read stays in use by it: a
+                // change of structure ends it first (the next read starts another).
+                if (type == isc_info_sql_stmt_ddl)
+                    d->att->encerraLeitura();
                 qint64 count = 0;
                 if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
                     IResultSet *rs = prepared->stmt->openCursor(&s, d->tra, in.meta.get(),
@@ -749,6 +796,40 @@ qint64 Transaction::execute(const QString &sql, const Params &params)
     });
 }
 
+QVector<Value> Transaction::executeReturning(const QString &sql, const Params &params)
+{
+    requireActive(d);
+    return guardedOn(&d->att->lost, [&](ThrowStatusWrapper &s) {
+        IAttachment *att = d->att->att;
+        for (int tentativa = 0;; ++tentativa) {
+            bool reusado = false;
+            std::unique_ptr<Prepared> prepared = obtem(s, *d->att, d->tra, sql, reusado);
+            try {
+                InputMessage in;
+                bindParams(s, att, d->tra, prepared->stmt, params, in);
+                QVector<Value> linha;
+                IMessageMetadata *outMeta = prepared->columns.isEmpty() ? nullptr : prepared->outMeta;
+                QByteArray out(outMeta ? int(outMeta->getMessageLength(&s)) : 0, '\0');
+                prepared->stmt->execute(&s, d->tra, in.meta.get(), in.buffer.isEmpty() ? nullptr : in.buffer.data(),
+                                        outMeta, outMeta ? out.data() : nullptr);
+                const auto *buf = reinterpret_cast<const unsigned char *>(out.constData());
+                for (int i = 0; i < prepared->columns.size(); ++i) {
+                    const ISC_SHORT isNull =
+                        *reinterpret_cast<const ISC_SHORT *>(buf + outMeta->getNullOffset(&s, unsigned(i)));
+                    linha.append(isNull ? Value::null()
+                                        : readValue(s, att, d->tra, prepared->columns.at(i),
+                                                    buf + outMeta->getOffset(&s, unsigned(i))));
+                }
+                devolve(*d->att, std::move(prepared));
+                return linha;
+            } catch (const FbException &) {
+                if (!reusado || tentativa > 0 || d->att->lost)
+                    throw;
+            }
+        }
+    });
+}
+
 Cursor Transaction::open(const QString &sql, const Params &params)
 {
     requireActive(d);
@@ -767,6 +848,7 @@ Cursor Transaction::open(const QString &sql, const Params &params)
                                                           in.buffer.isEmpty() ? nullptr : in.buffer.data(),
                                                           c.d->prepared->outMeta, 0);
                 c.d->buffer = QByteArray(int(c.d->prepared->outMeta->getMessageLength(&s)), '\0');
+                c.d->columns = c.d->prepared->columns;
                 return;
             } catch (const FbException &) {
                 c.d->prepared.reset();
@@ -791,6 +873,10 @@ ResultSet Transaction::select(const QString &sql, const Params &params)
 void Transaction::commit()
 {
     requireActive(d);
+    if (d->compartilhada) {
+        d->tra = nullptr;
+        return;
+    }
     ITransaction *t = d->tra;
     try {
         guardedOn(&d->att->lost, [&](ThrowStatusWrapper &s) { t->commit(&s); });
@@ -809,6 +895,10 @@ void Transaction::rollback()
 {
     if (!isActive())
         return;
+    if (d->compartilhada) {
+        d->tra = nullptr;
+        return;
+    }
     ITransaction *t = d->tra;
     d->tra = nullptr;
     try {
@@ -949,20 +1039,53 @@ qint64 Connection::execute(const QString &sql, const Params &params)
     return n;
 }
 
+Transaction Connection::leitura()
+{
+    if (isLost())
+        reconnect();
+    if (!isOpen())
+        throw Error(QStringLiteral("A conexão com o banco de dados não está aberta."));
+    if (!m_att->leitura) {
+        Transaction nova = startTransaction(true);
+        m_att->leitura = nova.d->tra;
+        nova.d->tra = nullptr;
+    }
+    Transaction t;
+    t.d = std::make_shared<TransactionState>();
+    t.d->att = m_att;
+    t.d->tra = m_att->leitura;
+    t.d->compartilhada = true;
+    return t;
+}
+
 ResultSet Connection::select(const QString &sql, const Params &params)
 {
-    Transaction t = begin(true);
-    ResultSet r = t.select(sql, params);
-    t.commit();
+    Cursor c = open(sql, params);
+    ResultSet r;
+    r.columns = c.columns();
+    while (c.next())
+        r.rows.append(c.values());
     return r;
 }
 
 Cursor Connection::open(const QString &sql, const Params &params)
 {
-    Transaction t = begin(true);
-    Cursor c = t.open(sql, params);
-    c.d->ownsTransaction = true;
-    return c;
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            Transaction t = leitura();
+            Cursor c = t.open(sql, params);
+            // The statement goes to the server with its first fetch: fetched
+            // here, a link that broke while nothing was under way shows now,
+            // and a read changes nothing, so it is read again on a new
+            // attachment as begin() does for the other statements.
+            c.adianta();
+            return c;
+        } catch (const Error &e) {
+            if (tentativa > 0 || !e.isConnectionLost() || !isLost())
+                throw;
+        }
+        reconnect();
+    }
 }
 
 void Connection::createDatabase(const ConnectParams &params, int pageSize)
@@ -989,6 +1112,7 @@ void Connection::dropDatabase()
 {
     if (!isOpen())
         return;
+    m_att->encerraLeitura();
     guarded([&](ThrowStatusWrapper &s) { m_att->att->dropDatabase(&s); });
     m_att->att = nullptr;
     m_att.reset();

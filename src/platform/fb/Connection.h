@@ -67,6 +67,7 @@ public:
     void close();
 
 private:
+    void adianta();  // fetches the first row now; next() hands it out
     friend class Transaction;
     friend class Connection;
     std::unique_ptr<CursorState> d;
@@ -84,6 +85,11 @@ public:
 
     bool isActive() const;
     qint64 execute(const QString &sql, const Params &params = {});  // rows affected
+    // Runs a statement that gives back one row (INSERT, UPDATE or DELETE ...
+    // RETURNING, EXECUTE PROCEDURE) and returns it: an UPDATE or DELETE that
+    // found no row gives nulls. One request, where execute() asks the server
+    // again for the rows affected.
+    QVector<Value> executeReturning(const QString &sql, const Params &params = {});
     ResultSet select(const QString &sql, const Params &params = {});
     Cursor open(const QString &sql, const Params &params = {});
     void commit();
@@ -117,8 +123,11 @@ public:
 
     Transaction begin(bool readOnly = false);
 
-    // Each of these runs in a transaction of its own, committed at once.
+    // Runs in a transaction of its own, committed at once.
     qint64 execute(const QString &sql, const Params &params = {});
+    // Reads in the connection's read-only read-committed transaction, kept
+    // open: each read sees what was committed before it, as in a transaction
+    // of its own, without starting and committing one.
     ResultSet select(const QString &sql, const Params &params = {});
     Cursor open(const QString &sql, const Params &params = {});
 
@@ -130,6 +139,7 @@ public:
 
 private:
     Transaction startTransaction(bool readOnly);
+    Transaction leitura();
 
     std::shared_ptr<AttachmentState> m_att;
     ConnectParams m_params;
