@@ -77,6 +77,15 @@ void JanelaManutencao::Botao_SalvarClick()
 {
     if (!entregaDigitado())
         return;
+    dados::RecordSet *rs = cdsDados();
+    try {
+        // A save whose commit lost its answer may have been stored already,
+        // under a code the server gave: the rules below see that record.
+        rs->confirmaAplicacaoIncerta();
+    } catch (const std::exception &e) {
+        mensagens::informacao(falhas::mensagemAoGravar(e));
+        return;
+    }
     uTotal::CamposOk = true;
     m_obrigatorios->click();
     if (!uTotal::CamposOk)
@@ -86,11 +95,8 @@ void JanelaManutencao::Botao_SalvarClick()
     for (const auto &regra : m_regrasAoSalvar)
         if (!regra())
             return;
-    dados::RecordSet *rs = cdsDados();
     const bool novo = rs->estado() == Estado::Inserindo;
     try {
-        // A save whose commit lost its answer may have been stored already.
-        rs->confirmaAplicacaoIncerta();
         rs->grava();
         if (rs->aplica(0) > 0) {
             if (rs->naoEncontradosNaAplicacao() > 0) {

@@ -1,6 +1,7 @@
 #include "app/Aplicacao.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
+#include "maintenance/Pessoas.h"
 #include "maintenance/TabelasSimples.h"
 #include "support/Fixture.h"
 #include "support/ProxyTcp.h"
@@ -65,8 +66,8 @@ private slots:
         if (!testing::serverAvailable())
             QSKIP("no Firebird server");
         srv = std::make_unique<testing::ServerDatabase>();
-        // A commit that sees the record 'ARQUIVO' takes two seconds on the
-        // server while G_DEMORA is 1 (once). Attachments read database
+        // A commit that sees the record 'ARQUIVO' (or the supplier 'PAPELARIA
+        // SOL') takes two seconds on the server while G_DEMORA is 1 (once). Attachments read database
         // triggers when they open, so it is declared before any of them.
         fb::Connection c;
         c.open(srv->params());
@@ -75,7 +76,8 @@ private slots:
                   "DECLARE T0 TIMESTAMP; DECLARE X BIGINT; "
                   "BEGIN "
                   "  IF (GEN_ID(G_DEMORA, 0) = 1 AND "
-                  "      EXISTS(SELECT 1 FROM GRUPOSPRODUTOS WHERE GRUPO = 'ARQUIVO')) THEN "
+                  "      (EXISTS(SELECT 1 FROM GRUPOSPRODUTOS WHERE GRUPO = 'ARQUIVO') OR "
+                  "       EXISTS(SELECT 1 FROM FORNECEDORES WHERE FORNECEDOR = 'PAPELARIA SOL'))) THEN "
                   "  BEGIN "
                   "    X = GEN_ID(G_DEMORA, -1); "
                   "    T0 = CAST('NOW' AS TIMESTAMP); "
@@ -96,7 +98,7 @@ private slots:
         dm->Open();
         direta = std::make_unique<fb::Connection>();
         direta->open(p);
-        for (const char *t : {"GRUPOSPRODUTOS", "TIPOUNIDADE"})
+        for (const char *t : {"GRUPOSPRODUTOS", "TIPOUNIDADE", "FORNECEDORES"})
             direta->execute(QString("DELETE FROM ") + t);
         msgs = std::make_unique<testing::ScriptedMessages>();
     }
@@ -230,6 +232,40 @@ private slots:
         QCOMPARE(r.at(0, 2).toString(), Stamp);
         QCOMPARE(w_<QLineEdit>(w.get(), "ddd")->text(), QString("001"));
         QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), gravado);
+    }
+
+    // The supplier's code is worked out by the server at the save: another
+    // station took the one shown at "Novo", the commit's answer was lost.
+    // The record is found by the code the server gave it, shown, and not
+    // stored a second time.
+    void respostaPerdidaComCodigoDoServidor()
+    {
+        auto w = abre(std::make_unique<TFrm_Fornecedores>());
+        clica(w.get(), "Botao_Novo");
+        QCOMPARE(w_<QLineEdit>(w.get(), "ddd")->text(), QString("000001"));
+        digita(w.get(), "C10J", "52998224725");
+        digitaNome(w.get(), "PAPELARIA SOL");
+        direta->execute("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR) VALUES ('000001', 'OUTRA ESTACAO')");
+        direta->execute("ALTER SEQUENCE G_DEMORA RESTART WITH 1");
+        std::thread corta([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            proxy->cortaSoAsEstacoes();
+        });
+        pressiona(w.get(), "Botao_Salvar");
+        corta.join();
+        QCOMPARE(msgs->texts(), QStringList{Perdida});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QTRY_COMPARE_WITH_TIMEOUT(contagem("FORNECEDORES"), 2, 10000);
+
+        msgs->clear();
+        pressiona(w.get(), "Botao_Salvar");
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        auto r = select("SELECT IDFORNECEDOR, FORNECEDOR FROM FORNECEDORES ORDER BY IDFORNECEDOR");
+        QCOMPARE(r.size(), 2);
+        QCOMPARE(r.at(1, 0).toString(), QString("000002"));
+        QCOMPARE(r.at(1, 1).toString(), QString("PAPELARIA SOL"));
+        QCOMPARE(w_<QLineEdit>(w.get(), "ddd")->text(), QString("000002"));
     }
 
     void alteracaoEExclusaoDuranteAQueda()

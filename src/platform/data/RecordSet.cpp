@@ -1081,8 +1081,17 @@ int RecordSet::aplica(int maxErros)
     } catch (const fb::Error &e) {
         if (e.isConnectionLost())
             for (size_t i = 0; i < m_linhas.size(); ++i)
-                if (linhaGravada[i] && m_linhas[i].situacao == Situacao::Inserida)
-                    m_incertas.push_back({int(i), m_linhas[i].valores});
+                if (linhaGravada[i] && m_linhas[i].situacao == Situacao::Inserida) {
+                    // What the INSERT gave back is what the commit would
+                    // store, a code the server worked out included: the
+                    // row is looked for by it, not by the code shown.
+                    QVector<Value> enviados = m_linhas[i].valores;
+                    const QVector<Value> &d = devolvidas[i];
+                    if (d.size() >= devolvidos.size())
+                        for (int k = 0; k < devolvidos.size(); ++k)
+                            enviados[devolvidos[k]] = normaliza(m_campos[devolvidos[k]], d[k]);
+                    m_incertas.push_back({int(i), enviados});
+                }
         throw;
     }
     // What was written becomes the new original state; a refused change stays cached.
@@ -1141,6 +1150,7 @@ void RecordSet::confirmaAplicacaoIncerta()
     for (int f : gravados)
         nomes << m_campos[f].nome;
     const std::vector<Incerta> incertas = m_incertas;
+    bool codigoMudou = false;
     for (const Incerta &inc : incertas) {
         if (inc.armazenada < 0 || inc.armazenada >= int(m_linhas.size()))
             continue;
@@ -1169,6 +1179,14 @@ void RecordSet::confirmaAplicacaoIncerta()
         }
         if (!igual)
             continue;
+        // A code the server gave replaces the one shown at "Novo".
+        for (const ValorNoServidor &v : m_valoresNoServidor) {
+            const int f = indiceCampo(v.campo);
+            if (f >= 0 && l.valores[f] != inc.enviados[f]) {
+                l.valores[f] = inc.enviados[f];
+                codigoMudou = true;
+            }
+        }
         l.originais = inc.enviados;
         l.situacao = Situacao::Inalterada;
         const bool atual = m_atual >= 0 && m_atual < m_ordem.size() && m_ordem[m_atual] == inc.armazenada;
@@ -1182,6 +1200,11 @@ void RecordSet::confirmaAplicacaoIncerta()
         }
     }
     m_incertas.clear();
+    if (codigoMudou) {
+        reconstroiOrdem(m_atual >= 0 && m_atual < m_ordem.size() ? m_ordem[m_atual] : -1);
+        emit dadosMudaram();
+        emit linhaMudou();
+    }
     emit estadoMudou();
 }
 
