@@ -89,6 +89,7 @@ QPixmap novoPixmap(const QSize &tamanho)
 QPixmap fundoMar(const QSize &tamanho)
 {
     QPixmap pm(tamanho);
+    pm.fill(QColor(30, 90, 140));  // the horizon's blended row needs something under it
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(QPointF(0, 0), QSizeF(tamanho));
