@@ -39,6 +39,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 struct Figura
@@ -90,11 +92,29 @@ int dialogoVazio(int argc, char **argv)
     return app.exec();
 }
 
-// Milliseconds from starting the program to its line on standard output;
-// negative when it failed.
-double cronometra(const QString &programa, const QStringList &argumentos, const QString &pasta,
-                  const QProcessEnvironment &ambiente, const QByteArray &linha)
+// Processor time of the children waited for so far (all their threads), in
+// milliseconds: on a machine busy with other work it varies much less than
+// the elapsed time.
+double processadorDosFilhos()
 {
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(r.ru_utime) + ms(r.ru_stime);
+}
+
+struct Partida
+{
+    double decorrido = -1;   // ms from starting the process to its line
+    double processador = 0;  // ms of processor of the whole process, to its end
+};
+
+// Starts the program and waits for its line on standard output; the elapsed
+// time is negative when it never came.
+Partida cronometra(const QString &programa, const QStringList &argumentos, const QString &pasta,
+                   const QProcessEnvironment &ambiente, const QByteArray &linha)
+{
+    const double cpu0 = processadorDosFilhos();
     QProcess p;
     p.setProgram(programa);
     p.setArguments(argumentos);
@@ -120,7 +140,7 @@ double cronometra(const QString &programa, const QStringList &argumentos, const 
     if (ms < 0)
         std::fprintf(stderr, "%s: sem \"%s\"; saída: %s %s\n", qPrintable(programa), linha.constData(),
                      saida.constData(), p.readAllStandardError().constData());
-    return ms;
+    return {ms, processadorDosFilhos() - cpu0};
 }
 
 void inicio(int rodadas, const QString &euMesmo)
@@ -137,22 +157,28 @@ void inicio(int rodadas, const QString &euMesmo)
     cronometra(euMesmo, {QStringLiteral("--dialogo")}, pasta.path(), ambiente, "pintado");
     cronometra(programa, {}, pasta.path(), ambiente, "login pintado");
 
-    std::vector<double> dialogo, login;
+    std::vector<double> dialogo, login, cpuDialogo, cpuLogin;
     for (int i = 0; i < rodadas; ++i) {
-        const double a = cronometra(euMesmo, {QStringLiteral("--dialogo")}, pasta.path(), ambiente, "pintado");
-        const double b = cronometra(programa, {}, pasta.path(), ambiente, "login pintado");
-        if (a < 0 || b < 0)
+        const Partida a = cronometra(euMesmo, {QStringLiteral("--dialogo")}, pasta.path(), ambiente, "pintado");
+        const Partida b = cronometra(programa, {}, pasta.path(), ambiente, "login pintado");
+        if (a.decorrido < 0 || b.decorrido < 0)
             return;
-        dialogo.push_back(a);
-        login.push_back(b);
+        dialogo.push_back(a.decorrido);
+        login.push_back(b.decorrido);
+        cpuDialogo.push_back(a.processador);
+        cpuLogin.push_back(b.processador);
     }
-    const Figura a = figura(dialogo), b = figura(login);
+    const Figura a = figura(dialogo), b = figura(login), ca = figura(cpuDialogo), cb = figura(cpuLogin);
     std::printf("startup, bare QDialog shown and painted: min %.1f ms, median %.1f ms (%d rounds)\n", a.minimo,
                 a.mediana, rodadas);
     std::printf("startup, program to login painted: min %.1f ms, median %.1f ms (%d rounds)\n", b.minimo, b.mediana,
                 rodadas);
     std::printf("startup ratio program/bare dialog: min %.2f, median %.2f (goal <= 1.5)\n", b.minimo / a.minimo,
                 b.mediana / a.mediana);
+    // Whole processes (the program's ends right after its login has painted).
+    std::printf("startup processor, bare QDialog: min %.1f ms, median %.1f ms; program: min %.1f ms, median %.1f ms; "
+                "ratio min %.2f, median %.2f\n",
+                ca.minimo, ca.mediana, cb.minimo, cb.mediana, cb.minimo / ca.minimo, cb.mediana / ca.mediana);
     std::fflush(stdout);
 }
 

@@ -80,7 +80,7 @@ protected:
         const qreal escala = devicePixelRatioF();
         const QSize tamanho = (QSizeF(size()) * escala).toSize();
         if (m_figura.size() != tamanho) {
-            m_figura = figuras::fundoMar(tamanho);
+            m_figura = figuras::fundoMarGuardado(tamanho);
             m_figura.setDevicePixelRatio(escala);
         }
         QPainter p(this);
