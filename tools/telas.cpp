@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     uTotal::CpfUsuario = QStringLiteral("529.982.247-25");
     uTotal::ConfiguraDatas();
     auto *principal = new TFrm_Principal();
-    principal->calendario->setLocale(QLocale());
+    principal->completaJanela();
     principal->setWindowTitle(principal->windowTitle() + QStringLiteral(" - 12/2019 | Usuário: 529.982.247-25 - ")
                               + uTotal::NomeUsuario + QStringLiteral("   * ADMINISTRADOR *   "));
     principal->resize(1100, 700);

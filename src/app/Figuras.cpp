@@ -1,9 +1,13 @@
 #include "app/Figuras.h"
 
+#include <QDir>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -89,6 +93,7 @@ QPixmap novoPixmap(const QSize &tamanho)
 QPixmap fundoMar(const QSize &tamanho)
 {
     QPixmap pm(tamanho);
+    pm.fill(QColor(30, 90, 140));  // the horizon's blended row needs something under it
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(QPointF(0, 0), QSizeF(tamanho));
@@ -114,6 +119,27 @@ QPixmap fundoMar(const QSize &tamanho)
     const qreal w = r.width() * 0.14;
     desenhaNavio(p, QRectF(r.width() * 0.10, horizonte - w * 0.82, w, w), QColor(40, 30, 25, 200),
                  QColor(230, 225, 210, 200));
+    return pm;
+}
+
+QPixmap fundoMarGuardado(const QSize &tamanho)
+{
+    // The number changes whenever fundoMar draws something else.
+    const QString pasta = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                          + QStringLiteral("/quorvane");
+    const QString arquivo =
+        pasta + QStringLiteral("/mar-1-%1x%2.ppm").arg(tamanho.width()).arg(tamanho.height());
+    QImage guardada;
+    if (guardada.load(arquivo, "PPM") && guardada.size() == tamanho)
+        return QPixmap::fromImage(std::move(guardada));
+    const QPixmap pm = fundoMar(tamanho);
+    if (QDir().mkpath(pasta)) {
+        // Written whole under another name first: a second copy of the
+        // program never reads half a picture.
+        QSaveFile f(arquivo);
+        if (f.open(QIODevice::WriteOnly) && pm.toImage().convertToFormat(QImage::Format_RGB32).save(&f, "PPM"))
+            f.commit();
+    }
     return pm;
 }
 

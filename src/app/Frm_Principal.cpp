@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QPainter>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
@@ -64,6 +65,30 @@ protected:
         if (modo)
             modo->setGeometry(8, 8, 260, 48);
     }
+};
+
+// Image2: the sea drawn at the size it is shown, once per size, rather than
+// a large picture scaled down on every paint.
+class FundoMar : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const qreal escala = devicePixelRatioF();
+        const QSize tamanho = (QSizeF(size()) * escala).toSize();
+        if (m_figura.size() != tamanho) {
+            m_figura = figuras::fundoMarGuardado(tamanho);
+            m_figura.setDevicePixelRatio(escala);
+        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, m_figura);
+    }
+
+private:
+    QPixmap m_figura;
 };
 
 // Item names as the form designer derives them from the captions: only ASCII
@@ -115,6 +140,8 @@ TFrm_Principal::TFrm_Principal(QWidget *parent) : QMainWindow(parent)
     // A minimise button, no maximise button; the window opens maximised.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The engine attaches on a worker thread while the window is built.
+    iniciaConexao();
     criaControles();
     criaMenu();
     criaBarraFerramentas();
@@ -140,10 +167,8 @@ void TFrm_Principal::criaControles()
     fundo->setObjectName(QStringLiteral("AreaFundo"));
     fundo->setMinimumSize(200, 200);
 
-    Image2 = new QLabel(fundo);
+    Image2 = new FundoMar(fundo);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setScaledContents(true);
-    Image2->setPixmap(figuras::fundoMar(QSize(1280, 800)));
 
     Image1 = new QLabel(fundo);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -166,18 +191,33 @@ void TFrm_Principal::criaControles()
     Image2->lower();
     LabelAno2->raise();
 
-    calendario = new QCalendarWidget(area);
+    linha->addWidget(fundo, 1);
+    // The calendar's place, kept from the start so that the background
+    // does not change size (and is not drawn again) when it arrives.
+    auto *lugar = new QWidget(area);
+    lugar->setObjectName(QStringLiteral("LugarCalendario"));
+    lugar->setFixedWidth(278);
+    linha->addWidget(lugar, 0);
+    setCentralWidget(area);
+}
+
+void TFrm_Principal::completaJanela()
+{
+    if (calendario)
+        return;
+    QWidget *lugar = centralWidget()->findChild<QWidget *>(QStringLiteral("LugarCalendario"));
+    calendario = new QCalendarWidget(centralWidget());
     calendario->setObjectName(QStringLiteral("calendario"));
     calendario->setFixedWidth(278);
     calendario->setGridVisible(true);
     calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendario->setStyleSheet(
         QStringLiteral("#qt_calendar_navigationbar { background-color: blue; }"));
+    calendario->setLocale(QLocale());
     calendario->setSelectedDate(QDate::currentDate());
-
-    linha->addWidget(fundo, 1);
-    linha->addWidget(calendario, 0);
-    setCentralWidget(area);
+    delete centralWidget()->layout()->replaceWidget(lugar, calendario);
+    delete lugar;
+    calendario->show();
 }
 
 void TFrm_Principal::criaMenu()
@@ -329,16 +369,14 @@ void TFrm_Principal::criaBarraFerramentas()
                          &TFrm_Principal::SpeedButton1Click);
 }
 
-void TFrm_Principal::FormCreate()
+void TFrm_Principal::iniciaConexao()
 {
-    setWindowTitle(uTotal::NomeSistema + QStringLiteral(" | ") + uTotal::NomeOrgao);
     TdmPrincipal *dm = dmPrincipal;
-    const QString sistema = QDir::currentPath();
+    uTotal::PastaSistema = QDir::currentPath();
+    dm->Close();
 
     if (uTotal::ModoOnline) {
-        LabelAno2->setText(QStringLiteral("on-line"));
-        uTotal::PastaSistema = sistema;
-        dm->Close();
+        m_textoModo = QStringLiteral("on-line");
         dm->Params[QStringLiteral("User_Name")] = uTotal::UsuarioRemoto;
         // The remote server checks a password: it comes from the settings.
         if (uTotal::SenhaRemota.isEmpty())
@@ -346,28 +384,12 @@ void TFrm_Principal::FormCreate()
         else
             dm->Params[QStringLiteral("Password")] = uTotal::SenhaRemota;
         dm->Params[QStringLiteral("Database")] = uTotal::BancoRemoto;
-        dm->Params[QStringLiteral("SQLDialect")] = QStringLiteral("3");
-        dm->Params[QStringLiteral("ServerCharSet")] = QStringLiteral("WIN1252");
-        try {
-            dm->Open();
-        } catch (const std::exception &) {
-            mensagens::informacao(QStringLiteral(
-                "Atenção, procedimento abortado, internet desligada ou problema no seu servidor web"));
-            aplicacao::Terminate();
-        }
-        return;
-    }
-
-    if (uTotal::ModoRede) {
-        LabelAno2->setText(QStringLiteral("rede"));
-        uTotal::PastaSistema = sistema;
-        dm->Close();
+    } else if (uTotal::ModoRede) {
+        m_textoModo = QStringLiteral("rede");
         dm->Params[QStringLiteral("Database")] = uTotal::ServidorRede + uTotal::SeparadorServidor
                                                  + QDir::toNativeSeparators(uTotal::PastaSistema + QStringLiteral("/QUORVANE.FDB"));
     } else {
-        LabelAno2->setText(QString());
-        uTotal::PastaSistema = sistema;
-        dm->Close();
+        m_textoModo.clear();
         dm->Params[QStringLiteral("Database")] =
             QDir::toNativeSeparators(uTotal::PastaSistema + QStringLiteral("/QUORVANE.FDB"));
         if (!QFileInfo::exists(uTotal::PastaSistema + QStringLiteral("/QUORVANE.FDB")))
@@ -375,8 +397,27 @@ void TFrm_Principal::FormCreate()
     }
     dm->Params[QStringLiteral("SQLDialect")] = QStringLiteral("3");
     dm->Params[QStringLiteral("ServerCharSet")] = QStringLiteral("WIN1252");
+    dm->AbreEmSegundoPlano();
+}
+
+void TFrm_Principal::FormCreate()
+{
+    setWindowTitle(uTotal::NomeSistema + QStringLiteral(" | ") + uTotal::NomeOrgao);
+    LabelAno2->setText(m_textoModo);
+    TdmPrincipal *dm = dmPrincipal;
+
+    if (uTotal::ModoOnline) {
+        try {
+            dm->TerminaAbertura();
+        } catch (const std::exception &) {
+            mensagens::informacao(QStringLiteral(
+                "Atenção, procedimento abortado, internet desligada ou problema no seu servidor web"));
+            aplicacao::Terminate();
+        }
+        return;
+    }
     try {
-        dm->Open();
+        dm->TerminaAbertura();
     } catch (const fb::Error &e) {
         // The embedded engine of another copy holds the file: this copy could
         // not log in, so it ends with a message that says why.
@@ -404,18 +445,34 @@ bool TFrm_Principal::event(QEvent *e)
     return QMainWindow::event(e);
 }
 
+bool TFrm_Principal::eventFilter(QObject *watched, QEvent *e)
+{
+    // The login has painted: what it hides is made now, behind it.
+    if (e->type() == QEvent::Paint && watched == Frm_Senha.data()) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &TFrm_Principal::completaJanela);
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
 void TFrm_Principal::FormActivate()
 {
     uTotal::ConfiguraDatas();
-    calendario->setLocale(QLocale());
-    calendario->setSelectedDate(QDate::currentDate());
-    calendario->showToday();
-    if (uTotal::LoginRealizado || m_emLogin || aplicacao::Terminated())
+    const bool semLogin = uTotal::LoginRealizado || m_emLogin || aplicacao::Terminated();
+    if (semLogin)
+        completaJanela();
+    if (calendario) {
+        calendario->setLocale(QLocale());
+        calendario->setSelectedDate(QDate::currentDate());
+        calendario->showToday();
+    }
+    if (semLogin)
         return;
     m_emLogin = true;
     try {
         if (!Frm_Senha)
             Frm_Senha = new TFrm_Senha(this);
+        Frm_Senha->installEventFilter(this);
         Frm_Senha->exec();
     } catch (const std::exception &e) {
         aplicacao::mostraErro(e);
@@ -426,6 +483,7 @@ void TFrm_Principal::FormActivate()
     }
     m_emLogin = false;
     uTotal::LoginRealizado = true;
+    completaJanela();
 }
 
 void TFrm_Principal::abreJanela(const QString &classe)

@@ -21,13 +21,22 @@ public:
     QToolButton *SpeedButton5 = nullptr;
     QToolButton *SpeedButton8 = nullptr;
     QToolButton *SpeedButton1 = nullptr;
+    // Made once the login window has painted (or at the first activation
+    // when there is no login): see completaJanela().
     QCalendarWidget *calendario = nullptr;
     QLabel *LabelAno2 = nullptr;
     QLabel *Image2 = nullptr;
     QLabel *Image1 = nullptr;
 
-    // Sets the caption, chooses the connection mode and opens the database.
+    // Chooses the connection mode and starts opening the database on a
+    // worker thread (first thing of the window's creation).
+    void iniciaConexao();
+    // Sets the caption and the mode label and waits for the database: a
+    // failure is reported here, as the mode asks.
     void FormCreate();
+    // Creates what the login window hides, the calendar; does nothing the
+    // second time.
+    void completaJanela();
     // Every activation: date conventions and calendar; the first one: login.
     void FormActivate();
 
@@ -52,6 +61,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -61,6 +71,7 @@ private:
     void abreEReinicia(const QString &classe, bool ativa, const QString &aviso);
 
     bool m_emLogin = false;
+    QString m_textoModo;  // LabelAno2 once it exists
     qint64 m_pidCalculadora = 0;
 };
 

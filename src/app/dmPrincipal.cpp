@@ -60,6 +60,16 @@ void TdmPrincipal::Open()
     VexoConnection.open(connectParams());
 }
 
+void TdmPrincipal::AbreEmSegundoPlano()
+{
+    VexoConnection.openInBackground(connectParams());
+}
+
+void TdmPrincipal::TerminaAbertura()
+{
+    VexoConnection.finishOpen();
+}
+
 void TdmPrincipal::Close()
 {
     VexoConnection.close();

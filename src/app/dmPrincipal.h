@@ -22,6 +22,11 @@ public:
 
     // Closes the connection (if open) and opens it with Params.
     void Open();
+    // The same on a worker thread: the program goes on building its windows
+    // while the engine attaches; TerminaAbertura() waits for it and throws
+    // what Open() would have thrown.
+    void AbreEmSegundoPlano();
+    void TerminaAbertura();
     void Close();
     bool Connected() const { return VexoConnection.isOpen(); }
     fb::ConnectParams connectParams() const;

@@ -10,8 +10,10 @@
 
 #include <QDir>
 #include <QScreen>
+#include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -30,6 +32,24 @@ void copiaDoDia()
     }
 }
 
+// bench_inicio times the start until the login window has painted: with
+// QUORVANE_MEDE_INICIO set, the program says so on its standard output and
+// ends there.
+class MedeInicio : public QObject
+{
+public:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("Frm_Senha")) {
+            std::fputs("login pintado\n", stdout);
+            std::fflush(stdout);
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, [] { aplicacao::Terminate(); });
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -38,6 +58,9 @@ int main(int argc, char **argv)
     fb::preparaAmbienteLocal(QStringLiteral("quorvane"));
     uTotal::inicializa();
     Aplicacao app(argc, argv);
+    MedeInicio medeInicio;
+    if (!qEnvironmentVariableIsEmpty("QUORVANE_MEDE_INICIO"))
+        app.installEventFilter(&medeInicio);
     // The desktop menu starts the program here: each user's own data folder.
     if (app.arguments().contains(QStringLiteral("--pasta-do-usuario"))) {
         const QString pasta = QDir::home().filePath(QStringLiteral("Quorvane"));

@@ -161,8 +161,11 @@ void JanelaManutencao::criaControles()
                     dl = &l;
             if (!dl)
                 throw dados::Erro(QStringLiteral("%1: lista '%2' não declarada.").arg(c.nome, c.lista));
-            w = new controles::CampoLookup(c.nome, rs, c.campo, m_modulo->lista(c.lista), dl->campoCodigo,
-                                           dl->campoNome, pai);
+            auto *combo = new controles::CampoLookup(c.nome, rs, c.campo, m_modulo->lista(c.lista),
+                                                     dl->campoCodigo, dl->campoNome, pai);
+            if (!dl->sqlPorCodigo.isEmpty())
+                combo->setListaSobDemanda(m_modulo->listaPorCodigo(c.lista));
+            w = combo;
             break;
         }
         case TipoControle::BotaoLookup: {
@@ -362,6 +365,8 @@ void JanelaManutencao::FormCreate()
     setWindowTitle(m_titulo->text());
     m_modulo->abreRegistro(m_decl.primeiraChave);
     for (const DeclaracaoLista &l : m_modulo->declaracao().listas) {
+        if (!l.sqlPorCodigo.isEmpty())
+            continue;  // read when the user reaches for it
         dados::RecordSet *lista = m_modulo->lista(l.nome);
         lista->fecha();
         lista->abre();
@@ -472,10 +477,13 @@ void JanelaManutencao::SpeedButtonClick(const Controle &botao)
     }
     if (dados::RecordSet *lista = m_modulo->lista(botao.listaAtualizada)) {
         lista->fecha();
-        lista->abre();
         for (const DeclaracaoLista &l : m_modulo->declaracao().listas)
-            if (l.nome == botao.listaAtualizada)
+            if (l.nome == botao.listaAtualizada && l.sqlPorCodigo.isEmpty()) {
+                lista->abre();
                 lista->ordenaPor(l.campoNome);
+            }
+        // A list read on demand stays closed: its box reads the name of the
+        // code, and the whole list again when the user reaches for it.
     }
 }
 

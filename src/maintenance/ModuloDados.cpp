@@ -15,6 +15,14 @@ DeclaracaoLista lista(const QString &nome, const QString &tabela, const QString 
             {}};
 }
 
+DeclaracaoLista listaSobDemanda(const QString &nome, const QString &tabela, const QString &campoCodigo,
+                                const QString &campoNome)
+{
+    DeclaracaoLista l = lista(nome, tabela, campoCodigo, campoNome);
+    l.sqlPorCodigo = l.sql + QStringList{QStringLiteral("WHERE"), QStringLiteral(" A.%1 = :CODIGO").arg(campoCodigo)};
+    return l;
+}
+
 
 using dados::RecordSet;
 using fb::Value;
@@ -115,6 +123,11 @@ ModuloDados::ModuloDados(const DeclaracaoModulo &declaracao, QObject *owner)
                 f.formatoEdicao = c.formatoEdicao;
             });
         m_listas.append(rs);
+        if (!l.sqlPorCodigo.isEmpty()) {
+            auto *porCodigo = new RecordSet(l.nome + QStringLiteral("PorCodigo"), this);
+            porCodigo->setComandoSQL(l.sqlPorCodigo);
+            m_porCodigo.insert(l.nome.toUpper(), porCodigo);
+        }
     }
 }
 

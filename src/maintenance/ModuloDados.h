@@ -2,6 +2,7 @@
 
 #include "platform/data/RecordSet.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVector>
@@ -22,11 +23,18 @@ struct DeclaracaoLista
     QString campoCodigo;   // "IDTIPO"
     QString campoNome;     // "TIPO": the window orders the list by it
     QVector<dados::Campo> campos;  // optional field definitions (formats)
+    // A long list is read only when the user reaches for it; until then its
+    // box reads the name of one code with this statement (parameter :CODIGO).
+    // Empty: the list is read when the window is made.
+    QStringList sqlPorCodigo;
 };
 
 // The lookup list of a referred register: its code and name, in no order.
 DeclaracaoLista lista(const QString &nome, const QString &tabela, const QString &campoCodigo,
                       const QString &campoNome);
+// The same list, read on demand.
+DeclaracaoLista listaSobDemanda(const QString &nome, const QString &tabela, const QString &campoCodigo,
+                                const QString &campoNome);
 
 struct DeclaracaoModulo
 {
@@ -69,6 +77,8 @@ public:
     dados::RecordSet *cdsPesquisa() const { return m_pesquisa; }
     dados::RecordSet *cdsBusca() const { return m_busca; }
     dados::RecordSet *lista(const QString &nome) const;
+    // The one-code statement of a list read on demand (null for the others).
+    dados::RecordSet *listaPorCodigo(const QString &nome) const { return m_porCodigo.value(nome.toUpper()); }
     const QVector<dados::RecordSet *> &listas() const { return m_listas; }
 
     // "CPF - NOME" of the logged-in user.
@@ -93,6 +103,7 @@ private:
     dados::RecordSet *m_pesquisa;
     dados::RecordSet *m_busca;
     QVector<dados::RecordSet *> m_listas;
+    QHash<QString, dados::RecordSet *> m_porCodigo;
 };
 
 // Completes a text code with leading zeros to the field's size ("7" -> "07").

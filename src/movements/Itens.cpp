@@ -128,7 +128,8 @@ ORDER BY
                     rs.setValor(u"N_TOTAL"_s, Value::decimal(0));
                 }
             },
-        .listas = {manutencao::lista(u"cdsProdutos"_s, u"PRODUTOS"_s, u"I_PRODUTO"_s, u"PRODUTO"_s)},
+        // Thousands of products: the list is read when the user types a name.
+        .listas = {manutencao::listaSobDemanda(u"cdsProdutos"_s, u"PRODUTOS"_s, u"I_PRODUTO"_s, u"PRODUTO"_s)},
     };
 }
 

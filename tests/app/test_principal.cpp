@@ -1,6 +1,9 @@
 // The main window: its menu tree, tool bar, opening of the child windows and
 // reports, the restart notices, the exit question, calculator and web page.
 #include "app/ApoioApp.h"
+#include "app/Figuras.h"
+#include "app/Frm_Senha.h"
+#include "support/QuandoAbrir.h"
 #include "support/platform/ScriptedMessages.h"
 
 #include <QCalendarWidget>
@@ -153,6 +156,7 @@ private slots:
     }
 
     void janela();
+    void calendarioAtrasDoLogin();
     void arvoreDoMenu();
     void itensDoMenu_data();
     void itensDoMenu();
@@ -192,28 +196,73 @@ void TestPrincipal::janela()
     }
     QCOMPARE(p->findChild<QToolButton *>(QStringLiteral("SpeedButton5")), p->SpeedButton5);
 
-    QCOMPARE(p->calendario->objectName(), QStringLiteral("calendario"));
-    QCOMPARE(p->calendario->width(), 278);
-    QCOMPARE(p->calendario->selectedDate(), QDate::currentDate());
-
     QCOMPARE(p->LabelAno2->font().pixelSize(), 33);
     QVERIFY(p->LabelAno2->font().bold());
     QVERIFY(p->LabelAno2->font().underline());
     QVERIFY(p->LabelAno2->alignment() & Qt::AlignHCenter);
-
     QVERIFY(!p->Image1->pixmap().isNull());
-    QVERIFY(!p->Image2->pixmap().isNull());
-    QVERIFY(p->Image2->hasScaledContents());
+    // The calendar is made at the first activation (behind the login).
+    QVERIFY(!p->calendario);
+
+    uTotal::LoginRealizado = true;  // no login over the window
     p->resize(1200, 800);
     p->show();
     QVERIFY(QTest::qWaitForWindowExposed(p));
+    QApplication::setActiveWindow(p);
+    QTRY_VERIFY(p->calendario);
+    QCOMPARE(p->calendario->objectName(), QStringLiteral("calendario"));
+    QCOMPARE(p->calendario->width(), 278);
+    QCOMPARE(p->calendario->selectedDate(), QDate::currentDate());
     QWidget *area = p->Image2->parentWidget();
     QCOMPARE(p->Image2->geometry(), area->rect());
+    // The sea is drawn at the size it is shown, not scaled from another.
+    const QImage visto = p->Image2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(visto.size(), area->size());
+    QVERIFY(visto == figuras::fundoMar(area->size()).toImage().convertToFormat(QImage::Format_RGB32));
     QCOMPARE(p->Image1->size(), p->Image1->pixmap().size());
     QVERIFY((p->Image1->geometry().center() - area->rect().center()).manhattanLength() <= 2);
     // The calendar sits at the right edge of the client area.
     QCOMPARE(p->calendario->geometry().right(), p->centralWidget()->rect().right());
     p->hide();
+}
+
+// Whether the main window had its calendar when the login first painted.
+class PrimeiraPinturaDoLogin : public QObject
+{
+public:
+    bool pintou = false;
+    bool haviaCalendario = false;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (!pintou && e->type() == QEvent::Paint && o->objectName() == QLatin1String("Frm_Senha")) {
+            pintou = true;
+            haviaCalendario = Frm_Principal && Frm_Principal->calendario;
+        }
+        return false;
+    }
+};
+
+// The login shows first; the calendar it hides is made once it has painted,
+// while it is still open.
+void TestPrincipal::calendarioAtrasDoLogin()
+{
+    Ambiente amb;
+    testing::ScriptedMessages msgs;
+    PrimeiraPinturaDoLogin pintura;
+    qApp->installEventFilter(&pintura);
+    bool calendarioComLoginAberto = false;
+    testing::QuandoAbrir<TFrm_Senha> quando([&](TFrm_Senha *) {
+        calendarioComLoginAberto = QTest::qWaitFor([&] { return amb.principal->calendario != nullptr; });
+    });
+    amb.principal->show();
+    QApplication::setActiveWindow(amb.principal);
+    QTRY_VERIFY(quando.visto);
+    qApp->removeEventFilter(&pintura);
+    QVERIFY(pintura.pintou);
+    QVERIFY(!pintura.haviaCalendario);
+    QVERIFY(calendarioComLoginAberto);
+    QCOMPARE(amb.principal->calendario->selectedDate(), QDate::currentDate());
+    amb.principal->hide();
 }
 
 void TestPrincipal::arvoreDoMenu()

@@ -528,6 +528,49 @@ private slots:
         QCOMPARE(texto(w.get(), "C11J"), QString("000007"));
         QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
     }
+
+    // The product list is read only when the clerk reaches for it: opening
+    // the window shows the line's product by its code alone. A name typed
+    // into the box picks the product as before, and the line stores it.
+    void produtoPelasTeclas_data()
+    {
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<int>("produto");
+        QTest::newRow("b") << "b" << "BORRACHA" << 7;
+        QTest::newRow("ca") << "ca" << "CADERNO" << 9;
+        QTest::newRow("can") << "CAN" << "CANETA AZUL" << 5;
+    }
+    void produtoPelasTeclas()
+    {
+        QFETCH(QString, teclas);
+        QFETCH(QString, nome);
+        QFETCH(int, produto);
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (9, 'CADERNO')");
+        entrada(1, {{1, 200}});
+        auto w = itens(1);
+        dados::RecordSet *lista = w->modulo()->lista("cdsProdutos");
+        auto *c91j = w_<QComboBox>(w.get(), "C91J");
+        QCOMPARE(c91j->currentText(), QString("CANETA AZUL"));
+        QVERIFY(!lista->aberto());
+
+        botao(w.get(), "Botao_Novo")->click();
+        QCOMPARE(c91j->currentIndex(), -1);
+        QVERIFY(!lista->aberto());
+        c91j->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(c91j));
+        QTest::keyClicks(QApplication::focusWidget(), teclas);
+        QVERIFY(lista->aberto());
+        QCOMPARE(c91j->currentText(), nome);
+        QCOMPARE(texto(w.get(), "C11J"), QString::number(produto).rightJustified(6, '0'));
+        digita(w.get(), "C100", "3");
+        digita(w.get(), "C200", "1,00");
+        botao(w.get(), "Botao_Salvar")->click();
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(select("SELECT I_PRODUTO FROM ENTRADAS_ITENS WHERE I_REGISTRO = 1 AND I_ITEM = 2").at(0, 0).toInt(),
+                 produto);
+        QCOMPARE(c91j->currentText(), nome);
+    }
 };
 
 QTEST_MAIN(TestEntradas)

@@ -191,6 +191,51 @@ private slots:
         QCOMPARE(c91j.textoMostrado(), QString("LIMPEZA"));
     }
 
+    // A list read on demand: until something reaches for its rows the box
+    // shows the name of the field's code alone; then the whole list, by name.
+    void lookupSobDemanda()
+    {
+        db->connection().execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'LIMPEZA')");
+        db->connection().execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (2, 'ESCRITORIO')");
+        db->connection().execute("INSERT INTO PRODUTOS (I_PRODUTO, I_GRUPO) VALUES (1, 1)");
+        RecordSet lista("cdsGruposProdutos");
+        lista.setComandoSQL("SELECT A.I_GRUPO, A.GRUPO FROM GRUPOSPRODUTOS A");
+        RecordSet porCodigo("cdsGruposProdutosPorCodigo");
+        porCodigo.setComandoSQL("SELECT A.I_GRUPO, A.GRUPO FROM GRUPOSPRODUTOS A WHERE A.I_GRUPO = :CODIGO");
+        RecordSet rs("cdsDados");
+        rs.setComandoSQL("SELECT A.I_PRODUTO, A.I_GRUPO FROM PRODUTOS A WHERE A.I_PRODUTO=:UM");
+        rs.defineCampos({Campo::inteiro("I_PRODUTO").comoChave(), Campo::inteiro("I_GRUPO", "000")});
+        rs.setParametro("UM", Value(1));
+        rs.abre();
+        controles::CampoLookup c91j("C91J", &rs, "I_GRUPO", &lista, "I_GRUPO", "GRUPO");
+        c91j.setListaSobDemanda(&porCodigo);
+        QCOMPARE(c91j.textoMostrado(), QString("LIMPEZA"));
+        rs.edita();
+        rs.setValor("I_GRUPO", Value(2));
+        QCOMPARE(c91j.textoMostrado(), QString("ESCRITORIO"));
+        rs.setValor("I_GRUPO", Value(9));
+        QCOMPARE(c91j.textoMostrado(), QString());
+        QVERIFY(!lista.aberto());
+
+        // A row asked for by its place reads the list, ordered by name.
+        QCOMPARE(c91j.itemText(0), QString("ESCRITORIO"));
+        QVERIFY(lista.aberto());
+        QCOMPARE(c91j.count(), 2);
+        c91j.setCurrentIndex(1);
+        c91j.escolheAtual();
+        QCOMPARE(rs.valor("I_GRUPO").toInt(), qint64(1));
+        QCOMPARE(c91j.textoMostrado(), QString("LIMPEZA"));
+
+        // Closed again (a group was added elsewhere): names by code once more.
+        db->connection().execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (3, 'COPA')");
+        lista.fecha();
+        rs.setValor("I_GRUPO", Value(3));
+        QCOMPARE(c91j.textoMostrado(), QString("COPA"));
+        QVERIFY(!lista.aberto());
+        rs.cancela();
+        QCOMPARE(c91j.textoMostrado(), QString("LIMPEZA"));
+    }
+
     void quadroDeFoto()
     {
         controles::QuadroFoto foto("Image1");

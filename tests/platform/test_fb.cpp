@@ -235,6 +235,57 @@ private slots:
             QVERIFY2(!e.message().isEmpty(), "no driver text");
         }
     }
+
+    // Opening on a worker thread ends as open() does: the same error for a
+    // file that is not there, a working connection otherwise, whether the
+    // caller waits for it or simply uses it.
+    void backgroundOpen_data()
+    {
+        QTest::addColumn<bool>("existe");
+        QTest::addColumn<bool>("espera");  // finishOpen() before using it
+        QTest::newRow("arquivo ausente") << false << true;
+        QTest::newRow("aberto, esperado") << true << true;
+        QTest::newRow("aberto, usado direto") << true << false;
+    }
+    void backgroundOpen()
+    {
+        QFETCH(bool, existe);
+        QFETCH(bool, espera);
+        fb::ConnectParams p = db->params();
+        if (!existe)
+            p.database = db->folder() + QStringLiteral("/MISSING.FDB");
+
+        QString esperado;
+        QVector<long> codigos;
+        try {
+            fb::Connection direta;
+            direta.open(p);
+        } catch (const fb::Error &e) {
+            esperado = QString::fromUtf8(e.what());
+            codigos = e.codes();
+        }
+        QCOMPARE(esperado.isEmpty(), existe);
+
+        fb::Connection fundo;
+        fundo.openInBackground(p);
+        if (!existe) {
+            try {
+                fundo.finishOpen();
+                QFAIL("opened a missing file");
+            } catch (const fb::Error &e) {
+                QCOMPARE(QString::fromUtf8(e.what()), esperado);
+                QCOMPARE(e.codes(), codigos);
+            }
+            QVERIFY(!fundo.isOpen());
+            fundo.finishOpen();  // reported once
+            return;
+        }
+        if (espera)
+            fundo.finishOpen();
+        c().execute(QStringLiteral("INSERT INTO T (ID, TXT) VALUES (1, 'UM')"));
+        QCOMPARE(fundo.select(QStringLiteral("SELECT TXT FROM T")).at(0, 0).toString(), QStringLiteral("UM"));
+        QVERIFY(fundo.isOpen());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFb)

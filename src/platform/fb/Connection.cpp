@@ -5,6 +5,8 @@
 #include <firebird/Interface.h>
 
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <unordered_map>
 
 using namespace Firebird;
@@ -911,10 +913,18 @@ void Transaction::rollback()
 
 // ---------------------------------------------------------------- Connection
 
+struct Connection::PendingOpen
+{
+    std::thread worker;
+    std::shared_ptr<AttachmentState> state;
+    std::exception_ptr error;
+};
+
 Connection::Connection() = default;
 
 Connection::~Connection()
 {
+    waitOpen();
     close();
 }
 
@@ -941,15 +951,12 @@ IXpbBuilder *buildDpb(ThrowStatusWrapper &s, const ConnectParams &p, bool forCre
 
 } // namespace
 
-void Connection::open(const ConnectParams &params)
+namespace {
+
+std::shared_ptr<AttachmentState> attach(const ConnectParams &params)
 {
-    const bool wasLost = isLost();
-    close();
-    m_lost = wasLost && params.database == m_params.database;
-    m_params = params;
     auto state = std::make_shared<AttachmentState>();
-    // A server out of reach now may answer later: the next begin() tries again.
-    guardedOn(&m_lost, [&](ThrowStatusWrapper &s) {
+    guarded([&](ThrowStatusWrapper &s) {
         IXpbBuilder *dpb = buildDpb(s, params, false, 0);
         IProvider *prov = master()->getDispatcher();
         try {
@@ -963,23 +970,90 @@ void Connection::open(const ConnectParams &params)
         dpb->dispose();
         prov->release();
     });
-    m_att = std::move(state);
+    return state;
+}
+
+} // namespace
+
+void Connection::open(const ConnectParams &params)
+{
+    // This open replaces one still under way in the background.
+    waitOpen();
+    m_openError = nullptr;
+    const bool wasLost = isLost();
+    close();
+    m_lost = wasLost && params.database == m_params.database;
+    m_params = params;
+    try {
+        m_att = attach(params);
+    } catch (const Error &e) {
+        // A server out of reach now may answer later: the next begin() tries again.
+        if (e.isConnectionLost())
+            m_lost = true;
+        throw;
+    }
     m_lost = false;
+}
+
+void Connection::openInBackground(const ConnectParams &params)
+{
+    waitOpen();
+    m_openError = nullptr;
+    close();
+    m_params = params;
+    m_pending = std::make_unique<PendingOpen>();
+    PendingOpen *p = m_pending.get();
+    p->worker = std::thread([p, params] {
+        try {
+            p->state = attach(params);
+        } catch (...) {
+            p->error = std::current_exception();
+        }
+    });
+}
+
+void Connection::waitOpen()
+{
+    if (!m_pending)
+        return;
+    const std::unique_ptr<PendingOpen> p = std::move(m_pending);
+    p->worker.join();
+    m_att = std::move(p->state);
+    m_openError = p->error;
+    if (m_openError) {
+        try {
+            std::rethrow_exception(m_openError);
+        } catch (const Error &e) {
+            m_lost = e.isConnectionLost();
+        } catch (...) {
+        }
+    }
+}
+
+void Connection::finishOpen()
+{
+    waitOpen();
+    if (const std::exception_ptr e = std::exchange(m_openError, nullptr))
+        std::rethrow_exception(e);
 }
 
 void Connection::close()
 {
+    waitOpen();
     m_att.reset();
     m_lost = false;
 }
 
 bool Connection::isOpen() const
 {
+    // Asking is using: a background open is finished first.
+    const_cast<Connection *>(this)->waitOpen();
     return m_att && m_att->att;
 }
 
 bool Connection::isLost() const
 {
+    const_cast<Connection *>(this)->waitOpen();
     return m_lost || (m_att && m_att->lost);
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -109,6 +110,13 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     void open(const ConnectParams &params);
+    // Opens on a worker thread and returns at once, so that the caller can
+    // go on with other work while the engine loads and attaches.
+    // finishOpen() waits for it and throws what open() would have thrown.
+    // Any other call waits for the worker first (a failure is then kept for
+    // finishOpen()).
+    void openInBackground(const ConnectParams &params);
+    void finishOpen();
     void close();
     bool isOpen() const;
     // A call on this connection failed because the link to the server broke.
@@ -138,9 +146,14 @@ public:
     void dropDatabase();
 
 private:
+    struct PendingOpen;
     Transaction startTransaction(bool readOnly);
     Transaction leitura();
+    // Joins a background open and takes over its attachment or its error.
+    void waitOpen();
 
+    std::unique_ptr<PendingOpen> m_pending;
+    std::exception_ptr m_openError;  // of a background open, until finishOpen()
     std::shared_ptr<AttachmentState> m_att;
     ConnectParams m_params;
     bool m_lost = false;  // closed because the link broke: reopen on the next begin()

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QListView>
 #include <QPixmap>
 #include <QTextCursor>
 
@@ -444,12 +445,68 @@ void CampoLista::mostra()
     m_mostrando = false;
 }
 
+// The rows of a lookup: the list record set's rows in its order, or, while
+// a list read on demand is closed, the one row of the field's code.
+class ModeloLookup : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    dados::RecordSet *lista = nullptr;
+    int chave = -1, nome = -1;
+    bool completo = false;             // the rows are the list's
+    QString codigoAvulso, nomeAvulso;  // the one row otherwise (none when the code is empty)
+    std::function<void()> aoFaltar;    // reads the list
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        if (parent.isValid())
+            return 0;
+        if (completo)
+            return lista && chave >= 0 && nome >= 0 ? lista->quantidade() : 0;
+        return codigoAvulso.isEmpty() ? 0 : 1;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        if (!completo)
+            return nomeAvulso;
+        return lista->textoNaLinha(index.row(), nome);
+    }
+    // A row beyond the one shown is a row of the whole list: it is read now.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
+    {
+        if (!completo && aoFaltar && row >= rowCount(parent) && row >= 0 && !parent.isValid())
+            aoFaltar();
+        return QAbstractListModel::index(row, column, parent);
+    }
+    QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                          Qt::MatchFlags flags) const override
+    {
+        if (!completo && aoFaltar)
+            aoFaltar();
+        return QAbstractListModel::match(index(start.row(), start.column()), role, value, hits, flags);
+    }
+    void reinicia()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+};
+
 CampoLookup::CampoLookup(const QString &nome, dados::RecordSet *rs, const QString &campo, dados::RecordSet *lista,
                          const QString &campoChaveLista, const QString &campoNomeLista, QWidget *parent)
     : ComboSomenteLeitura(parent), m_lista(lista), m_chaveLista(campoChaveLista), m_nomeLista(campoNomeLista)
 {
     setObjectName(nome);
     setEditable(false);
+    // The box keeps the size it is given: its width never comes from reading
+    // every name.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_modelo = new ModeloLookup(this);
+    m_modelo->lista = lista;
+    setModel(m_modelo);
     liga(this, rs, campo);
     if (lista)
         connect(lista, &dados::RecordSet::dadosMudaram, this, [this] { recarregaLista(); });
@@ -465,23 +522,62 @@ CampoLookup::~CampoLookup()
     desliga();
 }
 
+void CampoLookup::setListaSobDemanda(dados::RecordSet *porCodigo)
+{
+    m_porCodigo = porCodigo;
+    m_modelo->aoFaltar = [this] { carregaLista(); };
+    recarregaLista();
+}
+
+void CampoLookup::carregaLista()
+{
+    if (!m_lista || m_lista->aberto())
+        return;
+    m_lista->abre();
+    m_lista->ordenaPor(m_nomeLista);
+}
+
 void CampoLookup::recarregaLista()
 {
     m_mostrando = true;
-    clear();
-    m_codigos.clear();
-    if (m_lista && m_lista->aberto() && m_lista->temCampo(m_chaveLista) && m_lista->temCampo(m_nomeLista)) {
-        const int k = m_lista->indiceCampo(m_chaveLista);
-        const int n = m_lista->indiceCampo(m_nomeLista);
-        QStringList nomes;
-        for (int i = 0; i < m_lista->quantidade(); ++i) {
-            m_codigos << m_lista->textoNaLinha(i, k);
-            nomes << m_lista->textoNaLinha(i, n);
-        }
-        addItems(nomes);
-    }
+    m_linhas.clear();
+    m_nomes.clear();  // a name may have changed
+    const bool aberta = m_lista && m_lista->aberto();
+    m_modelo->completo = aberta || !m_porCodigo;
+    m_modelo->chave = aberta ? m_lista->indiceCampo(m_chaveLista) : -1;
+    m_modelo->nome = aberta ? m_lista->indiceCampo(m_nomeLista) : -1;
+    m_modelo->codigoAvulso.clear();
+    m_modelo->nomeAvulso.clear();
+    m_modelo->reinicia();
     m_mostrando = false;
     mostra();
+}
+
+int CampoLookup::linhaDoCodigo(const QString &codigo)
+{
+    if (m_modelo->chave < 0)
+        return -1;
+    if (m_linhas.isEmpty())
+        for (int i = m_lista->quantidade() - 1; i >= 0; --i)  // the first of equal codes wins
+            m_linhas.insert(m_lista->textoNaLinha(i, m_modelo->chave), i);
+    return m_linhas.value(codigo, -1);
+}
+
+QString CampoLookup::nomeDoCodigo(const QString &codigo)
+{
+    const auto achado = m_nomes.constFind(codigo);
+    if (achado != m_nomes.cend())
+        return *achado;
+    QString nome;
+    m_porCodigo->fecha();
+    m_porCodigo->setParametro(QStringLiteral("CODIGO"), m_rs->valor(m_campo));
+    m_porCodigo->abre();
+    const int n = m_porCodigo->indiceCampo(m_nomeLista);
+    if (!m_porCodigo->vazio() && n >= 0)
+        nome = m_porCodigo->textoNaLinha(0, n);
+    m_porCodigo->fecha();
+    m_nomes.insert(codigo, nome);
+    return nome;
 }
 
 void CampoLookup::mostra()
@@ -491,7 +587,18 @@ void CampoLookup::mostra()
     m_mostrando = true;
     bool editando = false;
     const QString t = valorDoCampo(m_rs, m_campo, editando) ? m_rs->texto(m_campo) : QString();
-    setCurrentIndex(t.isEmpty() ? -1 : int(m_codigos.indexOf(t)));
+    if (m_modelo->completo) {
+        setCurrentIndex(t.isEmpty() ? -1 : linhaDoCodigo(t));
+    } else {
+        const QString nome = t.isEmpty() ? QString() : nomeDoCodigo(t);
+        const QString codigo = nome.isNull() ? QString() : t;
+        if (codigo != m_modelo->codigoAvulso || nome != m_modelo->nomeAvulso) {
+            m_modelo->codigoAvulso = codigo;
+            m_modelo->nomeAvulso = nome;
+            m_modelo->reinicia();
+        }
+        setCurrentIndex(codigo.isEmpty() ? -1 : 0);
+    }
     m_mostrando = false;
 }
 
@@ -502,9 +609,22 @@ void CampoLookup::escolheAtual()
         return;
     }
     const int i = currentIndex();
-    if (i < 0 || i >= m_codigos.size())
+    if (i < 0 || i >= m_modelo->rowCount())
         return;
-    m_rs->setTexto(m_campo, m_codigos.at(i));
+    const QString codigo =
+        m_modelo->completo ? m_lista->textoNaLinha(i, m_modelo->chave) : m_modelo->codigoAvulso;
+    m_rs->setTexto(m_campo, codigo);
+}
+
+void CampoLookup::showPopup()
+{
+    if (!m_somenteLeitura) {
+        guardado([this] { carregaLista(); });
+        // One row's height stands for all: no measuring of every name.
+        if (auto *lista = qobject_cast<QListView *>(view()))
+            lista->setUniformItemSizes(true);
+    }
+    ComboSomenteLeitura::showPopup();
 }
 
 void CampoLookup::keyPressEvent(QKeyEvent *e)
@@ -514,7 +634,17 @@ void CampoLookup::keyPressEvent(QKeyEvent *e)
         e->ignore();
         return;
     }
+    // Typing a name or stepping through the names needs the whole list.
+    if (!m_somenteLeitura && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab && e->key() != Qt::Key_Escape)
+        guardado([this] { carregaLista(); });
     ComboSomenteLeitura::keyPressEvent(e);
+}
+
+void CampoLookup::wheelEvent(QWheelEvent *e)
+{
+    if (!m_somenteLeitura)
+        guardado([this] { carregaLista(); });
+    ComboSomenteLeitura::wheelEvent(e);
 }
 
 // ------------------------------------------------------------ QuadroFoto

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -180,8 +181,11 @@ private:
     bool m_mostrando = false;
 };
 
+class ModeloLookup;
+
 // Lookup combo box: shows the name of the list row whose code equals the
-// bound field; choosing a name writes that row's code into the field.
+// bound field; choosing a name writes that row's code into the field. The
+// names come from a model over the list record set, in its order.
 class CampoLookup : public ComboSomenteLeitura, public ControleDados
 {
     Q_OBJECT
@@ -200,14 +204,33 @@ public:
     // Writes the code of the row shown into the field (not while browsing).
     void escolheAtual();
 
+    // A long list (the products) is read only when the user first reaches
+    // for it: a key typed into the box, its drop-down, or any row asked for
+    // by position. Until then, and while the list is closed, the box shows
+    // the name of the field's code read through `porCodigo`: the list's
+    // columns, one row, parameter :CODIGO.
+    void setListaSobDemanda(dados::RecordSet *porCodigo);
+    // Reads the list (ordered by name) unless it is open.
+    void carregaLista();
+
+    void showPopup() override;
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
 
 private:
     void recarregaLista();
+    int linhaDoCodigo(const QString &codigo);
+    // Name of a code while the list is closed (null when there is none).
+    QString nomeDoCodigo(const QString &codigo);
+
     QPointer<dados::RecordSet> m_lista;
+    QPointer<dados::RecordSet> m_porCodigo;
     QString m_chaveLista, m_nomeLista;
-    QStringList m_codigos;
+    ModeloLookup *m_modelo = nullptr;
+    QHash<QString, int> m_linhas;       // code -> row of the list, made when first needed
+    QHash<QString, QString> m_nomes;    // names read by code while the list is closed
     bool m_mostrando = false;
 };
 
