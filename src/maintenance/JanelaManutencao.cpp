@@ -77,6 +77,14 @@ Value JanelaManutencao::valorAoFechar(const QString &classe, const QString &camp
     return valoresAoFechar().value(classe).value(campo.toUpper());
 }
 
+Controle &DeclaracaoJanela::controle(const QString &nome)
+{
+    for (Controle &c : controles)
+        if (c.nome == nome)
+            return c;
+    throw dados::Erro(QStringLiteral("%1: controle '%2' não declarado.").arg(classe, nome));
+}
+
 QWidget *JanelaManutencao::controle(const QString &nome) const
 {
     return m_porNome.value(nome);

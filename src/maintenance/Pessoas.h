@@ -11,9 +11,6 @@ DeclaracaoModulo declaracaoRequisitantes();
 DeclaracaoJanela janelaFornecedores();
 DeclaracaoJanela janelaRequisitantes();
 
-// The states in the order of the drop-down list "UF".
-QStringList estadosBrasileiros();
-
 // The window of either register: the person-type rule on saving and the
 // duplicate search of both numbers.
 class JanelaPessoas : public JanelaManutencao
