@@ -63,22 +63,15 @@ DeclaracaoJanela janelaOrgao()
 using fb::Value;
 namespace contribuinte = manutencao::contribuinte;
 
-TFrm_Orgao::TFrm_Orgao(QWidget *owner) : JanelaManutencao(manutencao::janelaOrgao(), owner)
+TFrm_Orgao::TFrm_Orgao(QWidget *owner)
+    : JanelaComFoto(manutencao::janelaOrgao(), QStringLiteral("Símbolo"), QStringLiteral("B_SIMBOLO"), owner)
 {
     connect(qobject_cast<controles::CampoEdit *>(controle(QStringLiteral("K1"))), &controles::CampoEdit::saiu, this,
             [this] { guardado([this] { K1Exit(); }); });
     connect(qobject_cast<controles::CampoEdit *>(controle(QStringLiteral("C25J"))), &controles::CampoEdit::saiu, this,
             [this] { guardado([this] { C25JExit(); }); });
-    connect(findChild<QPushButton *>(QStringLiteral("Botao_Ver_FOTO")), &QPushButton::clicked, this,
-            [this] { guardado([this] { Botao_Ver_FOTOClick(); }); });
-    connect(findChild<QPushButton *>(QStringLiteral("Botao_Inserir_Foto")), &QPushButton::clicked, this,
-            [this] { guardado([this] { Botao_Inserir_FotoClick(); }); });
     connect(findChild<QPushButton *>(QStringLiteral("Botao_WebCam")), &QPushButton::clicked, this,
             [this] { Botao_WebCamClick(); });
-    connect(PageControl1(), &QTabWidget::currentChanged, this, [this](int i) {
-        if (PageControl1()->widget(i) == aba(QStringLiteral("Símbolo")))
-            guardado([this] { TabSheet1Show(); });
-    });
 }
 
 // The searches run on every exit from the control, as the organisation's
@@ -122,20 +115,6 @@ bool TFrm_Orgao::regrasSalvar()
 
 void TFrm_Orgao::TabSheet1Show()
 {
-    const bool editando = cdsDados()->editandoOuInserindo();
-    findChild<QPushButton *>(QStringLiteral("Botao_Inserir_Foto"))->setEnabled(editando);
-    findChild<QPushButton *>(QStringLiteral("Botao_WebCam"))->setEnabled(editando);
-    findChild<QPushButton *>(QStringLiteral("Botao_Ver_FOTO"))->click();
-}
-
-void TFrm_Orgao::Botao_Ver_FOTOClick()
-{
-    manutencao::foto::mostra(findChild<controles::QuadroFoto *>(QStringLiteral("Image1")), *cdsDados(),
-                             QStringLiteral("B_SIMBOLO"));
-}
-
-void TFrm_Orgao::Botao_Inserir_FotoClick()
-{
-    manutencao::foto::escolhe(this, *cdsDados(), QStringLiteral("B_SIMBOLO"));
-    Botao_Ver_FOTOClick();
+    findChild<QPushButton *>(QStringLiteral("Botao_WebCam"))->setEnabled(cdsDados()->editandoOuInserindo());
+    JanelaComFoto::TabFotoShow();
 }

@@ -53,17 +53,9 @@ DeclaracaoJanela janelaProdutos()
 
 } // namespace manutencao
 
-TFrm_Produtos::TFrm_Produtos(QWidget *owner) : JanelaManutencao(manutencao::janelaProdutos(), owner)
+TFrm_Produtos::TFrm_Produtos(QWidget *owner)
+    : JanelaComFoto(manutencao::janelaProdutos(), QStringLiteral("Foto"), QStringLiteral("B_FOTO"), owner)
 {
-    connect(findChild<QPushButton *>(QStringLiteral("Botao_Ver_FOTO")), &QPushButton::clicked, this,
-            [this] { guardado([this] { Botao_Ver_FOTOClick(); }); });
-    connect(findChild<QPushButton *>(QStringLiteral("Botao_Inserir_Foto")), &QPushButton::clicked, this,
-            [this] { guardado([this] { Botao_Inserir_FotoClick(); }); });
-    connect(PageControl1(), &QTabWidget::currentChanged, this, [this](int i) {
-        if (PageControl1()->widget(i) == aba(QStringLiteral("Foto")))
-            guardado([this] { TabFotoShow(); });
-    });
-
     // Stock figures are not fields of the product: plain read-only boxes.
     QWidget *pagina = aba(QStringLiteral("Cadastro"));
     auto caixa = [pagina](const QString &nome, const QString &rotulo, QRect lugar) {
@@ -109,22 +101,4 @@ void TFrm_Produtos::mostraSaldo()
 void TFrm_Produtos::Botao_FichaClick()
 {
     reports::abreFichaDoProduto(int(cdsDados()->valor(QStringLiteral("I_PRODUTO")).toInt()), this);
-}
-
-void TFrm_Produtos::TabFotoShow()
-{
-    findChild<QPushButton *>(QStringLiteral("Botao_Inserir_Foto"))->setEnabled(cdsDados()->editandoOuInserindo());
-    findChild<QPushButton *>(QStringLiteral("Botao_Ver_FOTO"))->click();
-}
-
-void TFrm_Produtos::Botao_Ver_FOTOClick()
-{
-    manutencao::foto::mostra(findChild<controles::QuadroFoto *>(QStringLiteral("Image1")), *cdsDados(),
-                             QStringLiteral("B_FOTO"));
-}
-
-void TFrm_Produtos::Botao_Inserir_FotoClick()
-{
-    manutencao::foto::escolhe(this, *cdsDados(), QStringLiteral("B_FOTO"));
-    Botao_Ver_FOTOClick();
 }

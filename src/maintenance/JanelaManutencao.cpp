@@ -54,6 +54,8 @@ JanelaManutencao::JanelaManutencao(const DeclaracaoJanela &declaracao, QWidget *
         throw dados::Erro(QStringLiteral("%1: sem módulo de dados.").arg(m_decl.classe));
     criaControles();
     FormCreate();
+    if (m_decl.aoCriar)
+        m_decl.aoCriar(*this);
 }
 
 JanelaManutencao::~JanelaManutencao()

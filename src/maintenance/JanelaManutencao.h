@@ -35,6 +35,8 @@ class QToolButton;
 // and is registered with abertura::registraJanela("TFrm_X", factory).
 namespace manutencao {
 
+class JanelaManutencao;
+
 enum class TipoControle {
     Rotulo,        // a plain label (the text in `rotulo`)
     Edit,          // TDBEdit
@@ -95,6 +97,9 @@ struct DeclaracaoJanela
     bool switchMemo = true;          // the switch also handles memo boxes
     bool switchLookup = true;        // ... and lookup combo boxes
     std::function<ModuloDados *(QObject *owner)> criaModulo;
+    // The register's own rules, wired once the window stands: exit searches,
+    // save checks (adicionaRegraAoSalvar), tab order.
+    std::function<void(JanelaManutencao &)> aoCriar;
 
     // The declared control of that name (what a register's rules complete);
     // raises an error when there is none.
@@ -213,6 +218,15 @@ private:
     bool m_procurando = false;
     bool m_fechando = false;
     std::vector<std::function<bool()>> m_regrasAoSalvar;
+};
+
+// The window of a register whose rules all sit in its declaration: a class
+// of its own only for its name ("TFrm_Setores").
+template<DeclaracaoJanela (*declaracao)(), typename Base = JanelaManutencao>
+class Cadastro : public Base
+{
+public:
+    explicit Cadastro(QWidget *owner = nullptr) : Base(declaracao(), owner) {}
 };
 
 } // namespace manutencao

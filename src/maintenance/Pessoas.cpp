@@ -3,6 +3,8 @@
 #include "maintenance/Contribuinte.h"
 #include "maintenance/Declaracoes.h"
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace manutencao {
@@ -59,6 +61,21 @@ DeclaracaoJanela janela(const Pessoa &p)
         contribuinte::verificaAoAlterar(*m->cdsDados(), u"CNPJ"_s, Tipo::CNPJ);  // cdsDadosCNPJChange
         return m;
     };
+    regras.aoCriar = [&p](JanelaManutencao &janela) {
+        janela.adicionaRegraAoSalvar([&janela] { return contribuinte::regraTipoPessoa(janela); });
+        // C10JExit and C11Exit: the record's own code is excluded from the search.
+        const QString codigo = p.valores[u"codigo"_s];
+        for (const auto &[controle, campo, tipo] : {std::tuple{u"C10J"_s, u"CPF"_s, Tipo::CPF},
+                                                    std::tuple{u"C11"_s, u"CNPJ"_s, Tipo::CNPJ}})
+            contribuinte::ligaBuscaDuplicado(
+                janela, {controle, campo, tipo,
+                         u"SELECT %1,%2 FROM %3 WHERE %1=:NUMERO AND %2<>:CODIGO"_s.arg(campo, codigo, p.tabela),
+                         codigo, 1, false});
+        // After the last field the buttons take the focus "&Salvar" first.
+        QWidget::setTabOrder(janela.controle(u"C21"_s), janela.controle(u"Botao_Salvar"_s));
+        QWidget::setTabOrder(janela.controle(u"Botao_Salvar"_s), janela.controle(u"Botao_Novo"_s));
+        QWidget::setTabOrder(janela.controle(u"Botao_Novo"_s), janela.controle(u"Botao_Alterar"_s));
+    };
     return leTabela(Arquivo, p.valores).janela(regras);
 }
 
@@ -69,40 +86,4 @@ DeclaracaoModulo declaracaoRequisitantes() { return modulo(Requisitantes); }
 DeclaracaoJanela janelaFornecedores() { return janela(Fornecedores); }
 DeclaracaoJanela janelaRequisitantes() { return janela(Requisitantes); }
 
-JanelaPessoas::JanelaPessoas(const DeclaracaoJanela &declaracao, const QString &campoCodigo, const QString &tabela,
-                             QWidget *owner)
-    : JanelaManutencao(declaracao, owner)
-{
-    // C10JExit and C11Exit: the record's own code is excluded from the search.
-    contribuinte::ligaBuscaDuplicado(
-        *this, {u"C10J"_s, u"CPF"_s, Tipo::CPF,
-                u"SELECT CPF,%1 FROM %2 WHERE CPF=:NUMERO AND %1<>:CODIGO"_s.arg(campoCodigo, tabela),
-                campoCodigo, 1, false});
-    contribuinte::ligaBuscaDuplicado(
-        *this, {u"C11"_s, u"CNPJ"_s, Tipo::CNPJ,
-                u"SELECT CNPJ,%1 FROM %2 WHERE CNPJ=:NUMERO AND %1<>:CODIGO"_s.arg(campoCodigo, tabela),
-                campoCodigo, 1, false});
-    // After the last field the buttons take the focus "&Salvar" first.
-    QWidget::setTabOrder(controle(u"C21"_s), controle(u"Botao_Salvar"_s));
-    QWidget::setTabOrder(controle(u"Botao_Salvar"_s), controle(u"Botao_Novo"_s));
-    QWidget::setTabOrder(controle(u"Botao_Novo"_s), controle(u"Botao_Alterar"_s));
-}
-
-bool JanelaPessoas::regrasSalvar()
-{
-    return contribuinte::regraTipoPessoa(*this);
-}
-
 } // namespace manutencao
-
-TFrm_Fornecedores::TFrm_Fornecedores(QWidget *owner)
-    : JanelaPessoas(manutencao::janelaFornecedores(), u"IDFORNECEDOR"_s, u"FORNECEDORES"_s,
-                    owner)
-{
-}
-
-TFrm_Requisitantes::TFrm_Requisitantes(QWidget *owner)
-    : JanelaPessoas(manutencao::janelaRequisitantes(), u"IDREQUISITANTE"_s,
-                    u"REQUISITANTES"_s, owner)
-{
-}

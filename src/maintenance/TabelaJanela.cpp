@@ -481,6 +481,7 @@ DeclaracaoJanela TabelaJanela::janela(const DeclaracaoJanela &regras) const
     j.switchMemo = regras.switchMemo;
     j.switchLookup = regras.switchLookup;
     j.criaModulo = regras.criaModulo;
+    j.aoCriar = regras.aoCriar;
     return j;
 }
 

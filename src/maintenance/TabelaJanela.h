@@ -20,7 +20,7 @@ public:
     // from it), and the text codes completed with zeros.
     DeclaracaoModulo modulo(DeclaracaoModulo regras) const;
     // The window: its layout from the table; class, deletion checks, first
-    // record, switches and data module from `regras`.
+    // record, switches, data module and rules from `regras`.
     DeclaracaoJanela janela(const DeclaracaoJanela &regras) const;
 
     const QString &arquivo() const { return m_arquivo; }

@@ -57,10 +57,3 @@ DeclaracaoJanela janelaGruposProdutos() { return janela(GruposProdutos); }
 DeclaracaoJanela janelaTipoOperacao() { return janela(TipoOperacao); }
 
 } // namespace manutencao
-
-TFrm_TipoUnidade::TFrm_TipoUnidade(QWidget *owner) : JanelaManutencao(manutencao::janelaTipoUnidade(), owner) {}
-TFrm_GruposProdutos::TFrm_GruposProdutos(QWidget *owner)
-    : JanelaManutencao(manutencao::janelaGruposProdutos(), owner)
-{
-}
-TFrm_TipoOperacao::TFrm_TipoOperacao(QWidget *owner) : JanelaManutencao(manutencao::janelaTipoOperacao(), owner) {}

@@ -50,6 +50,19 @@ DeclaracaoJanela janelaUnidades()
         contribuinte::verificaAoAlterar(*m->cdsDados(), u"CNPJ"_s, Tipo::CNPJ);  // cdsDadosCNPJChange
         return m;
     };
+    regras.aoCriar = [](JanelaManutencao &janela) {
+        // The masked box always shows its punctuation, so the required-fields
+        // check cannot see a missing CNPJ.
+        janela.adicionaRegraAoSalvar([&janela] {
+            return contribuinte::exigeNumero(janela, u"CNPJ"_s, 18, u"Atenção, procedimento cancelado! Informe CNPJ."_s,
+                                             u"C150J"_s);
+        });
+        // C150JExit: units may not share a CNPJ.
+        contribuinte::ligaBuscaDuplicado(
+            janela, {u"C150J"_s, u"CNPJ"_s, Tipo::CNPJ,
+                     u"SELECT CNPJ,IDUNIDADE FROM UNIDADES WHERE CNPJ=:NUMERO AND IDUNIDADE<>:CODIGO"_s,
+                     u"IDUNIDADE"_s, 1, false});
+    };
     return leTabela(Unidades).janela(regras);
 }
 
@@ -62,22 +75,3 @@ DeclaracaoJanela janelaSetores()
 }
 
 } // namespace manutencao
-
-TFrm_Unidades::TFrm_Unidades(QWidget *owner) : JanelaManutencao(manutencao::janelaUnidades(), owner)
-{
-    // C150JExit: units may not share a CNPJ.
-    manutencao::contribuinte::ligaBuscaDuplicado(
-        *this, {u"C150J"_s, u"CNPJ"_s, manutencao::contribuinte::Tipo::CNPJ,
-                u"SELECT CNPJ,IDUNIDADE FROM UNIDADES WHERE CNPJ=:NUMERO AND IDUNIDADE<>:CODIGO"_s, u"IDUNIDADE"_s, 1,
-                false});
-}
-
-bool TFrm_Unidades::regrasSalvar()
-{
-    // The masked box always shows its punctuation, so the required-fields
-    // check cannot see a missing CNPJ.
-    return manutencao::contribuinte::exigeNumero(*this, u"CNPJ"_s, 18, u"Atenção, procedimento cancelado! Informe CNPJ."_s,
-                                                 u"C150J"_s);
-}
-
-TFrm_Setores::TFrm_Setores(QWidget *owner) : JanelaManutencao(manutencao::janelaSetores(), owner) {}
