@@ -29,7 +29,8 @@
 //
 // A cell may hold {nome}, replaced by the value the .cpp hands in. Anything
 // else is refused: an unknown section, column, property, kind or option, a
-// bad number, a missing cell, a control on a tab the window does not have.
+// bad number, a missing cell, a control or grid column bound to a field that
+// [campos] does not have, a control on a tab the window does not have.
 #include "maintenance/TabelaJanela.h"
 
 #include "maintenance/Declaracoes.h"
