@@ -14,6 +14,14 @@ using Fabrica = std::function<QDialog *(QWidget *owner)>;
 
 // Registers the window class "TFrm_..." with the function that creates it.
 void registraJanela(const QString &classe, Fabrica fabrica);
+// Registers each window class under its own class name.
+template<typename... Janelas>
+void registraJanelas()
+{
+    (registraJanela(QString::fromLatin1(Janelas::staticMetaObject.className()),
+                    [](QWidget *owner) -> QDialog * { return new Janelas(owner); }),
+     ...);
+}
 bool janelaExiste(const QString &classe);
 // Forgets a registered window class (tests).
 void removeJanela(const QString &classe);

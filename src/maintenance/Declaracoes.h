@@ -1,12 +1,13 @@
 #pragma once
 
 #include "maintenance/JanelaManutencao.h"
+#include "maintenance/TabelaJanela.h"
 
 #include <QStringView>
 
-// What the register declarations are written with. A window's controls are
-// listed one a line in the order of the window (its tab order) as name,
-// kind, field, label and place; a statement is written as its own lines.
+// What the register declarations are written with. A window's controls and a
+// record's fields are a table file (TabelaJanela.h); what stays in C++ is
+// what is logic: statements, rules, start values and the data module.
 namespace manutencao {
 
 using namespace Qt::StringLiterals;
@@ -15,33 +16,22 @@ using namespace Qt::StringLiterals;
 // after the opening quote is only layout.
 QStringList sql(QStringView texto);
 
+// The search list statement of a register: the columns (expressions over
+// the table's alias A), one a line, ordered by the first.
+QStringList pesquisa(const QString &tabela, const QStringList &colunas);
+
 // The fields of a register followed by the typing stamps every one ends with.
 QVector<dados::Campo> comCarimbos(QVector<dados::Campo> campos);
 
-// "ddd": the record's code, given by the system, shown silver and skipped by Tab.
-Controle codigoAutomatico(const QString &campo, const QRect &lugar, const QString &rotulo = u"Código"_s);
+// The deletion check of a record whose `campo` the `tabelas` refer to: one
+// count a table, the key following as a parameter.
+QStringList referencias(const QString &campo, const QStringList &tabelas);
 
-// A referred register picked three ways, in a row at `topo`: its code box,
-// the combo box over the data module's list, and the pick-or-include button
-// "Alt+&N" that opens the register and refreshes the list.
-struct Referencia
+// The data module of a window, made from a module declaration.
+template<DeclaracaoModulo (*declaracao)()>
+ModuloDados *criaModulo(QObject *owner)
 {
-    QString caixa = u"C11J"_s;
-    QString combo = u"C91J"_s;
-    QString botao = u"SpeedButton1"_s;
-    QString tecla = u"1"_s;
-    QString campo;
-    QString rotulo;
-    QString lista;
-    QString janela;
-    int esquerda = 99;
-    int topo = 0;
-    int topoBotao = -1;  // the button sits a pixel higher unless told
-};
-QVector<Controle> referencia(const Referencia &r);
-
-// The picture of a record on its own tab: the frame, "Escolha Foto" and the
-// hidden "Ver Foto".
-QVector<Controle> controlesFoto(const QString &aba);
+    return new ModuloDados(declaracao(), owner);
+}
 
 } // namespace manutencao

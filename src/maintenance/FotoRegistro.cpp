@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace manutencao::foto {
 
@@ -56,3 +58,38 @@ void escolhe(QWidget *pai, dados::RecordSet &rs, const QString &campo)
 }
 
 } // namespace manutencao::foto
+
+namespace manutencao {
+
+JanelaComFoto::JanelaComFoto(const DeclaracaoJanela &declaracao, const QString &aba, const QString &campo,
+                             QWidget *owner)
+    : JanelaManutencao(declaracao, owner), m_campo(campo)
+{
+    connect(findChild<QPushButton *>(QStringLiteral("Botao_Ver_FOTO")), &QPushButton::clicked, this,
+            [this] { guardado([this] { Botao_Ver_FOTOClick(); }); });
+    connect(findChild<QPushButton *>(QStringLiteral("Botao_Inserir_Foto")), &QPushButton::clicked, this,
+            [this] { guardado([this] { Botao_Inserir_FotoClick(); }); });
+    connect(PageControl1(), &QTabWidget::currentChanged, this, [this, aba](int i) {
+        if (PageControl1()->widget(i) == this->aba(aba))
+            guardado([this] { TabFotoShow(); });
+    });
+}
+
+void JanelaComFoto::TabFotoShow()
+{
+    findChild<QPushButton *>(QStringLiteral("Botao_Inserir_Foto"))->setEnabled(cdsDados()->editandoOuInserindo());
+    findChild<QPushButton *>(QStringLiteral("Botao_Ver_FOTO"))->click();
+}
+
+void JanelaComFoto::Botao_Ver_FOTOClick()
+{
+    foto::mostra(findChild<controles::QuadroFoto *>(QStringLiteral("Image1")), *cdsDados(), m_campo);
+}
+
+void JanelaComFoto::Botao_Inserir_FotoClick()
+{
+    foto::escolhe(this, *cdsDados(), m_campo);
+    Botao_Ver_FOTOClick();
+}
+
+} // namespace manutencao

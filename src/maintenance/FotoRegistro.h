@@ -1,5 +1,6 @@
 #pragma once
 
+#include "maintenance/JanelaManutencao.h"
 #include "platform/data/RecordSet.h"
 #include "platform/widgets/ControlesDados.h"
 
@@ -21,3 +22,30 @@ void mostra(controles::QuadroFoto *quadro, const dados::RecordSet &rs, const QSt
 void escolhe(QWidget *pai, dados::RecordSet &rs, const QString &campo);
 
 } // namespace manutencao::foto
+
+namespace manutencao {
+
+// A register window with the record's picture on a tab of its own: the
+// frame Image1, "Escolha Foto" (Botao_Inserir_Foto) and the hidden "Ver Foto"
+// (Botao_Ver_FOTO) of its table, over the byte field `campo`.
+class JanelaComFoto : public JanelaManutencao
+{
+    Q_OBJECT
+public:
+    JanelaComFoto(const DeclaracaoJanela &declaracao, const QString &aba, const QString &campo,
+                  QWidget *owner = nullptr);
+
+    // Shows the stored picture.
+    void Botao_Ver_FOTOClick();
+    // Asks for a JPEG file while the record is being edited, and shows it.
+    void Botao_Inserir_FotoClick();
+
+protected:
+    // The picture's tab is shown: "Escolha Foto" only while editing, then the picture.
+    virtual void TabFotoShow();
+
+private:
+    QString m_campo;
+};
+
+} // namespace manutencao

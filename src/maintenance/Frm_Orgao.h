@@ -1,29 +1,22 @@
 #pragma once
 
-#include "maintenance/JanelaManutencao.h"
+#include "maintenance/Cadastros.h"
+#include "maintenance/FotoRegistro.h"
 
 // The organisation's own record, keyed by its CNPJ, with its emblem.
-namespace manutencao {
-
-DeclaracaoModulo declaracaoOrgao();
-DeclaracaoJanela janelaOrgao();
-
-} // namespace manutencao
-
-class TFrm_Orgao : public manutencao::JanelaManutencao
+class TFrm_Orgao : public manutencao::JanelaComFoto
 {
     Q_OBJECT
 public:
     explicit TFrm_Orgao(QWidget *owner = nullptr);
 
+    void Botao_WebCamClick() {}
     // true when another record holds the number
     bool K1Exit();
     bool C25JExit();
     void TabSheet1Show();
-    void Botao_Ver_FOTOClick();
-    void Botao_Inserir_FotoClick();
-    void Botao_WebCamClick() {}
 
 protected:
+    void TabFotoShow() override { TabSheet1Show(); }
     bool regrasSalvar() override;
 };

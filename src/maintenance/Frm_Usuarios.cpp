@@ -15,56 +15,24 @@ using namespace Qt::StringLiterals;
 
 namespace manutencao {
 
-using dados::Campo;
-
 DeclaracaoModulo declaracaoUsuarios()
 {
-    return {
+    DeclaracaoModulo d = leTabela(u":/maintenance/telas/TFrm_Usuarios.tsv"_s).modulo({
         .nome = u"dmUsuarios"_s,
         .tabela = u"USUARIOS"_s,
         .nomeRecordSet = u"cdsUsuarios"_s,
-        // The password columns hold Argon2id hash strings, hence their width.
-        .campos = comCarimbos({
-            Campo::texto(u"IDUSUARIO"_s, 4, u"Código"_s).comoChave(),
-            Campo::texto(u"USUARIO"_s, 100, u"Usuário"_s),
-            Campo::texto(u"CPF"_s, 14, u"C P F"_s).comMascara(u"###.###.###-##"_s),
-            Campo::texto(u"SENHA"_s, 128, u"Senha"_s),
-            Campo::texto(u"CONFIRMA"_s, 128, u"Confirma Senha"_s),
-            Campo::texto(u"NIVEL"_s, 50, u"Nível"_s),
-        }),
-        .sqlPesquisa = sql(uR"(
-SELECT
- A.IDUSUARIO,
- UPPER(A.USUARIO) AS USUARIO,
- UPPER(A.CPF) AS CPF
-FROM
- USUARIOS A
-ORDER BY
- A.IDUSUARIO)"),
-        .campoCodigo = u"IDUSUARIO"_s,
-        .carimboAntesDoCodigo = true,
-        .codigoDeNovoAoGravar = false,
-        .camposCompletados = {u"IDUSUARIO"_s},
-    };
+    });
+    d.sqlPesquisa = pesquisa(u"USUARIOS"_s, {u"A.IDUSUARIO"_s, u"UPPER(A.USUARIO) AS USUARIO"_s, u"UPPER(A.CPF) AS CPF"_s});
+    d.campoCodigo = u"IDUSUARIO"_s;
+    d.carimboAntesDoCodigo = true;
+    d.codigoDeNovoAoGravar = false;
+    return d;
 }
 
 DeclaracaoJanela janelaUsuarios()
 {
-    using enum TipoControle;
-    return {
+    DeclaracaoJanela j = leTabela(u":/maintenance/telas/TFrm_Usuarios.tsv"_s).janela({
         .classe = u"TFrm_Usuarios"_s,
-        .titulo = u"Usuários"_s,
-        .area = {706, 293},
-        // The two password boxes (C3J, C4J) are the window's own controls.
-        .controles = {
-            {.nome = u"K1J"_s, .tipo = Edit,  .campo = u"IDUSUARIO"_s, .rotulo = u"Código"_s,  .lugar = {100, 30, 80, 20}},
-            {.nome = u"C1J"_s, .tipo = Edit,  .campo = u"USUARIO"_s,   .rotulo = u"Usuário"_s, .lugar = {100, 75, 400, 20}},
-            {.nome = u"K2J"_s, .tipo = Edit,  .campo = u"CPF"_s,       .rotulo = u"C P F"_s,   .lugar = {100, 120, 130, 20}},
-            {.nome = u"C5"_s,  .tipo = Lista, .campo = u"NIVEL"_s,     .rotulo = u"Nível"_s,   .lugar = {530, 120, 150, 21}, .itens = usuarios::niveis()},
-        },
-        .colunasPesquisa = {{u"IDUSUARIO"_s, u"Código"_s, 70}, {u"USUARIO"_s, u"Usuário"_s, 350}, {u"CPF"_s, u"C P F"_s, 120}},
-        .primeiroNovo = u"K1J"_s,
-        .primeiroAlterar = u"C1J"_s,
         .primeiraChave = fb::Value(u"0001"_s),
         .switchMemo = false,
         .switchLookup = false,
@@ -74,7 +42,9 @@ DeclaracaoJanela janelaUsuarios()
                 contribuinte::verificaAoAlterar(*m->cdsDados(), u"CPF"_s, contribuinte::Tipo::CPF);  // cdsUsuariosCPFChange
                 return m;
             },
-    };
+    });
+    j.controle(u"C5"_s).itens = usuarios::niveis();
+    return j;
 }
 
 } // namespace manutencao

@@ -1,16 +1,9 @@
 #pragma once
 
+#include "maintenance/Cadastros.h"
 #include "maintenance/CampoSenha.h"
-#include "maintenance/JanelaManutencao.h"
 
 // The users register: code, name, CPF, password typed twice and level.
-namespace manutencao {
-
-DeclaracaoModulo declaracaoUsuarios();
-DeclaracaoJanela janelaUsuarios();
-
-} // namespace manutencao
-
 class TFrm_Usuarios : public manutencao::JanelaManutencao
 {
     Q_OBJECT

@@ -54,6 +54,8 @@ JanelaManutencao::JanelaManutencao(const DeclaracaoJanela &declaracao, QWidget *
         throw dados::Erro(QStringLiteral("%1: sem módulo de dados.").arg(m_decl.classe));
     criaControles();
     FormCreate();
+    if (m_decl.aoCriar)
+        m_decl.aoCriar(*this);
 }
 
 JanelaManutencao::~JanelaManutencao()
@@ -75,6 +77,14 @@ void JanelaManutencao::guardaAoFechar()
 Value JanelaManutencao::valorAoFechar(const QString &classe, const QString &campo)
 {
     return valoresAoFechar().value(classe).value(campo.toUpper());
+}
+
+Controle &DeclaracaoJanela::controle(const QString &nome)
+{
+    for (Controle &c : controles)
+        if (c.nome == nome)
+            return c;
+    throw dados::Erro(QStringLiteral("%1: controle '%2' não declarado.").arg(classe, nome));
 }
 
 QWidget *JanelaManutencao::controle(const QString &nome) const

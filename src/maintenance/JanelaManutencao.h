@@ -22,17 +22,20 @@ class QToolButton;
 // The maintenance window that every register uses: built from a declaration
 // of its controls, driven through the states of its record chain.
 //
-// A register is two declarations (see Declaracoes.h) and, only when it has
-// rules of its own, a subclass:
-//   DeclaracaoModulo{.nome, .tabela, .campos (key flagged), .sqlPesquisa,
-//                    .campoCodigo, .camposCompletados, .valoresIniciais, .listas}
+// A register is a table file beside its .cpp (telas/TFrm_X.tsv: the window's
+// controls, one a line in tab order, its search columns and the record's
+// fields; see TabelaJanela.cpp), two declarations that add what is logic
+// (see Declaracoes.h) and, only when it has rules of its own, a subclass:
+//   DeclaracaoModulo{.nome, .tabela, .sqlPesquisa, .campoCodigo,
+//                    .valoresIniciais, .listas} + the table's fields
 //     (the record statement and the next-code statement follow from these)
-//   DeclaracaoJanela{.classe, .titulo, .area, .controles (name, kind, field,
-//                    label, place, a control a line), .colunasPesquisa,
-//                    .contagens, .primeiraChave, .criaModulo}
+//   DeclaracaoJanela{.classe, .contagens, .primeiraChave, .criaModulo}
+//     + the table's layout
 //   class TFrm_X : public JanelaManutencao { bool regrasSalvar() override; };
 // and is registered with abertura::registraJanela("TFrm_X", factory).
 namespace manutencao {
+
+class JanelaManutencao;
 
 enum class TipoControle {
     Rotulo,        // a plain label (the text in `rotulo`)
@@ -73,6 +76,7 @@ struct Controle
 struct DeclaracaoJanela
 {
     QString classe;                  // "TFrm_TipoUnidade"
+    QString tabela;                  // the table file its layout was read from
     QString titulo;                  // "Tipos de Unidade"
     QSize area{705, 285};
     QVector<Controle> controles;     // in creation order
@@ -93,6 +97,13 @@ struct DeclaracaoJanela
     bool switchMemo = true;          // the switch also handles memo boxes
     bool switchLookup = true;        // ... and lookup combo boxes
     std::function<ModuloDados *(QObject *owner)> criaModulo;
+    // The register's own rules, wired once the window stands: exit searches,
+    // save checks (adicionaRegraAoSalvar), tab order.
+    std::function<void(JanelaManutencao &)> aoCriar;
+
+    // The declared control of that name (what a register's rules complete);
+    // raises an error when there is none.
+    Controle &controle(const QString &nome);
 };
 
 // A label that acts as a link ("Clique aqui!").
@@ -207,6 +218,15 @@ private:
     bool m_procurando = false;
     bool m_fechando = false;
     std::vector<std::function<bool()>> m_regrasAoSalvar;
+};
+
+// The window of a register whose rules all sit in its declaration: a class
+// of its own only for its name ("TFrm_Setores").
+template<DeclaracaoJanela (*declaracao)(), typename Base = JanelaManutencao>
+class Cadastro : public Base
+{
+public:
+    explicit Cadastro(QWidget *owner = nullptr) : Base(declaracao(), owner) {}
 };
 
 } // namespace manutencao

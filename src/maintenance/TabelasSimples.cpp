@@ -6,99 +6,45 @@ using namespace Qt::StringLiterals;
 
 namespace manutencao {
 
-using dados::Campo;
-
 namespace {
 
-// A register that is a code and a name; the three differ only in these.
+// A register that is a code and a name. Its table file holds the fields and
+// the window; here: its window class, data module and database table, the
+// code and name fields, and the tables that refer to a record.
 struct Tabela
 {
-    QString modulo;
-    QString tabela;
-    QString codigo;
-    int larguraTexto = 0;  // a text code of this width; 0: an integer code
-    QString nome;
-    QString rotuloNome;
-    QString classe;
-    QString titulo;
-    QStringList contagens;  // deletion check: where the record is referred to
+    QString arquivo, classe, modulo, tabela, codigo, nome;
+    QStringList referidoEm;
 };
 
-const Tabela TipoUnidade{
-    .modulo = u"dmTipoUnidade"_s,
-    .tabela = u"TIPOUNIDADE"_s,
-    .codigo = u"IDTIPO"_s,
-    .larguraTexto = 2,
-    .nome = u"TIPO"_s,
-    .rotuloNome = u"Tipo"_s,
-    .classe = u"TFrm_TipoUnidade"_s,
-    .titulo = u"Tipos de Unidade"_s,
-    .contagens = {u"SELECT COALESCE(COUNT(X.IDTIPO),0) FROM UNIDADES X WHERE X.IDTIPO = "_s},
-};
-
-const Tabela GruposProdutos{
-    .modulo = u"dmGruposProdutos"_s,
-    .tabela = u"GRUPOSPRODUTOS"_s,
-    .codigo = u"I_GRUPO"_s,
-    .nome = u"GRUPO"_s,
-    .rotuloNome = u"Grupo"_s,
-    .classe = u"TFrm_GruposProdutos"_s,
-    .titulo = u"Grupos de Produtos"_s,
-    .contagens = {u"SELECT COALESCE(COUNT(X.I_GRUPO),0) FROM PRODUTOS X WHERE X.I_GRUPO = "_s},
-};
-
-const Tabela TipoOperacao{
-    .modulo = u"dmTipoOperacao"_s,
-    .tabela = u"TIPOOPERACAO"_s,
-    .codigo = u"I_TIPO"_s,
-    .nome = u"TIPO"_s,
-    .rotuloNome = u"Tipo"_s,
-    .classe = u"TFrm_TipoOperacao"_s,
-    .titulo = u"Tipos de Operação"_s,
-    .contagens = {u"SELECT COALESCE(COUNT(X.I_TIPO),0) FROM ENTRADAS X WHERE X.I_TIPO = "_s,
-                  u"SELECT COALESCE(COUNT(X.I_TIPO),0) FROM SAIDAS X WHERE X.I_TIPO = "_s},
-};
-
-Campo campoCodigo(const Tabela &t)
-{
-    return t.larguraTexto > 0 ? Campo::texto(t.codigo, t.larguraTexto, u"Código"_s)
-                              : Campo::inteiro(t.codigo, u"000"_s, u"Código"_s);
-}
+const Tabela TipoUnidade{u":/maintenance/telas/TFrm_TipoUnidade.tsv"_s, u"TFrm_TipoUnidade"_s,
+                         u"dmTipoUnidade"_s, u"TIPOUNIDADE"_s, u"IDTIPO"_s, u"TIPO"_s, {u"UNIDADES"_s}};
+const Tabela GruposProdutos{u":/maintenance/telas/TFrm_GruposProdutos.tsv"_s, u"TFrm_GruposProdutos"_s,
+                            u"dmGruposProdutos"_s, u"GRUPOSPRODUTOS"_s, u"I_GRUPO"_s, u"GRUPO"_s, {u"PRODUTOS"_s}};
+const Tabela TipoOperacao{u":/maintenance/telas/TFrm_TipoOperacao.tsv"_s, u"TFrm_TipoOperacao"_s,
+                          u"dmTipoOperacao"_s, u"TIPOOPERACAO"_s, u"I_TIPO"_s, u"TIPO"_s,
+                          {u"ENTRADAS"_s, u"SAIDAS"_s}};
 
 DeclaracaoModulo modulo(const Tabela &t)
 {
-    return {
+    const TabelaJanela tabela = leTabela(t.arquivo);
+    return tabela.modulo({
         .nome = t.modulo,
         .tabela = t.tabela,
-        .campos = comCarimbos({campoCodigo(t).comoChave(), Campo::texto(t.nome, 100, t.rotuloNome)}),
-        .sqlPesquisa = sql(uR"(
-SELECT
- A.%1,
- UPPER(A.%2) AS %2
-FROM
- %3 A
-ORDER BY
- A.%1)"_s.arg(t.codigo, t.nome, t.tabela)),
-        .camposPesquisa = {campoCodigo(t)},
+        .sqlPesquisa = pesquisa(t.tabela, {u"A."_s + t.codigo, u"UPPER(A.%1) AS %1"_s.arg(t.nome)}),
+        .camposPesquisa = {tabela.campo(t.codigo)},
         .campoCodigo = t.codigo,
-        .camposCompletados = t.larguraTexto > 0 ? QStringList{t.codigo} : QStringList{},
-    };
+    });
 }
 
 DeclaracaoJanela janela(const Tabela &t)
 {
-    return {
-        .classe = t.classe,
-        .titulo = t.titulo,
-        .controles = {
-            codigoAutomatico(t.codigo, {148, 53, 100, 20}),
-            {.nome = u"C1J"_s, .campo = t.nome, .rotulo = t.rotuloNome, .lugar = {148, 95, 400, 20}},
-        },
-        .colunasPesquisa = {{t.codigo, u"Código"_s, 100}, {t.nome, t.rotuloNome, 350}},
-        .contagens = t.contagens,
-        .primeiraChave = t.larguraTexto > 0 ? fb::Value(u"01"_s) : fb::Value(1),
-        .criaModulo = [&t](QObject *owner) { return new ModuloDados(modulo(t), owner); },
-    };
+    const TabelaJanela tabela = leTabela(t.arquivo);
+    const bool codigoTexto = tabela.campo(t.codigo).tipo == dados::TipoCampo::Texto;
+    return tabela.janela({.classe = t.classe,
+                          .contagens = referencias(t.codigo, t.referidoEm),
+                          .primeiraChave = codigoTexto ? fb::Value(u"01"_s) : fb::Value(1),
+                          .criaModulo = [&t](QObject *owner) { return new ModuloDados(modulo(t), owner); }});
 }
 
 } // namespace
@@ -111,10 +57,3 @@ DeclaracaoJanela janelaGruposProdutos() { return janela(GruposProdutos); }
 DeclaracaoJanela janelaTipoOperacao() { return janela(TipoOperacao); }
 
 } // namespace manutencao
-
-TFrm_TipoUnidade::TFrm_TipoUnidade(QWidget *owner) : JanelaManutencao(manutencao::janelaTipoUnidade(), owner) {}
-TFrm_GruposProdutos::TFrm_GruposProdutos(QWidget *owner)
-    : JanelaManutencao(manutencao::janelaGruposProdutos(), owner)
-{
-}
-TFrm_TipoOperacao::TFrm_TipoOperacao(QWidget *owner) : JanelaManutencao(manutencao::janelaTipoOperacao(), owner) {}

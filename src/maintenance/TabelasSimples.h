@@ -1,37 +1,13 @@
 #pragma once
 
-#include "maintenance/JanelaManutencao.h"
+#include "maintenance/Cadastros.h"
 
 // The three registers that are a code and a name: unit types, product groups
-// and operation types.
-namespace manutencao {
-
-DeclaracaoModulo declaracaoTipoUnidade();
-DeclaracaoModulo declaracaoGruposProdutos();
-DeclaracaoModulo declaracaoTipoOperacao();
-DeclaracaoJanela janelaTipoUnidade();
-DeclaracaoJanela janelaGruposProdutos();
-DeclaracaoJanela janelaTipoOperacao();
-
-} // namespace manutencao
-
-class TFrm_TipoUnidade : public manutencao::JanelaManutencao
-{
-    Q_OBJECT
-public:
-    explicit TFrm_TipoUnidade(QWidget *owner = nullptr);
-};
-
-class TFrm_GruposProdutos : public manutencao::JanelaManutencao
-{
-    Q_OBJECT
-public:
-    explicit TFrm_GruposProdutos(QWidget *owner = nullptr);
-};
-
-class TFrm_TipoOperacao : public manutencao::JanelaManutencao
-{
-    Q_OBJECT
-public:
-    explicit TFrm_TipoOperacao(QWidget *owner = nullptr);
-};
+// and operation types. A window whose declaration holds all its rules is a
+// class only for its name, two lines (Q_OBJECT starts a line for moc).
+class TFrm_TipoUnidade : public manutencao::Cadastro<manutencao::janelaTipoUnidade> {
+    Q_OBJECT using Cadastro::Cadastro; };
+class TFrm_GruposProdutos : public manutencao::Cadastro<manutencao::janelaGruposProdutos> {
+    Q_OBJECT using Cadastro::Cadastro; };
+class TFrm_TipoOperacao : public manutencao::Cadastro<manutencao::janelaTipoOperacao> {
+    Q_OBJECT using Cadastro::Cadastro; };

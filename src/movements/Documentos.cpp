@@ -12,141 +12,93 @@
 
 using namespace Qt::StringLiterals;
 
+// The tables of this folder; a resource in a static library is linked only
+// when something asks for it.
+static void iniciaTabelas()
+{
+    Q_INIT_RESOURCE(TelasMovimentos);
+}
+
 namespace movimentos {
 
-using dados::Campo;
 using dados::RecordSet;
 using fb::Value;
-using manutencao::codigoAutomatico;
-using manutencao::comCarimbos;
-using manutencao::Controle;
 using manutencao::DeclaracaoJanela;
 using manutencao::DeclaracaoLista;
 using manutencao::DeclaracaoModulo;
-using manutencao::referencia;
-using manutencao::sql;
-using enum manutencao::TipoControle;
+using manutencao::lista;
+
+manutencao::TabelaJanela tabela(const QString &arquivo)
+{
+    static const bool iniciadas = (iniciaTabelas(), true);
+    Q_UNUSED(iniciadas);
+    return manutencao::leTabela(arquivo);
+}
 
 namespace {
 
-Campo registro()
-{
-    return Campo::inteiro(u"I_REGISTRO"_s, u"000000"_s, u"Registro"_s).comoChave();
-}
-
-const DeclaracaoLista TiposOperacao = manutencao::lista(u"cdsTipoOperacao"_s, u"TIPOOPERACAO"_s, u"I_TIPO"_s, u"TIPO"_s);
-const DeclaracaoLista Fornecedores =
-    manutencao::lista(u"cdsFornecedores"_s, u"FORNECEDORES"_s, u"IDFORNECEDOR"_s, u"FORNECEDOR"_s);
+const DeclaracaoLista TiposOperacao = lista(u"cdsTipoOperacao"_s, u"TIPOOPERACAO"_s, u"I_TIPO"_s, u"TIPO"_s);
+const DeclaracaoLista Fornecedores = lista(u"cdsFornecedores"_s, u"FORNECEDORES"_s, u"IDFORNECEDOR"_s, u"FORNECEDOR"_s);
 const DeclaracaoLista Requisitantes =
-    manutencao::lista(u"cdsRequisitantes"_s, u"REQUISITANTES"_s, u"IDREQUISITANTE"_s, u"REQUISITANTE"_s);
-const DeclaracaoLista Setores = manutencao::lista(u"cdsSetores"_s, u"SETORES"_s, u"IDSETOR"_s, u"SETOR"_s);
+    lista(u"cdsRequisitantes"_s, u"REQUISITANTES"_s, u"IDREQUISITANTE"_s, u"REQUISITANTE"_s);
+const DeclaracaoLista Setores = lista(u"cdsSetores"_s, u"SETORES"_s, u"IDSETOR"_s, u"SETOR"_s);
 
-void comecaHoje(RecordSet &rs)
+// A document has a system-given number, I_REGISTRO, and starts today. These
+// are what the three differ in (their fields and windows are their tables):
+// the window class and table file, the data module and database table, the
+// number of the paper it records (shown in the search), the lists it picks
+// from, the totals a new one starts at zero, and its module declaration.
+struct Documento
 {
-    rs.setValor(u"D_DATA"_s, Value::date(QDate::currentDate()));
-}
+    QString classe, arquivo, modulo, tabela, numero;
+    QVector<DeclaracaoLista> listas;
+    QStringList zerados;
+    DeclaracaoModulo (*declaracao)();
+};
 
-// What every document shares: its system-given number, the next number, and
-// a record that starts today.
-DeclaracaoModulo documento(const QString &nome, const QString &tabela)
+const Documento Entradas{u"TFrm_Entradas"_s, u":/movements/telas/TFrm_Entradas.tsv"_s, u"dmEntradas"_s,
+                         u"ENTRADAS"_s, u"NOTANUMERO"_s, {TiposOperacao, Fornecedores}, {u"N_TOTALNOTA"_s},
+                         declaracaoEntradas};
+const Documento Saidas{u"TFrm_Saidas"_s, u":/movements/telas/TFrm_Saidas.tsv"_s, u"dmSaidas"_s, u"SAIDAS"_s,
+                       u"REQUISICAONUMERO"_s, {TiposOperacao, Requisitantes, Setores}, {}, declaracaoSaidas};
+const Documento Requisicoes{u"TFrm_Requisicoes"_s, u":/movements/telas/TFrm_Requisicoes.tsv"_s,
+                            u"dmRequisicoes"_s, u"REQUISICOES"_s, {}, {Requisitantes, Setores}, {},
+                            declaracaoRequisicoes};
+
+DeclaracaoModulo modulo(const Documento &d)
 {
-    return {
-        .nome = nome,
-        .tabela = tabela,
-        .camposPesquisa = {registro()},
-        .campoCodigo = u"I_REGISTRO"_s,
-        .valoresIniciais = comecaHoje,
+    const manutencao::TabelaJanela t = tabela(d.arquivo);
+    DeclaracaoModulo m = t.modulo({.nome = d.modulo, .tabela = d.tabela});
+    m.sqlPesquisa = manutencao::pesquisa(d.tabela, {u"A.I_REGISTRO"_s, u"A."_s + d.numero, u"A.D_DATA"_s});
+    m.camposPesquisa = {t.campo(u"I_REGISTRO"_s)};
+    m.campoCodigo = u"I_REGISTRO"_s;
+    m.valoresIniciais = [zerados = d.zerados](RecordSet &rs) {
+        rs.setValor(u"D_DATA"_s, Value::date(QDate::currentDate()));
+        for (const QString &campo : zerados)
+            rs.setValor(campo, Value::decimal(0));
     };
+    m.listas = d.listas;
+    return m;
 }
 
-// The head of an entry or issue: number, date and operation type.
-QVector<Controle> cabecalho()
+DeclaracaoJanela janela(const Documento &d)
 {
-    return QVector<Controle>{
-               codigoAutomatico(u"I_REGISTRO"_s, {99, 30, 100, 20}, u"Registro"_s),
-               {.nome = u"C20J"_s, .campo = u"D_DATA"_s, .rotulo = u"Data"_s, .lugar = {201, 30, 100, 20}},
-           }
-           + referencia({.campo = u"I_TIPO"_s, .rotulo = u"Tipo de Operação"_s, .lista = u"cdsTipoOperacao"_s,
-                         .janela = u"TFrm_TipoOperacao"_s, .topo = 72});
-}
-
-Controle botaoItens(int topo)
-{
-    return {.nome = u"BitBtn5"_s, .tipo = Botao, .rotulo = u"&Itens"_s, .lugar = {99, topo, 500, 25}};
+    return tabela(d.arquivo).janela({
+        .classe = d.classe,
+        .primeiraChave = Value::integer(1),
+        .criaModulo = [&d](QObject *owner) { return new manutencao::ModuloDados(d.declaracao(), owner); },
+    });
 }
 
 } // namespace
 
-// ------------------------------------------------------------ data modules
-
-DeclaracaoModulo declaracaoEntradas()
-{
-    DeclaracaoModulo d = documento(u"dmEntradas"_s, u"ENTRADAS"_s);
-    d.campos = comCarimbos({
-        registro(),
-        Campo::inteiro(u"I_TIPO"_s, u"000"_s, u"Código"_s),
-        Campo::data(u"D_DATA"_s, u"Data"_s),
-        Campo::texto(u"IDFORNECEDOR"_s, 6, u"Código"_s),
-        Campo::texto(u"NOTANUMERO"_s, 30, u"Nº Nota"_s),
-        Campo::data(u"D_NOTA"_s, u"Data"_s),
-        Campo::decimal(u"N_TOTALNOTA"_s, u"###,###,##0.00"_s, u"Total"_s),
-    });
-    d.sqlPesquisa = sql(uR"(
-SELECT
- A.I_REGISTRO,
- A.NOTANUMERO,
- A.D_DATA
-FROM
- ENTRADAS A
-ORDER BY
- A.I_REGISTRO)");
-    d.camposCompletados = {u"IDFORNECEDOR"_s};
-    d.valoresIniciais = [](RecordSet &rs) {
-        comecaHoje(rs);
-        rs.setValor(u"N_TOTALNOTA"_s, Value::decimal(0));
-    };
-    d.listas = {TiposOperacao, Fornecedores};
-    return d;
-}
-
-DeclaracaoModulo declaracaoSaidas()
-{
-    DeclaracaoModulo d = documento(u"dmSaidas"_s, u"SAIDAS"_s);
-    d.campos = comCarimbos({
-        registro(),
-        Campo::inteiro(u"I_TIPO"_s, u"000"_s, u"Código"_s),
-        Campo::data(u"D_DATA"_s, u"Data"_s),
-        Campo::texto(u"IDREQUISITANTE"_s, 6, u"Código"_s),
-        Campo::texto(u"IDSETOR"_s, 6, u"Código"_s),
-        Campo::texto(u"REQUISICAONUMERO"_s, 12, u"Nº Requisição"_s),
-        Campo::data(u"D_REQUISICAO"_s, u"Data"_s),
-    });
-    d.sqlPesquisa = sql(uR"(
-SELECT
- A.I_REGISTRO,
- A.REQUISICAONUMERO,
- A.D_DATA
-FROM
- SAIDAS A
-ORDER BY
- A.I_REGISTRO)");
-    d.camposCompletados = {u"IDREQUISITANTE"_s, u"IDSETOR"_s};
-    d.listas = {TiposOperacao, Requisitantes, Setores};
-    return d;
-}
+DeclaracaoModulo declaracaoEntradas() { return modulo(Entradas); }
+DeclaracaoModulo declaracaoSaidas() { return modulo(Saidas); }
 
 DeclaracaoModulo declaracaoRequisicoes()
 {
-    DeclaracaoModulo d = documento(u"dmRequisicoes"_s, u"REQUISICOES"_s);
-    d.campos = comCarimbos({
-        registro(),
-        Campo::texto(u"IDREQUISITANTE"_s, 6, u"Código"_s),
-        Campo::texto(u"IDSETOR"_s, 6, u"Código"_s),
-        Campo::data(u"D_DATA"_s, u"Data"_s),
-        Campo::memo(u"B_REQUISICAO"_s, u"Requisição"_s),
-        Campo::data(u"D_ATENDIMENTO"_s, u"Data de Atendimento"_s),
-    });
-    d.sqlPesquisa = sql(uR"(
+    DeclaracaoModulo d = modulo(Requisicoes);
+    d.sqlPesquisa = manutencao::sql(uR"(
 SELECT
  A.I_REGISTRO,
  A.D_DATA,
@@ -162,107 +114,13 @@ LEFT JOIN SETORES C
        ON A.IDSETOR = C.IDSETOR
 ORDER BY
  A.I_REGISTRO)");
-    d.camposCompletados = {u"IDREQUISITANTE"_s, u"IDSETOR"_s};
     d.valoresIniciais = nullptr;  // a requisition's date is typed
-    d.listas = {Requisitantes, Setores};
     return d;
 }
 
-// ------------------------------------------------------------ windows
-
-DeclaracaoJanela janelaEntradas()
-{
-    return {
-        .classe = u"TFrm_Entradas"_s,
-        .titulo = u"Entradas"_s,
-        .area = {705, 349},
-        .controles = cabecalho()
-                     + referencia({.caixa = u"C12J"_s, .combo = u"C92J"_s, .botao = u"SpeedButton2"_s, .tecla = u"2"_s,
-                                   .campo = u"IDFORNECEDOR"_s, .rotulo = u"Fornecedor"_s, .lista = u"cdsFornecedores"_s,
-                                   .janela = u"TFrm_Fornecedores"_s, .topo = 114})
-                     + QVector<Controle>{
-                         {.nome = u"C100"_s, .campo = u"NOTANUMERO"_s, .rotulo = u"Nº Nota"_s, .lugar = {99, 156, 200, 20}},
-                         {.nome = u"C150"_s, .campo = u"D_NOTA"_s,     .rotulo = u"Data"_s,    .lugar = {301, 156, 100, 20}},
-                         {.nome = u"OII"_s,  .campo = u"N_TOTALNOTA"_s, .rotulo = u"Total"_s,  .lugar = {403, 156, 170, 20},
-                          .pulaTab = true, .sempreSomenteLeitura = true},
-                         botaoItens(186),
-                         {.nome = u"BitBtn6"_s, .tipo = Botao, .rotulo = u"Importar NF-e"_s, .lugar = {603, 186, 96, 25}},
-                     },
-        .colunasPesquisa = {{u"I_REGISTRO"_s, u"Registro"_s, 100}, {u"D_DATA"_s, u"Data"_s, 100},
-                            {u"NOTANUMERO"_s, u"Número da Nota"_s, 200}},
-        .topoBotoes = 222,
-        .lugarDigitado = {87, 268, 490, 20},
-        .lugarAlterado = {181, 291, 396, 20},
-        .primeiroNovo = u"C20J"_s,
-        .primeiroAlterar = u"C20J"_s,
-        .primeiraChave = Value::integer(1),
-        .criaModulo = [](QObject *owner) { return new manutencao::ModuloDados(declaracaoEntradas(), owner); },
-    };
-}
-
-DeclaracaoJanela janelaSaidas()
-{
-    return {
-        .classe = u"TFrm_Saidas"_s,
-        .titulo = u"Saídas"_s,
-        .area = {705, 388},
-        .controles = cabecalho()
-                     + referencia({.caixa = u"C12J"_s, .combo = u"C92J"_s, .botao = u"SpeedButton2"_s, .tecla = u"2"_s,
-                                   .campo = u"IDREQUISITANTE"_s, .rotulo = u"Requisitante"_s,
-                                   .lista = u"cdsRequisitantes"_s, .janela = u"TFrm_Requisitantes"_s, .topo = 114})
-                     + referencia({.caixa = u"C13J"_s, .combo = u"C93J"_s, .botao = u"SpeedButton3"_s, .tecla = u"3"_s,
-                                   .campo = u"IDSETOR"_s, .rotulo = u"Setor"_s, .lista = u"cdsSetores"_s,
-                                   .janela = u"TFrm_Setores"_s, .topo = 156})
-                     + QVector<Controle>{
-                         {.nome = u"C100"_s, .campo = u"REQUISICAONUMERO"_s, .rotulo = u"Nº Requisição"_s, .lugar = {99, 198, 200, 20}},
-                         {.nome = u"C150"_s, .campo = u"D_REQUISICAO"_s,     .rotulo = u"Data"_s,          .lugar = {301, 198, 100, 20}},
-                         botaoItens(228),
-                     },
-        .colunasPesquisa = {{u"I_REGISTRO"_s, u"Registro"_s, 100}, {u"D_DATA"_s, u"Data"_s, 100},
-                            {u"REQUISICAONUMERO"_s, u"Nº Requisição"_s, 200}},
-        .topoBotoes = 264,
-        .lugarDigitado = {87, 310, 490, 20},
-        .lugarAlterado = {181, 333, 396, 20},
-        .primeiroNovo = u"C20J"_s,
-        .primeiroAlterar = u"C20J"_s,
-        .primeiraChave = Value::integer(1),
-        .criaModulo = [](QObject *owner) { return new manutencao::ModuloDados(declaracaoSaidas(), owner); },
-    };
-}
-
-DeclaracaoJanela janelaRequisicoes()
-{
-    return {
-        .classe = u"TFrm_Requisicoes"_s,
-        .titulo = u"Requisições"_s,
-        .area = {933, 405},
-        .controles = QVector<Controle>{
-                         codigoAutomatico(u"I_REGISTRO"_s, {99, 30, 100, 20}, u"Registro"_s),
-                         {.nome = u"C10J"_s, .campo = u"D_DATA"_s,        .rotulo = u"Data"_s,                .lugar = {201, 30, 100, 20}},
-                         {.nome = u"C100"_s, .campo = u"D_ATENDIMENTO"_s, .rotulo = u"Data de Atendimento"_s, .lugar = {303, 30, 130, 20}},
-                     }
-                     + referencia({.caixa = u"C12J"_s, .combo = u"C92J"_s, .botao = u"SpeedButton2"_s, .tecla = u"1"_s,
-                                   .campo = u"IDREQUISITANTE"_s, .rotulo = u"Requisitante"_s,
-                                   .lista = u"cdsRequisitantes"_s, .janela = u"TFrm_Requisitantes"_s, .topo = 72})
-                     + referencia({.caixa = u"C13J"_s, .combo = u"C93J"_s, .botao = u"SpeedButton3"_s, .tecla = u"2"_s,
-                                   .campo = u"IDSETOR"_s, .rotulo = u"Setor"_s, .lista = u"cdsSetores"_s,
-                                   .janela = u"TFrm_Setores"_s, .topo = 114})
-                     + QVector<Controle>{
-                         {.nome = u"C100J"_s, .tipo = Memo, .campo = u"B_REQUISICAO"_s, .rotulo = u"Requisição"_s,
-                          .lugar = {99, 156, 522, 73}},
-                     },
-        .colunasPesquisa = {{u"I_REGISTRO"_s, u"Registro"_s, 80}, {u"D_DATA"_s, u"Data"_s, 100},
-                            {u"IDREQUISITANTE"_s, u"Cód. Requisitante"_s, 110}, {u"REQUISITANTE"_s, u"Requisitante"_s, 250},
-                            {u"IDSETOR"_s, u"Cód. Setor"_s, 80}, {u"SETOR"_s, u"Setor"_s, 250}},
-        .topoBotoes = 245,
-        .lugarDigitado = {87, 300, 490, 20},
-        .lugarAlterado = {181, 323, 396, 20},
-        .primeiroNovo = u"C10J"_s,
-        .primeiroAlterar = u"C10J"_s,
-        .primeiraChave = Value::integer(1),
-        .criaModulo = [](QObject *owner) { return new manutencao::ModuloDados(declaracaoRequisicoes(), owner); },
-    };
-}
+DeclaracaoJanela janelaEntradas() { return janela(Entradas); }
+DeclaracaoJanela janelaSaidas() { return janela(Saidas); }
+DeclaracaoJanela janelaRequisicoes() { return janela(Requisicoes); }
 
 // ------------------------------------------------------------ header window
 

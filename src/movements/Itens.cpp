@@ -15,7 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace movimentos {
 
-using dados::Campo;
 using dados::RecordSet;
 using fb::Value;
 
@@ -67,34 +66,25 @@ Value registroMovimento()
     return ok ? Value::integer(n) : Value();
 }
 
-// The lines of an entry (with unit value and total) or of an issue.
-manutencao::DeclaracaoModulo moduloItens(const QString &nome, const QString &tabela, const QString &documento,
-                                         bool comValores)
+// The lines of an entry (with unit value and total) or of an issue; the
+// fields and the window are the table file of each.
+struct Linhas
 {
-    QVector<Campo> valores;
-    QString colunasValores;
-    if (comValores) {
-        valores = {Campo::decimal(u"N_UNITARIO"_s, u"###,###,##0.00"_s, u"Unitário"_s),
-                   Campo::decimal(u"N_TOTAL"_s, u"###,###,##0.00"_s, u"Total"_s)};
-        colunasValores = u"\n A.N_UNITARIO,\n A.N_TOTAL,"_s;
-    }
-    return {
-        .nome = nome,
-        .tabela = tabela,
-        .campos = manutencao::comCarimbos(QVector<Campo>{
-                                              Campo::inteiro(u"I_REGISTRO"_s, u"000000"_s, u"Registro"_s).comoChave(),
-                                              Campo::inteiro(u"I_ITEM"_s, u"000000"_s, u"Item"_s).comoChave(),
-                                              Campo::inteiro(u"I_PRODUTO"_s, u"000000"_s, u"Código"_s),
-                                              Campo::decimal(u"N_QUANT"_s, u"###,###,##0.00"_s, u"Quantidade"_s),
-                                          }
-                                          + valores)
-                  // The document's type and date, shown above the line.
-                  + QVector<Campo>{
-                      Campo::inteiro(u"I_TIPO"_s, u"000"_s, u"Cód. Tipo"_s).naoGravado(),
-                      Campo::data(u"D_DATA"_s, u"Data"_s).naoGravado(),
-                      Campo::texto(u"TIPO"_s, 100, u"Tipo de Operação"_s).naoGravado(),
-                  },
-        .sqlDados = manutencao::sql(uR"(
+    QString classe, arquivo, modulo, tabela, documento;
+    bool comValores;
+    manutencao::DeclaracaoModulo (*declaracao)();
+};
+
+const Linhas LinhasEntrada{u"TFrm_Entradas_Itens"_s, u":/movements/telas/TFrm_Entradas_Itens.tsv"_s,
+                           u"dmEntradas_Itens"_s, u"ENTRADAS_ITENS"_s, u"ENTRADAS"_s, true, declaracaoEntradasItens};
+const Linhas LinhasSaida{u"TFrm_Saidas_Itens"_s, u":/movements/telas/TFrm_Saidas_Itens.tsv"_s,
+                         u"dmSaidas_Itens"_s, u"SAIDAS_ITENS"_s, u"SAIDAS"_s, false, declaracaoSaidasItens};
+
+manutencao::DeclaracaoModulo moduloItens(const Linhas &l)
+{
+    const QString colunasValores = l.comValores ? u"\n A.N_UNITARIO,\n A.N_TOTAL,"_s : QString();
+    manutencao::DeclaracaoModulo d = tabela(l.arquivo).modulo({.nome = l.modulo, .tabela = l.tabela});
+    d.sqlDados = manutencao::sql(uR"(
 SELECT
  A.I_REGISTRO,
  A.I_ITEM,
@@ -114,80 +104,31 @@ LEFT JOIN TIPOOPERACAO C
 WHERE
  A.I_REGISTRO=:UM
 ORDER BY
- A.I_ITEM)"_s.arg(tabela, documento, colunasValores)),
-        .campoCodigo = u"I_ITEM"_s,
-        // The document travels as a parameter, not joined into the statement.
-        .sqlProximoCodigo = u"SELECT COALESCE(MAX(I_ITEM),'0') FROM %1 WHERE I_REGISTRO=:REGISTRO"_s.arg(tabela),
-        .parametrosProximoCodigo = [] { return fb::Params{registroMovimento()}; },
-        .codigoNoServidor = true,
-        .valoresIniciais =
-            [comValores](RecordSet &rs) {
-                rs.setValor(u"N_QUANT"_s, Value::decimal(0));
-                if (comValores) {
-                    rs.setValor(u"N_UNITARIO"_s, Value::decimal(0));
-                    rs.setValor(u"N_TOTAL"_s, Value::decimal(0));
-                }
-            },
-        // Thousands of products: the list is read when the user types a name.
-        .listas = {manutencao::listaSobDemanda(u"cdsProdutos"_s, u"PRODUTOS"_s, u"I_PRODUTO"_s, u"PRODUTO"_s)},
+ A.I_ITEM)"_s.arg(l.tabela, l.documento, colunasValores));
+    d.campoCodigo = u"I_ITEM"_s;
+    // The document travels as a parameter, not joined into the statement.
+    d.sqlProximoCodigo = u"SELECT COALESCE(MAX(I_ITEM),'0') FROM %1 WHERE I_REGISTRO=:REGISTRO"_s.arg(l.tabela);
+    d.parametrosProximoCodigo = [] { return fb::Params{registroMovimento()}; };
+    d.codigoNoServidor = true;
+    d.valoresIniciais = [comValores = l.comValores](RecordSet &rs) {
+        rs.setValor(u"N_QUANT"_s, Value::decimal(0));
+        if (comValores) {
+            rs.setValor(u"N_UNITARIO"_s, Value::decimal(0));
+            rs.setValor(u"N_TOTAL"_s, Value::decimal(0));
+        }
     };
+    // Thousands of products: the list is read when the user types a name.
+    d.listas = {manutencao::listaSobDemanda(u"cdsProdutos"_s, u"PRODUTOS"_s, u"I_PRODUTO"_s, u"PRODUTO"_s)};
+    return d;
 }
 
-manutencao::DeclaracaoJanela janelaItens(const QString &classe, bool comValores,
-                                         std::function<manutencao::DeclaracaoModulo()> modulo,
-                                         const QString &documento)
+manutencao::DeclaracaoJanela janelaItens(const Linhas &l)
 {
-    using manutencao::Controle;
-    using enum manutencao::TipoControle;
-    const Qt::Alignment direita = Qt::AlignRight | Qt::AlignVCenter;
-    QVector<Controle> valores;
-    QVector<controles::Coluna> colunas = {{u"I_ITEM"_s, u"Item"_s, 100}, {u"I_PRODUTO"_s, u"Cód. Produto"_s, 100}};
-    if (comValores) {
-        valores = {
-            {.nome = u"C200"_s, .tipo = Edit, .campo = u"N_UNITARIO"_s, .rotulo = u"Unitário"_s, .lugar = {194, 120, 170, 20}},
-            {.nome = u"OII"_s,  .tipo = Edit, .campo = u"N_TOTAL"_s,    .rotulo = u"Total"_s,    .lugar = {368, 120, 170, 20},
-             .pulaTab = true, .sempreSomenteLeitura = true},
-        };
-        colunas.append({u"N_TOTAL"_s, u"Total"_s, 150, direita});
-    } else {
-        colunas.append({u"N_QUANT"_s, u"Quantidade"_s, 150, direita});
-    }
-    const auto fixo = [](const QString &nome, const QString &campo, const QString &rotulo, QRect lugar) {
-        return Controle{.nome = nome, .campo = campo, .rotulo = rotulo, .lugar = lugar, .pulaTab = true,
-                        .sempreSomenteLeitura = true};
-    };
-    return {
-        .classe = classe,
-        .titulo = u"Itens"_s,
-        .area = {710, 480},
-        .controles = QVector<Controle>{
-                         fixo(u"DDDDD"_s,   u"I_REGISTRO"_s, u"Registro"_s,         {20, 24, 100, 20}),
-                         fixo(u"DBEdit4"_s, u"D_DATA"_s,     u"Data"_s,             {124, 24, 100, 20}),
-                         fixo(u"DBEdit3"_s, u"I_TIPO"_s,     u"Cód. Tipo"_s,        {228, 24, 80, 20}),
-                         fixo(u"DBEdit8"_s, u"TIPO"_s,       u"Tipo de Operação"_s, {312, 24, 370, 20}),
-                         {.nome = u"Shape1"_s, .tipo = Rotulo,                                              .lugar = {20, 52, 662, 2}},
-                         {.nome = u"K3"_s,     .tipo = Edit,   .campo = u"I_ITEM"_s,    .rotulo = u"Item"_s,   .lugar = {20, 78, 100, 20}},
-                     }
-                     + manutencao::referencia({.campo = u"I_PRODUTO"_s, .rotulo = u"Produto"_s, .lista = u"cdsProdutos"_s,
-                                               .janela = u"TFrm_Produtos"_s, .esquerda = 124, .topo = 78})
-                     + QVector<Controle>{
-                         {.nome = u"C100"_s, .tipo = Edit, .campo = u"N_QUANT"_s, .rotulo = u"Quantidade"_s, .lugar = {20, 120, 170, 20}},
-                     }
-                     + valores
-                     + QVector<Controle>{
-                         {.nome = u"DBGrid1"_s, .tipo = Grade, .lugar = {8, 332, 694, 140}, .colunas = colunas},
-                     },
-        .tituloCadastro = u"Itens"_s,
-        .temPesquisa = false,
-        .topoBotoes = 160,
-        .tamanhoBotao = {89, 25},
-        .lugarDigitado = {120, 205, 490, 20},
-        .lugarAlterado = {214, 228, 396, 20},
-        .primeiroNovo = u"K3"_s,
-        .primeiroAlterar = u"C11J"_s,
+    return tabela(l.arquivo).janela({
+        .classe = l.classe,
         .primeiraChave = registroMovimento(),
-        .criaModulo = [modulo, documento](QObject *owner) { return new ModuloItens(modulo(), documento, owner); },
-    };
+        .criaModulo = [&l](QObject *owner) { return new ModuloItens(l.declaracao(), l.documento, owner); },
+    });
 }
 
 const QString QuantidadeZero =
@@ -197,27 +138,10 @@ const QString ValorGrande =
 
 } // namespace
 
-manutencao::DeclaracaoModulo declaracaoEntradasItens()
-{
-    return moduloItens(QStringLiteral("dmEntradas_Itens"), QStringLiteral("ENTRADAS_ITENS"), QStringLiteral("ENTRADAS"),
-                       true);
-}
-
-manutencao::DeclaracaoModulo declaracaoSaidasItens()
-{
-    return moduloItens(QStringLiteral("dmSaidas_Itens"), QStringLiteral("SAIDAS_ITENS"), QStringLiteral("SAIDAS"),
-                       false);
-}
-
-manutencao::DeclaracaoJanela janelaEntradasItens()
-{
-    return janelaItens(QStringLiteral("TFrm_Entradas_Itens"), true, declaracaoEntradasItens, QStringLiteral("ENTRADAS"));
-}
-
-manutencao::DeclaracaoJanela janelaSaidasItens()
-{
-    return janelaItens(QStringLiteral("TFrm_Saidas_Itens"), false, declaracaoSaidasItens, QStringLiteral("SAIDAS"));
-}
+manutencao::DeclaracaoModulo declaracaoEntradasItens() { return moduloItens(LinhasEntrada); }
+manutencao::DeclaracaoModulo declaracaoSaidasItens() { return moduloItens(LinhasSaida); }
+manutencao::DeclaracaoJanela janelaEntradasItens() { return janelaItens(LinhasEntrada); }
+manutencao::DeclaracaoJanela janelaSaidasItens() { return janelaItens(LinhasSaida); }
 
 // ------------------------------------------------------------ item window
 

@@ -2,6 +2,7 @@
 
 #include "maintenance/JanelaManutencao.h"
 #include "maintenance/ModuloDados.h"
+#include "maintenance/TabelaJanela.h"
 
 class QLineEdit;
 namespace nfe {
@@ -76,6 +77,9 @@ public:
 private:
     QString m_janelaItens;
 };
+
+// The table file of a window of this folder (a resource path).
+manutencao::TabelaJanela tabela(const QString &arquivo);
 
 manutencao::DeclaracaoModulo declaracaoEntradas();
 manutencao::DeclaracaoModulo declaracaoEntradasItens();
