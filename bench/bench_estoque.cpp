@@ -146,11 +146,7 @@ int main(int argc, char **argv)
         p.produto = 1;
         p.de = hoje.addYears(-tamanho.anos);
         p.ate = hoje;
-        leitura = melhorDeTres([&] {
-            estoque::Filtro f;
-            f.ate = hoje;
-            estoque::le(c, f);
-        });
+        leitura = melhorDeTres([&] { estoque::leSaldos(c, hoje); });
         servidor = melhorDeTres([&] {
             c.select(agregado(hoje)
                          .replace(QStringLiteral("SELECT P, SUM(Q), SUM(V) FROM ("), QStringLiteral("SELECT COUNT(*) FROM ("))

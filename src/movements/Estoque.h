@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <optional>
+#include <vector>
 
 namespace fb {
 class Connection;
@@ -89,6 +90,37 @@ Historico le(fb::Connection &conexao, const Filtro &filtro);
 
 // Balance of every product at the end of the history read (by product).
 QHash<int, Saldo> saldos(const QVector<Movimento> &movimentos);
+
+// A dated line with a product, only what the balances need: the balances of
+// every product read a million of them.
+struct Linha
+{
+    int produto = 0;
+    qint32 dia = 0;  // the document's date as QDate::toJulianDay
+    int registro = 0;
+    int item = 0;
+    qint64 quant = 0;  // hundredths
+    qint64 total = 0;  // entries: N_TOTAL, cents
+    bool entrada = true;
+};
+
+Lancamento aplica(Saldo &saldo, const Linha &l);
+
+struct Linhas
+{
+    std::vector<Linha> datadas;     // by product, then as antes
+    QVector<Movimento> semData;     // as in Historico
+    QVector<Movimento> semProduto;
+};
+
+// The lines of every product dated up to `ate` (and those le() leaves out),
+// the same as le() with only `ate` and Colunas::Saldos.
+Linhas leSaldos(fb::Connection &conexao, const QDate &ate);
+
+QHash<int, Saldo> saldos(const std::vector<Linha> &linhas);
+
+// Balance of every product with the documents dated up to `ate`.
+QHash<int, Saldo> saldosAte(fb::Connection &conexao, const QDate &ate);
 
 // The current balance of one product (all dated documents up to today).
 Saldo saldoAtual(fb::Connection &conexao, int produto, const QDate &ate = QDate::currentDate());

@@ -26,9 +26,7 @@ QVector<Item> carrega(fb::Connection &conexao, const QDate &data, std::optional<
         p << *grupo;
     }
     sql += QStringLiteral(" ORDER BY I_PRODUTO");
-    estoque::Filtro f;
-    f.ate = data;
-    const QHash<int, estoque::Saldo> saldos = estoque::saldos(estoque::le(conexao, f).movimentos);
+    const QHash<int, estoque::Saldo> saldos = estoque::saldosAte(conexao, data);
     QVector<Item> itens;
     const fb::ResultSet rs = conexao.select(sql, p);
     for (int i = 0; i < rs.size(); ++i) {
@@ -68,9 +66,7 @@ Ajuste grava(fb::Connection &conexao, const QDate &data, const QVector<Item> &it
     Ajuste a;
     // The books as they are now: a movement typed at another station since
     // the count was loaded is reported, never overwritten.
-    estoque::Filtro f;
-    f.ate = data;
-    const QHash<int, estoque::Saldo> agora = estoque::saldos(estoque::le(conexao, f).movimentos);
+    const QHash<int, estoque::Saldo> agora = estoque::saldosAte(conexao, data);
     for (const Item &i : itens) {
         if (!i.contagem)
             continue;

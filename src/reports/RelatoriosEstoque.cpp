@@ -173,10 +173,8 @@ Definicao posicao(const ParametrosEstoque &p)
     d.dados = [p](fb::Connection &c) {
         Tabela t({"I_PRODUTO", "PRODUTO", "I_GRUPO", "UNIDADE", "N_SALDO", "N_MEDIO", "N_VALOR", "N_MINIMO",
                   "N_MAXIMO", "SITUACAO", "N_VALORTOTAL"});
-        estoque::Filtro f;
-        f.ate = p.data;
-        const estoque::Historico h = estoque::le(c, f);
-        const QHash<int, Saldo> s = estoque::saldos(h.movimentos);
+        const estoque::Linhas h = estoque::leSaldos(c, p.data);
+        const QHash<int, Saldo> s = estoque::saldos(h.datadas);
         const QVector<Produto> lista = produtos(c, p);
         QHash<int, Produto> porCodigo;
         __int128 somaGrupo = 0;
@@ -366,9 +364,8 @@ Definicao mensal(const ParametrosEstoque &p)
                 total("T3", "N_SAIDAS", 195.9, 38.0), total("T4", "N_ATUAL", 234.9, 42.0)};
     d.dados = [p](fb::Connection &c) {
         const Mes mes = mesDe(p.mes);
-        estoque::Filtro f;
-        f.ate = mes.ultimo;
-        const estoque::Historico h = estoque::le(c, f);
+        const estoque::Linhas h = estoque::leSaldos(c, mes.ultimo);
+        const qint64 primeiroDia = mes.primeiro.toJulianDay();
         QHash<int, Produto> porCodigo;
         for (const Produto &pr : produtos(c, ParametrosEstoque{}))
             porCodigo.insert(pr.codigo, pr);
@@ -393,7 +390,7 @@ Definicao mensal(const ParametrosEstoque &p)
                 v->anterior += s.valor;
             v->atual += s.valor;
         };
-        for (const Movimento &m : h.movimentos) {
+        for (const estoque::Linha &m : h.datadas) {
             if (!temProduto || m.produto != produtoAtual) {
                 fecha();
                 temProduto = true;
@@ -402,12 +399,12 @@ Definicao mensal(const ParametrosEstoque &p)
                 abertoNoMes = false;
                 v = &grupos[grupoDe(porCodigo, m.produto).value_or(-1)];
             }
-            if (m.data >= mes.primeiro && !abertoNoMes) {
+            if (m.dia >= primeiroDia && !abertoNoMes) {
                 v->anterior += s.valor;
                 abertoNoMes = true;
             }
             const estoque::Lancamento l = estoque::aplica(s, m);
-            if (m.data >= mes.primeiro) {
+            if (m.dia >= primeiroDia) {
                 if (m.entrada)
                     v->entradas += l.valor;
                 else
@@ -582,9 +579,7 @@ Definicao contagem(const ParametrosEstoque &p)
                  col(u"Saldo", "N_SALDO", D, 163.9, 30.0, Dec),
                  col(u"Contagem", "CONTAGEM", E, 199.9, 60.0)};
     d.dados = [p](fb::Connection &c) {
-        estoque::Filtro f;
-        f.ate = p.data;
-        const QHash<int, Saldo> s = estoque::saldos(estoque::le(c, f).movimentos);
+        const QHash<int, Saldo> s = estoque::saldosAte(c, p.data);
         Tabela t({"I_PRODUTO", "PRODUTO", "UNIDADE", "N_SALDO", "CONTAGEM"});
         bool primeiro = true;
         std::optional<int> grupo;

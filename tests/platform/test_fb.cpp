@@ -172,6 +172,75 @@ private slots:
         QVERIFY(!cur.next());
     }
 
+    // A row read without building values gives what the values give.
+    void rowReadInPlace_data()
+    {
+        QTest::addColumn<QString>("expressao");
+        QTest::addColumn<bool>("data");
+        QTest::newRow("smallint") << "CAST(-32768 AS SMALLINT)" << false;
+        QTest::newRow("integer") << "CAST(2147483647 AS INTEGER)" << false;
+        QTest::newRow("bigint") << "CAST(-9223372036854775807 AS BIGINT)" << false;
+        QTest::newRow("numeric(15,2)") << "CAST(-9999999999999.99 AS NUMERIC(15,2))" << false;
+        QTest::newRow("meio centavo positivo") << "CAST(1.005 AS NUMERIC(9,3))" << false;
+        QTest::newRow("meio centavo negativo") << "CAST(-2.675 AS NUMERIC(9,3))" << false;
+        QTest::newRow("uma casa") << "CAST(-7.5 AS NUMERIC(9,1))" << false;
+        QTest::newRow("nulo") << "CAST(NULL AS NUMERIC(15,2))" << false;
+        QTest::newRow("dia zero do motor") << "DATE '1858-11-17'" << true;
+        QTest::newRow("primeiro dia") << "DATE '0001-01-01'" << true;
+        QTest::newRow("último dia") << "DATE '9999-12-31'" << true;
+        QTest::newRow("bissexto") << "DATE '2024-02-29'" << true;
+        QTest::newRow("data nula") << "CAST(NULL AS DATE)" << true;
+    }
+
+    void rowReadInPlace()
+    {
+        QFETCH(QString, expressao);
+        QFETCH(bool, data);
+        const QString sql = QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(expressao);
+        const fb::Value v = c().select(sql).at(0, 0);
+        fb::Cursor cur = c().open(sql);
+        QVERIFY(cur.fetch());
+        QCOMPARE(cur.isNull(0), v.isNull());
+        if (data) {
+            QCOMPARE(cur.julianDay(0), v.isNull() ? 0 : v.toDate().toJulianDay());
+            QVERIFY_THROWS_EXCEPTION(fb::Error, cur.cents(0));
+        } else {
+            QCOMPARE(cur.integer(0), v.toInt());
+            QCOMPARE(cur.cents(0), v.toCents());
+            QVERIFY_THROWS_EXCEPTION(fb::Error, cur.julianDay(0));
+        }
+        QVERIFY_THROWS_EXCEPTION(fb::Error, cur.isNull(1));
+        QVERIFY(!cur.fetch());
+    }
+
+    void rowsReadInPlaceToTheEnd()
+    {
+        fb::Transaction t = c().begin();
+        for (int i = 0; i < 300; ++i)
+            t.execute(QStringLiteral("INSERT INTO T (ID, N, D) VALUES (?, ?, ?)"),
+                      {i, i % 7 == 0 ? fb::Value() : fb::Value::decimal(i * 101 - 5000),
+                       i % 5 == 0 ? fb::Value() : fb::Value(QDate(2020, 1, 1).addDays(i * 3))});
+        t.commit();
+        const QString sql = QStringLiteral("SELECT ID, N, D FROM T ORDER BY ID");
+        const fb::ResultSet r = c().select(sql);
+        fb::Cursor cur = c().open(sql);
+        int linha = 0;
+        while (cur.fetch()) {
+            QVERIFY(linha < r.size());
+            QCOMPARE(cur.integer(0), r.at(linha, 0).toInt());
+            QCOMPARE(cur.isNull(1), r.at(linha, 1).isNull());
+            QCOMPARE(cur.cents(1), r.at(linha, 1).toCents());
+            QCOMPARE(cur.isNull(2), r.at(linha, 2).isNull());
+            if (!cur.isNull(2))
+                QCOMPARE(QDate::fromJulianDay(cur.julianDay(2)), r.at(linha, 2).toDate());
+            ++linha;
+        }
+        QCOMPARE(linha, 300);
+        QVERIFY(!cur.fetch());
+        // The statement's transaction ended with the last row.
+        QCOMPARE(c().execute(QStringLiteral("DELETE FROM T")), 300);
+    }
+
     // Statements are kept prepared between runs; they must still see the
     // structure as it is now and never share one open cursor.
     void keptStatementsFollowTheStructure()

@@ -270,10 +270,15 @@ class TestEstoque : public QObject
     // One database for the scenarios (a product each) and the refused commands.
     std::unique_ptr<testing::TestDatabase> m_db;
     int m_produto = 0;
+    std::unique_ptr<testing::TestDatabase> m_historico;  // the generated history, for the readings
 
 private slots:
     void initTestCase() { m_db = std::make_unique<testing::TestDatabase>(testing::TestDatabase::Options::CurrentNoDm); }
-    void cleanupTestCase() { m_db.reset(); }
+    void cleanupTestCase()
+    {
+        m_db.reset();
+        m_historico.reset();
+    }
     void init() { testing::resetSharedState(); }
 
     // One line per document, in the order registered: "E day quantity unit",
@@ -513,6 +518,69 @@ private slots:
                               "movimentacao-mensal", "movimentacao-mensal-setores", "reposicao", "folha-contagem"})
             QVERIFY2(nomes.contains(QLatin1String(n)), n);
         QCOMPARE(nomes.size(), 18);
+    }
+
+    // The balances of every product read the lines and the documents apart:
+    // the same lines, in the same order, as the join reads, registers far
+    // apart included.
+    void leituraDosSaldos_data()
+    {
+        QTest::addColumn<QDate>("ate");
+        QTest::newRow("antes do histórico") << Inicio.addDays(-1);
+        QTest::newRow("primeiro dia") << Inicio;
+        QTest::newRow("meio") << QDate(2024, 9, 15);
+        QTest::newRow("depois do histórico") << Inicio.addYears(3);
+    }
+
+    void leituraDosSaldos()
+    {
+        QFETCH(QDate, ate);
+        if (!m_historico) {
+            m_historico = std::make_unique<testing::TestDatabase>(testing::TestDatabase::Options::CurrentNoDm);
+            fb::Connection c;
+            c.open(m_historico->params());
+            geraHistorico(c);
+            Gerador g{c.begin()};
+            g.entradas = int(c.select(QStringLiteral("SELECT MAX(I_REGISTRO) FROM ENTRADAS")).at(0, 0).toInt());
+            g.saidas = 9'000'000;
+            g.saida(QDate(2024, 9, 15), {{2, 150}, {QVariant(), 100}});
+            g.saidas = 20'000'000;
+            g.saida(QVariant(), {{5, 100}});
+            g.entrada(QDate(2025, 3, 3), {{2, 100, 900}});
+            g.t.commit();
+        }
+        fb::Connection c;
+        c.open(m_historico->params());
+        estoque::Filtro f;
+        f.ate = ate;
+        const estoque::Historico h = estoque::le(c, f);
+        const estoque::Linhas l = estoque::leSaldos(c, ate);
+        QCOMPARE(qsizetype(l.datadas.size()), h.movimentos.size());
+        for (size_t i = 0; i < l.datadas.size(); ++i) {
+            const estoque::Linha &a = l.datadas[i];
+            const estoque::Movimento &b = h.movimentos.at(qsizetype(i));
+            QCOMPARE(std::make_tuple(a.produto, qint64(a.dia), a.entrada, a.registro, a.item, a.quant, a.total),
+                     std::make_tuple(b.produto, b.data.toJulianDay(), b.entrada, b.registro, b.item, b.quant, b.total));
+        }
+        auto iguais = [](const QVector<estoque::Movimento> &x, const QVector<estoque::Movimento> &y) {
+            QCOMPARE(x.size(), y.size());
+            for (qsizetype i = 0; i < x.size(); ++i) {
+                const estoque::Movimento &a = x.at(i), &b = y.at(i);
+                QCOMPARE(std::make_tuple(a.produto, a.temProduto, a.data, a.entrada, a.registro, a.item, a.quant, a.total),
+                         std::make_tuple(b.produto, b.temProduto, b.data, b.entrada, b.registro, b.item, b.quant, b.total));
+            }
+        };
+        iguais(l.semData, h.semData);
+        iguais(l.semProduto, h.semProduto);
+        if (ate >= QDate(2024, 9, 15))
+            QVERIFY(std::any_of(l.datadas.begin(), l.datadas.end(), [](const estoque::Linha &x) { return x.registro == 9'000'001; }));
+        QCOMPARE(l.semData.size(), 4);
+        const QHash<int, estoque::Saldo> s = estoque::saldosAte(c, ate);
+        for (int p = 1; p <= Produtos; ++p) {
+            const estoque::Saldo esperado = estoque::saldoAtual(c, p, ate);
+            QCOMPARE(std::make_tuple(s.value(p).quant, s.value(p).valor, s.value(p).media),
+                     std::make_tuple(esperado.quant, esperado.valor, esperado.media));
+        }
     }
 
     // The generated history recomputed by the model, against the position

@@ -232,6 +232,23 @@ struct CursorState
 
     bool busca(ThrowStatusWrapper &s);
 
+    // fetch() runs once per row: one status for all of them, not one each.
+    IStatus *status = nullptr;
+
+    void posicoes(ThrowStatusWrapper &s)
+    {
+        IMessageMetadata *meta = prepared->outMeta;
+        const auto &cols = prepared->columns;
+        if (offsets.size() == cols.size())
+            return;
+        offsets.resize(cols.size());
+        nullOffsets.resize(cols.size());
+        for (int i = 0; i < cols.size(); ++i) {
+            offsets[i] = meta->getOffset(&s, unsigned(i));
+            nullOffsets[i] = meta->getNullOffset(&s, unsigned(i));
+        }
+    }
+
     void finish(bool commit)
     {
         bool fechado = true;
@@ -266,6 +283,8 @@ struct CursorState
             finish(true);
         } catch (...) {
         }
+        if (status)
+            status->dispose();
     }
 };
 
@@ -684,16 +703,8 @@ bool CursorState::busca(ThrowStatusWrapper &s)
         finish(true);
         return false;
     }
-    IMessageMetadata *meta = prepared->outMeta;
+    posicoes(s);
     const auto &cols = prepared->columns;
-    if (offsets.size() != cols.size()) {
-        offsets.resize(cols.size());
-        nullOffsets.resize(cols.size());
-        for (int i = 0; i < cols.size(); ++i) {
-            offsets[i] = meta->getOffset(&s, unsigned(i));
-            nullOffsets[i] = meta->getNullOffset(&s, unsigned(i));
-        }
-    }
     current.resize(cols.size());
     for (int i = 0; i < cols.size(); ++i) {
         const ISC_SHORT isNull = *reinterpret_cast<ISC_SHORT *>(buf + nullOffsets.at(i));
@@ -731,6 +742,115 @@ void Cursor::close()
 {
     if (d)
         d->finish(true);
+}
+
+bool Cursor::fetch()
+{
+    // The row open() fetched to learn of a broken link is still in the buffer.
+    if (d && d->adiantado != 0) {
+        const bool linha = d->adiantado > 0;
+        d->adiantado = 0;
+        return linha;
+    }
+    if (!d || d->finished)
+        return false;
+    if (!d->status)
+        d->status = master()->getStatus();
+    ThrowStatusWrapper s(d->status);
+    try {
+        if (d->rs->fetchNext(&s, d->buffer.data()) != IStatus::RESULT_OK) {
+            d->finish(true);
+            return false;
+        }
+        d->posicoes(s);
+        return true;
+    } catch (const FbException &e) {
+        const Error erro = errorFrom(e.getStatus());
+        d->status->init();
+        if (erro.isConnectionLost())
+            d->tx->att->lost = true;
+        throw erro;
+    } catch (const Error &e) {
+        if (e.isConnectionLost())
+            d->tx->att->lost = true;
+        throw;
+    }
+}
+
+namespace {
+
+const unsigned char *campo(const std::unique_ptr<CursorState> &d, int column)
+{
+    if (!d || d->finished || column < 0 || column >= d->offsets.size())
+        throw Error(QStringLiteral("Não há a coluna %1 na linha lida.").arg(column + 1));
+    return reinterpret_cast<const unsigned char *>(d->buffer.constData()) + d->offsets.at(column);
+}
+
+// The integer as stored (its scale not applied).
+qint64 inteiroBruto(const Column &c, const unsigned char *p)
+{
+    switch (c.sqlType) {
+    case SQL_SHORT: {
+        ISC_SHORT x;
+        std::memcpy(&x, p, sizeof x);
+        return x;
+    }
+    case SQL_LONG: {
+        ISC_LONG x;
+        std::memcpy(&x, p, sizeof x);
+        return x;
+    }
+    case SQL_INT64: {
+        ISC_INT64 x;
+        std::memcpy(&x, p, sizeof x);
+        return x;
+    }
+    default:
+        throw Error(QStringLiteral("A coluna %1 não é um número exato.").arg(c.alias));
+    }
+}
+
+} // namespace
+
+bool Cursor::isNull(int column) const
+{
+    campo(d, column);
+    ISC_SHORT n;
+    std::memcpy(&n, d->buffer.constData() + d->nullOffsets.at(column), sizeof n);
+    return n != 0;
+}
+
+qint64 Cursor::integer(int column) const
+{
+    const unsigned char *p = campo(d, column);
+    const Column &c = d->prepared->columns.at(column);
+    const qint64 v = inteiroBruto(c, p);
+    if (isNull(column))
+        return 0;
+    // As Value::toInt: through cents.
+    return c.scale == 0 ? v : scaleToCents(v, c.scale) / 100;
+}
+
+qint64 Cursor::cents(int column) const
+{
+    const unsigned char *p = campo(d, column);
+    const Column &c = d->prepared->columns.at(column);
+    const qint64 v = inteiroBruto(c, p);
+    return isNull(column) ? 0 : scaleToCents(v, c.scale);
+}
+
+qint64 Cursor::julianDay(int column) const
+{
+    const unsigned char *p = campo(d, column);
+    const Column &c = d->prepared->columns.at(column);
+    if (c.sqlType != SQL_TYPE_DATE)
+        throw Error(QStringLiteral("A coluna %1 não é uma data.").arg(c.alias));
+    if (isNull(column))
+        return 0;
+    ISC_DATE x;
+    std::memcpy(&x, p, sizeof x);
+    // The engine counts days from 17/11/1858, Julian day 2400001.
+    return qint64(x) + 2400001;
 }
 
 // ---------------------------------------------------------------- Transaction

@@ -67,6 +67,15 @@ public:
     const QVector<Value> &values() const;       // the current row
     void close();
 
+    // For reading many rows of numbers: the next row is left as the server
+    // sent it and read column by column below, without building values
+    // (values() is not filled). False at the end.
+    bool fetch();
+    bool isNull(int column) const;
+    qint64 integer(int column) const;    // integers; exact numerics truncated
+    qint64 cents(int column) const;      // exact numerics (integers times 100)
+    qint64 julianDay(int column) const;  // dates, as QDate::toJulianDay
+
 private:
     void adianta();  // fetches the first row now; next() hands it out
     friend class Transaction;
