@@ -169,16 +169,13 @@ void inicio(int rodadas, const QString &euMesmo)
         cpuLogin.push_back(b.processador);
     }
     const Figura a = figura(dialogo), b = figura(login), ca = figura(cpuDialogo), cb = figura(cpuLogin);
-    std::printf("startup, bare QDialog shown and painted: min %.1f ms, median %.1f ms (%d rounds)\n", a.minimo,
-                a.mediana, rodadas);
-    std::printf("startup, program to login painted: min %.1f ms, median %.1f ms (%d rounds)\n", b.minimo, b.mediana,
-                rodadas);
-    std::printf("startup ratio program/bare dialog: min %.2f, median %.2f (goal <= 1.5)\n", b.minimo / a.minimo,
-                b.mediana / a.mediana);
+    std::printf("RESULT|Start to login window painted (min / median)|%.1f / %.1f ms|"
+                "a bare Qt Widgets dialog, fresh process: %.1f / %.1f ms|%.2f / %.2f|<= 1.5x\n",
+                b.minimo, b.mediana, a.minimo, a.mediana, b.minimo / a.minimo, b.mediana / a.mediana);
     // Whole processes (the program's ends right after its login has painted).
-    std::printf("startup processor, bare QDialog: min %.1f ms, median %.1f ms; program: min %.1f ms, median %.1f ms; "
-                "ratio min %.2f, median %.2f\n",
-                ca.minimo, ca.mediana, cb.minimo, cb.mediana, cb.minimo / ca.minimo, cb.mediana / ca.mediana);
+    std::printf("RESULT|Start to login painted, processor time (min / median)|%.1f / %.1f ms|"
+                "the bare dialog's process: %.1f / %.1f ms|%.2f / %.2f|<= 1.5x\n",
+                cb.minimo, cb.mediana, ca.minimo, ca.mediana, cb.minimo / ca.minimo, cb.mediana / ca.mediana);
     std::fflush(stdout);
 }
 
@@ -232,8 +229,8 @@ void itens(int rodadas, int produtos)
         for (int i = 0; i < rodadas; ++i)
             v.push_back(abreItens());
         const Figura f = figura(v);
-        std::printf("open Itens, %d products: min %.1f ms, median %.1f ms (%d rounds; goal <= 150 ms)\n", n,
-                    f.minimo, f.mediana, rodadas);
+        std::printf("RESULT|Open \"&Itens\", %d products (min / median)|%.1f / %.1f ms|—|—|<= 150 ms\n", n,
+                    f.minimo, f.mediana);
         std::fflush(stdout);
     }
 }
