@@ -5,6 +5,7 @@
 #include <firebird/Interface.h>
 
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <unordered_map>
@@ -696,6 +697,20 @@ const QVector<Column> &Cursor::columns() const
     return d ? d->columns : none;
 }
 
+namespace {
+
+// The row (true) or the end (false) adianta() fetched, handed out once.
+std::optional<bool> adiantada(const std::unique_ptr<CursorState> &d)
+{
+    if (!d || d->adiantado == 0)
+        return std::nullopt;
+    const bool linha = d->adiantado > 0;
+    d->adiantado = 0;
+    return linha;
+}
+
+} // namespace
+
 bool CursorState::busca(ThrowStatusWrapper &s)
 {
     unsigned char *buf = reinterpret_cast<unsigned char *>(buffer.data());
@@ -715,11 +730,8 @@ bool CursorState::busca(ThrowStatusWrapper &s)
 
 bool Cursor::next()
 {
-    if (d && d->adiantado != 0) {
-        const bool linha = d->adiantado > 0;
-        d->adiantado = 0;
-        return linha;
-    }
+    if (const auto a = adiantada(d))
+        return *a;
     if (!d || d->finished)
         return false;
     return guardedOn(&d->tx->att->lost, [&](ThrowStatusWrapper &s) { return d->busca(s); });
@@ -747,11 +759,8 @@ void Cursor::close()
 bool Cursor::fetch()
 {
     // The row open() fetched to learn of a broken link is still in the buffer.
-    if (d && d->adiantado != 0) {
-        const bool linha = d->adiantado > 0;
-        d->adiantado = 0;
-        return linha;
-    }
+    if (const auto a = adiantada(d))
+        return *a;
     if (!d || d->finished)
         return false;
     if (!d->status)
