@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <limits>
+
 // The Firebird client layer against a real embedded database.
 class TestFb : public QObject
 {
@@ -179,7 +181,8 @@ private slots:
         QTest::addColumn<bool>("data");
         QTest::newRow("smallint") << "CAST(-32768 AS SMALLINT)" << false;
         QTest::newRow("integer") << "CAST(2147483647 AS INTEGER)" << false;
-        QTest::newRow("bigint") << "CAST(-9223372036854775807 AS BIGINT)" << false;
+        QTest::newRow("bigint") << "CAST(-92233720368547758 AS BIGINT)" << false;
+        QTest::newRow("bigint sem centavos que caibam") << "CAST(-9223372036854775807 AS BIGINT)" << false;
         QTest::newRow("numeric(15,2)") << "CAST(-9999999999999.99 AS NUMERIC(15,2))" << false;
         QTest::newRow("meio centavo positivo") << "CAST(1.005 AS NUMERIC(9,3))" << false;
         QTest::newRow("meio centavo negativo") << "CAST(-2.675 AS NUMERIC(9,3))" << false;
@@ -206,7 +209,13 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(fb::Error, cur.cents(0));
         } else {
             QCOMPARE(cur.integer(0), v.toInt());
-            QCOMPARE(cur.cents(0), v.toCents());
+            if (v.isNull() || qAbs(v.toInt()) <= std::numeric_limits<qint64>::max() / 100) {
+                QCOMPARE(cur.cents(0), v.toCents());
+            } else {
+                // No value in cents can hold it: refused, not wrapped around.
+                QVERIFY_THROWS_EXCEPTION(fb::Error, v.toCents());
+                QVERIFY_THROWS_EXCEPTION(fb::Error, cur.cents(0));
+            }
             QVERIFY_THROWS_EXCEPTION(fb::Error, cur.julianDay(0));
         }
         QVERIFY_THROWS_EXCEPTION(fb::Error, cur.isNull(1));

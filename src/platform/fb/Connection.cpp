@@ -330,8 +330,10 @@ qint64 scaleToCents(qint64 v, int scale)
     // scale is the power of ten of the stored integer: -2 is already cents.
     int shift = scale + 2;
     if (shift >= 0) {
+        const qint64 lido = v;
         for (int i = 0; i < shift; ++i)
-            v *= 10;
+            if (__builtin_mul_overflow(v, qint64(10), &v))
+                throw Error(QStringLiteral("O número %1 é grande demais para um valor com centavos.").arg(lido));
         return v;
     }
     qint64 div = 1;

@@ -1,5 +1,6 @@
 #include "platform/fb/Value.h"
 
+#include "platform/fb/Error.h"
 #include "platform/fb/Win1252.h"
 
 namespace fb {
@@ -89,7 +90,13 @@ qint64 Value::toInt() const
 qint64 Value::toCents() const
 {
     switch (m_type) {
-    case Type::Integer: return std::get<qint64>(m_data) * 100;
+    case Type::Integer: {
+        qint64 c = 0;
+        if (__builtin_mul_overflow(std::get<qint64>(m_data), qint64(100), &c))
+            throw Error(QStringLiteral("O número %1 é grande demais para um valor com centavos.")
+                            .arg(std::get<qint64>(m_data)));
+        return c;
+    }
     case Type::Decimal: return std::get<qint64>(m_data);
     case Type::Double: return qRound64(std::get<double>(m_data) * 100.0);
     case Type::Text:
