@@ -876,56 +876,69 @@ bool Transaction::isActive() const
     return d && d->tra;
 }
 
+namespace {
+
+// Runs `f` on the statement kept for `sql` (prepared when not kept). A kept
+// statement may predate another station's change of structure: a failed
+// statement is undone, so one fresh try is safe and fails the same way when
+// the fault is real.
+template <typename F>
+auto comPreparado(ThrowStatusWrapper &s, TransactionState &t, const QString &sql, F f)
+{
+    for (int tentativa = 0;; ++tentativa) {
+        bool reusado = false;
+        std::unique_ptr<Prepared> prepared = obtem(s, *t.att, t.tra, sql, reusado);
+        try {
+            return f(prepared);
+        } catch (const FbException &) {
+            if (!reusado || tentativa > 0 || t.att->lost)
+                throw;
+        }
+    }
+}
+
+} // namespace
+
 qint64 Transaction::execute(const QString &sql, const Params &params)
 {
     requireActive(d);
     return guardedOn(&d->att->lost, [&](ThrowStatusWrapper &s) {
         IAttachment *att = d->att->att;
-        for (int tentativa = 0;; ++tentativa) {
-            bool reusado = false;
-            std::unique_ptr<Prepared> prepared = obtem(s, *d->att, d->tra, sql, reusado);
-            try {
-                InputMessage in;
-                bindParams(s, att, d->tra, prepared->stmt, params, in);
-                const unsigned type = prepared->stmt->getType(&s);
-                // What the read transaction has read stays in use by it: a
-                // change of structure ends it first (the next read starts another).
-                if (type == isc_info_sql_stmt_ddl)
-                    d->att->encerraLeitura();
-                qint64 count = 0;
-                if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
-                    IResultSet *rs = prepared->stmt->openCursor(&s, d->tra, in.meta.get(),
-                                                                in.buffer.isEmpty() ? nullptr : in.buffer.data(),
-                                                                prepared->outMeta, 0);
-                    QByteArray out(int(prepared->outMeta->getMessageLength(&s)), '\0');
-                    while (rs->fetchNext(&s, out.data()) == IStatus::RESULT_OK)
-                        ++count;
-                    rs->close(&s);
-                } else {
-                    QByteArray out;
-                    IMessageMetadata *outMeta = nullptr;
-                    if (prepared->columns.size() > 0) {  // EXECUTE PROCEDURE, RETURNING
-                        outMeta = prepared->outMeta;
-                        out = QByteArray(int(outMeta->getMessageLength(&s)), '\0');
-                    }
-                    prepared->stmt->execute(&s, d->tra, in.meta.get(),
-                                            in.buffer.isEmpty() ? nullptr : in.buffer.data(), outMeta,
-                                            outMeta ? out.data() : nullptr);
-                    count = qint64(prepared->stmt->getAffectedRecords(&s));
+        return comPreparado(s, *d, sql, [&](std::unique_ptr<Prepared> &prepared) {
+            InputMessage in;
+            bindParams(s, att, d->tra, prepared->stmt, params, in);
+            const unsigned type = prepared->stmt->getType(&s);
+            // What the read transaction has read stays in use by it: a
+            // change of structure ends it first (the next read starts another).
+            if (type == isc_info_sql_stmt_ddl)
+                d->att->encerraLeitura();
+            qint64 count = 0;
+            if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
+                IResultSet *rs = prepared->stmt->openCursor(&s, d->tra, in.meta.get(),
+                                                            in.buffer.isEmpty() ? nullptr : in.buffer.data(),
+                                                            prepared->outMeta, 0);
+                QByteArray out(int(prepared->outMeta->getMessageLength(&s)), '\0');
+                while (rs->fetchNext(&s, out.data()) == IStatus::RESULT_OK)
+                    ++count;
+                rs->close(&s);
+            } else {
+                QByteArray out;
+                IMessageMetadata *outMeta = nullptr;
+                if (prepared->columns.size() > 0) {  // EXECUTE PROCEDURE, RETURNING
+                    outMeta = prepared->outMeta;
+                    out = QByteArray(int(outMeta->getMessageLength(&s)), '\0');
                 }
-                if (type == isc_info_sql_stmt_ddl)
-                    esqueceEstrutura(*d->att);
-                else
-                    devolve(*d->att, std::move(prepared));
-                return count;
-            } catch (const FbException &) {
-                // A kept statement may predate another station's change of
-                // structure: a failed statement is undone, so one fresh try
-                // is safe and fails the same way when the fault is real.
-                if (!reusado || tentativa > 0 || d->att->lost)
-                    throw;
+                prepared->stmt->execute(&s, d->tra, in.meta.get(),
+                                        in.buffer.isEmpty() ? nullptr : in.buffer.data(), outMeta,
+                                        outMeta ? out.data() : nullptr);
+                count = qint64(prepared->stmt->getAffectedRecords(&s));
             }
-        }
+            if (type == isc_info_sql_stmt_ddl)
+                esqueceEstrutura(*d->att);
+            else
+                devolve(*d->att, std::move(prepared));
+            return count;
+        });
     });
 }
 
@@ -934,32 +947,25 @@ QVector<Value> Transaction::executeReturning(const QString &sql, const Params &p
     requireActive(d);
     return guardedOn(&d->att->lost, [&](ThrowStatusWrapper &s) {
         IAttachment *att = d->att->att;
-        for (int tentativa = 0;; ++tentativa) {
-            bool reusado = false;
-            std::unique_ptr<Prepared> prepared = obtem(s, *d->att, d->tra, sql, reusado);
-            try {
-                InputMessage in;
-                bindParams(s, att, d->tra, prepared->stmt, params, in);
-                QVector<Value> linha;
-                IMessageMetadata *outMeta = prepared->columns.isEmpty() ? nullptr : prepared->outMeta;
-                QByteArray out(outMeta ? int(outMeta->getMessageLength(&s)) : 0, '\0');
-                prepared->stmt->execute(&s, d->tra, in.meta.get(), in.buffer.isEmpty() ? nullptr : in.buffer.data(),
-                                        outMeta, outMeta ? out.data() : nullptr);
-                const auto *buf = reinterpret_cast<const unsigned char *>(out.constData());
-                for (int i = 0; i < prepared->columns.size(); ++i) {
-                    const ISC_SHORT isNull =
-                        *reinterpret_cast<const ISC_SHORT *>(buf + outMeta->getNullOffset(&s, unsigned(i)));
-                    linha.append(isNull ? Value::null()
-                                        : readValue(s, att, d->tra, prepared->columns.at(i),
-                                                    buf + outMeta->getOffset(&s, unsigned(i))));
-                }
-                devolve(*d->att, std::move(prepared));
-                return linha;
-            } catch (const FbException &) {
-                if (!reusado || tentativa > 0 || d->att->lost)
-                    throw;
+        return comPreparado(s, *d, sql, [&](std::unique_ptr<Prepared> &prepared) {
+            InputMessage in;
+            bindParams(s, att, d->tra, prepared->stmt, params, in);
+            QVector<Value> linha;
+            IMessageMetadata *outMeta = prepared->columns.isEmpty() ? nullptr : prepared->outMeta;
+            QByteArray out(outMeta ? int(outMeta->getMessageLength(&s)) : 0, '\0');
+            prepared->stmt->execute(&s, d->tra, in.meta.get(), in.buffer.isEmpty() ? nullptr : in.buffer.data(),
+                                    outMeta, outMeta ? out.data() : nullptr);
+            const auto *buf = reinterpret_cast<const unsigned char *>(out.constData());
+            for (int i = 0; i < prepared->columns.size(); ++i) {
+                const ISC_SHORT isNull =
+                    *reinterpret_cast<const ISC_SHORT *>(buf + outMeta->getNullOffset(&s, unsigned(i)));
+                linha.append(isNull ? Value::null()
+                                    : readValue(s, att, d->tra, prepared->columns.at(i),
+                                                buf + outMeta->getOffset(&s, unsigned(i))));
             }
-        }
+            devolve(*d->att, std::move(prepared));
+            return linha;
+        });
     });
 }
 
@@ -971,9 +977,8 @@ Cursor Transaction::open(const QString &sql, const Params &params)
     c.d->tx = d;
     guardedOn(&d->att->lost, [&](ThrowStatusWrapper &s) {
         IAttachment *att = d->att->att;
-        for (int tentativa = 0;; ++tentativa) {
-            bool reusado = false;
-            c.d->prepared = obtem(s, *d->att, d->tra, sql, reusado);
+        comPreparado(s, *d, sql, [&](std::unique_ptr<Prepared> &prepared) {
+            c.d->prepared = std::move(prepared);
             try {
                 InputMessage in;
                 bindParams(s, att, d->tra, c.d->prepared->stmt, params, in);
@@ -982,13 +987,11 @@ Cursor Transaction::open(const QString &sql, const Params &params)
                                                           c.d->prepared->outMeta, 0);
                 c.d->buffer = QByteArray(int(c.d->prepared->outMeta->getMessageLength(&s)), '\0');
                 c.d->columns = c.d->prepared->columns;
-                return;
             } catch (const FbException &) {
                 c.d->prepared.reset();
-                if (!reusado || tentativa > 0 || d->att->lost)
-                    throw;
+                throw;
             }
-        }
+        });
     });
     return c;
 }
