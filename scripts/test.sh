@@ -8,17 +8,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build
-repeat=()
 if [ "${1:-}" = "--sanitize" ]; then
   shift
   build_dir=build-sanitize
-  # LeakSanitizer's own tracer now and then crashes at exit while the
-  # engine's threads end ("Tracer caught signal 11"): such a test runs once more.
-  repeat=(--repeat until-pass:2)
   # Any undefined behaviour ends the test that met it.
   QUORVANE_WITH_SERVER=1 QUORVANE_BUILD_DIR="$build_dir" QUORVANE_CMAKE_ARGS="-DQUORVANE_SANITIZE=ON" \
     bash scripts/setup.sh
-  export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=0"
+  # The engine's dynamic thread-local blocks are not tracked: LeakSanitizer
+  # (GCC 12, glibc 2.36) records a wrong range for the engine plugin's and its
+  # tracer crashes reading it at exit ("Tracer caught signal 11"). Static
+  # thread-local storage, the program's and its libraries', is still scanned.
+  export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=0:intercept_tls_get_addr=0"
   # The Firebird client and its engine keep their pools until the process
   # ends: their leak reports are suppressed, nothing else.
   export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitize.supp:print_suppressions=0"
@@ -59,4 +59,4 @@ mkdir -p "$FIREBIRD_LOCK"
 export QT_QPA_PLATFORM=offscreen
 
 cd "$build_dir"
-ctest --output-on-failure -j2 "${repeat[@]}" "$@"
+ctest --output-on-failure -j2 "$@"

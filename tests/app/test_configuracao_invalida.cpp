@@ -1,4 +1,5 @@
 // A damaged quorvane.ini is named with its line, and nothing of it applies.
+#include "support/platform/TesteMain.h"
 #include "app/uTotal.h"
 
 #include <QDir>
@@ -60,5 +61,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConfiguracaoInvalida)
+QUORVANE_TEST_GUILESS_MAIN(TestConfiguracaoInvalida)
 #include "test_configuracao_invalida.moc"

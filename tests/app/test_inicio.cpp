@@ -1,5 +1,6 @@
 // Start-up: the main window's creation opens the database in local, network
 // or remote mode, and each mode fails in its own way.
+#include "support/platform/TesteMain.h"
 #include "Inicio.h"
 #include "app/Aplicacao.h"
 #include "app/Frm_Principal.h"
@@ -210,5 +211,5 @@ void TestInicio::remotoFalhaEncerra()
     QVERIFY(aplicacao::Terminated());
 }
 
-QTEST_MAIN(TestInicio)
+QUORVANE_TEST_MAIN(TestInicio)
 #include "test_inicio.moc"

@@ -1,5 +1,6 @@
 // The login window: lookup, password check (hash and legacy form), the
 // caption it leaves on the main window, and every way of closing it.
+#include "support/platform/TesteMain.h"
 #include "app/ApoioApp.h"
 #include "app/Frm_Senha.h"
 #include "app/Senhas.h"
@@ -504,5 +505,5 @@ void TestLogin::loginNaPrimeiraAtivacaoApenas()
     amb.principal->hide();
 }
 
-QTEST_MAIN(TestLogin)
+QUORVANE_TEST_MAIN(TestLogin)
 #include "test_login.moc"

@@ -2,6 +2,7 @@
 // offers to create one and asks for its first administrator in a window.
 // Also the engine environment: the per-user lock folder and a second copy
 // of the program on the same local database.
+#include "support/platform/TesteMain.h"
 #include "Inicio.h"
 #include "app/Aplicacao.h"
 #include "app/Frm_Principal.h"
@@ -76,7 +77,6 @@ class TestPrimeiroUso : public QObject
 private slots:
     void init() { testing::resetSharedState(); }
     void cleanup() { aplicacao::reset(); }
-    void cleanupTestCase() { fb::encerraMotor(); }
 
     void criaNaJanela_data();
     void criaNaJanela();
@@ -381,5 +381,5 @@ void TestPrimeiroUso::pastaDeTravasPorUsuario()
     QVERIFY(!QDir(travas).isEmpty());  // the engine really keeps its locks there
 }
 
-QTEST_MAIN(TestPrimeiroUso)
+QUORVANE_TEST_MAIN(TestPrimeiroUso)
 #include "test_primeiro_uso.moc"

@@ -1,5 +1,6 @@
 // The main window: its menu tree, tool bar, opening of the child windows and
 // reports, the restart notices, the exit question, calculator and web page.
+#include "support/platform/TesteMain.h"
 #include "app/ApoioApp.h"
 #include "app/Figuras.h"
 #include "app/Frm_Senha.h"
@@ -585,5 +586,5 @@ void TestPrincipal::informacoesOnline()
     QVERIFY(!aplicacao::Terminated());
 }
 
-QTEST_MAIN(TestPrincipal)
+QUORVANE_TEST_MAIN(TestPrincipal)
 #include "test_principal.moc"

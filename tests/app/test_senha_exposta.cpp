@@ -1,5 +1,6 @@
 // Start-up warning: a quorvane.ini that holds a database password and that
 // other users of the machine can read.
+#include "support/platform/TesteMain.h"
 #include "app/uTotal.h"
 
 #include <QDir>
@@ -63,5 +64,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSenhaExposta)
+QUORVANE_TEST_GUILESS_MAIN(TestSenhaExposta)
 #include "test_senha_exposta.moc"

@@ -1,6 +1,7 @@
 // No user keeps an empty password: every place that sets one refuses it, and
 // a user whose stored password is empty (a hash of nothing, the older
 // scrambled form of nothing, or no value) must choose one at the login.
+#include "support/platform/TesteMain.h"
 #include "app/ApoioApp.h"
 #include "app/Frm_NovaSenha.h"
 #include "app/Frm_Senha.h"
@@ -355,5 +356,5 @@ void TestSenhaVazia::desistirDaNovaSenhaFalhaOLogin()
     QCOMPARE(depois.at(0, 1), antes.at(0, 1));
 }
 
-QTEST_MAIN(TestSenhaVazia)
+QUORVANE_TEST_MAIN(TestSenhaVazia)
 #include "test_senha_vazia.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/uTotal.h"
 #include "platform/data/Formatos.h"
 
@@ -186,5 +187,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUTotal)
+QUORVANE_TEST_GUILESS_MAIN(TestUTotal)
 #include "test_utotal.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "db/Concessao.h"
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestConcessao)
+QUORVANE_TEST_MAIN(TestConcessao)
 #include "test_concessao.moc"

@@ -2,6 +2,7 @@
 // a damaged or foreign file is refused and leaves the database as it was,
 // the daily copy keeps the newest ones, and the menu items are for
 // administrators only.
+#include "support/platform/TesteMain.h"
 #include "app/ApoioApp.h"
 #include "db/Copias.h"
 #include "db/Demo.h"
@@ -87,7 +88,6 @@ private slots:
     void initTestCase() { abertura::registraTudo(); }
     void init() { testing::resetSharedState(); }
     void cleanup() { aplicacao::reset(); }
-    void cleanupTestCase() { fb::encerraMotor(); }
 
     void idaEVolta();
     void recusaCopiaDanificada_data();
@@ -402,5 +402,5 @@ void TestCopias::restauraPelaJanela()
     QVERIFY(!QFile::exists(banco + QStringLiteral(".restaurado")));
 }
 
-QTEST_MAIN(TestCopias)
+QUORVANE_TEST_MAIN(TestCopias)
 #include "test_copias.moc"

@@ -2,6 +2,7 @@
 // program killed with SIGKILL at random moments, the database validated and
 // checked after each kill. And the check itself: it notices a lost save, a
 // document total that is not the sum of its lines, a half-saved document.
+#include "support/platform/TesteMain.h"
 #include "app/uTotal.h"
 #include "support/Fixture.h"
 
@@ -165,5 +166,5 @@ void TestQueda::conferenciaAcusaDanos()
     QVERIFY2(!r.saida.contains(QStringLiteral(" problemas=0")), qPrintable(r.saida));
 }
 
-QTEST_GUILESS_MAIN(TestQueda)
+QUORVANE_TEST_GUILESS_MAIN(TestQueda)
 #include "test_queda.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Senhas.h"
 #include "app/uTotal.h"
 #include "support/Fixture.h"
@@ -141,5 +142,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQuorvaneDb)
+QUORVANE_TEST_GUILESS_MAIN(TestQuorvaneDb)
 #include "test_quorvane_db.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Senhas.h"
 #include "app/uTotal.h"
 #include "db/Schema.h"
@@ -334,5 +335,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSchema)
+QUORVANE_TEST_GUILESS_MAIN(TestSchema)
 #include "test_schema.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Abertura.h"
 #include "app/Aplicacao.h"
 #include "app/dmPrincipal.h"
@@ -130,5 +131,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpgradeWindows)
+QUORVANE_TEST_MAIN(TestUpgradeWindows)
 #include "test_upgrade_windows.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Aplicacao.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
@@ -356,5 +357,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestConexaoPerdida)
+QUORVANE_TEST_MAIN(TestConexaoPerdida)
 #include "test_conexao_perdida.moc"

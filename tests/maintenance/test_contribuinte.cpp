@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/uTotal.h"
 #include "maintenance/Contribuinte.h"
 #include "support/Fixture.h"
@@ -223,5 +224,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestContribuinte)
+QUORVANE_TEST_MAIN(TestContribuinte)
 #include "test_contribuinte.moc"

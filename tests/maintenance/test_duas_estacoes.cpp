@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "maintenance/TabelasSimples.h"
@@ -193,5 +194,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDuasEstacoes)
+QUORVANE_TEST_MAIN(TestDuasEstacoes)
 #include "test_duas_estacoes.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Abertura.h"
 #include "app/uTotal.h"
 #include "maintenance/Contribuinte.h"
@@ -526,5 +527,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFornecedores)
+QUORVANE_TEST_MAIN(TestFornecedores)
 #include "test_fornecedores.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Abertura.h"
 #include "app/uTotal.h"
 #include "maintenance/Pessoas.h"
@@ -475,5 +476,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGravacaoRecusada)
+QUORVANE_TEST_MAIN(TestGravacaoRecusada)
 #include "test_gravacao_recusada.moc"

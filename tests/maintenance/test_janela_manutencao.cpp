@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Abertura.h"
 #include "app/uTotal.h"
 #include "maintenance/Frm_Orgao.h"
@@ -407,5 +408,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestJanelaManutencao)
+QUORVANE_TEST_MAIN(TestJanelaManutencao)
 #include "test_janela_manutencao.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Abertura.h"
 #include "app/uTotal.h"
 #include "maintenance/Frm_Orgao.h"
@@ -300,5 +301,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrgao)
+QUORVANE_TEST_MAIN(TestOrgao)
 #include "test_orgao.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Abertura.h"
 #include "app/uTotal.h"
 #include "maintenance/Frm_Produtos.h"
@@ -333,5 +334,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProdutos)
+QUORVANE_TEST_MAIN(TestProdutos)
 #include "test_produtos.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Abertura.h"
 #include "app/uTotal.h"
 #include "maintenance/UnidadesSetores.h"
@@ -248,5 +249,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSetores)
+QUORVANE_TEST_MAIN(TestSetores)
 #include "test_setores.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Abertura.h"
 #include "maintenance/Frm_Orgao.h"
 #include "maintenance/Frm_Produtos.h"
@@ -227,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTabelasJanelas)
+QUORVANE_TEST_MAIN(TestTabelasJanelas)
 #include "test_tabelas_janelas.moc"

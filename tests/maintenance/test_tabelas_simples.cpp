@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Abertura.h"
 #include "app/uTotal.h"
 #include "maintenance/TabelasSimples.h"
@@ -777,5 +778,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTabelasSimples)
+QUORVANE_TEST_MAIN(TestTabelasSimples)
 #include "test_tabelas_simples.moc"

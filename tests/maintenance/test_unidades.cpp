@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Abertura.h"
 #include "app/uTotal.h"
 #include "maintenance/UnidadesSetores.h"
@@ -259,5 +260,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUnidades)
+QUORVANE_TEST_MAIN(TestUnidades)
 #include "test_unidades.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "app/Abertura.h"
 #include "app/Aplicacao.h"
 #include "app/Senhas.h"
@@ -436,5 +437,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUsuarios)
+QUORVANE_TEST_MAIN(TestUsuarios)
 #include "test_usuarios.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "support/Fixture.h"
 #include "support/Viagens.h"
 
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestViagens)
+QUORVANE_TEST_MAIN(TestViagens)
 #include "test_viagens.moc"

@@ -2,6 +2,7 @@
 // table, person register, products, item window, document header) is stored
 // as shown, or refused with its message while the box keeps it.
 
+#include "support/platform/TesteMain.h"
 #include "Apoio.h"
 
 #include "maintenance/Frm_Orgao.h"
@@ -451,5 +452,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEntradaDados)
+QUORVANE_TEST_MAIN(TestEntradaDados)
 #include "test_entrada_dados.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "Apoio.h"
 
 #include <QRandomGenerator>
@@ -573,5 +574,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEntradas)
+QUORVANE_TEST_MAIN(TestEntradas)
 #include "test_entradas.moc"

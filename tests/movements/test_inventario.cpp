@@ -2,6 +2,7 @@
 // issue that bring the book balances to the count; nothing is written before
 // the confirmation, nor when another station moved a counted product.
 
+#include "support/platform/TesteMain.h"
 #include "Apoio.h"
 
 #include "movements/Estoque.h"
@@ -185,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInventario)
+QUORVANE_TEST_MAIN(TestInventario)
 #include "test_inventario.moc"

@@ -1,5 +1,6 @@
 // A bar-code scanner types the code and Enter into the item windows'
 // product code box.
+#include "support/platform/TesteMain.h"
 #include "Apoio.h"
 
 using namespace apoio;
@@ -108,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLeitorCodigoBarras)
+QUORVANE_TEST_MAIN(TestLeitorCodigoBarras)
 #include "test_leitor_codigo_barras.moc"

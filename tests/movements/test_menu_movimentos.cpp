@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "Apoio.h"
 #include "app/ApoioApp.h"
 
@@ -41,5 +42,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMenuMovimentos)
+QUORVANE_TEST_MAIN(TestMenuMovimentos)
 #include "test_menu_movimentos.moc"

@@ -1,6 +1,7 @@
 // Turning an NF-e into an entry against a real database: supplier and product
 // matching, the values at two decimals, the one-transaction save, the refusal
 // of an invoice entered twice, and the command line.
+#include "support/platform/TesteMain.h"
 #include "movements/NotaFiscalImportacao.h"
 #include "support/Fixture.h"
 
@@ -340,5 +341,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNfeImportacao)
+QUORVANE_TEST_GUILESS_MAIN(TestNfeImportacao)
 #include "test_nfe_importacao.moc"

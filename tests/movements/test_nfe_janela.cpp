@@ -1,5 +1,6 @@
 // The NF-e import through the entries window, driven by the keyboard and the
 // buttons as the clerk uses them, checked against what the database holds.
+#include "support/platform/TesteMain.h"
 #include "Apoio.h"
 
 #include "movements/NotaFiscalJanela.h"
@@ -304,5 +305,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNfeJanela)
+QUORVANE_TEST_MAIN(TestNfeJanela)
 #include "test_nfe_janela.moc"

@@ -1,4 +1,5 @@
 // Reading the supplier's NF-e: what is taken from it and what is refused.
+#include "support/platform/TesteMain.h"
 #include "movements/NotaFiscal.h"
 
 #include <QFile>
@@ -213,5 +214,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNfeLeitura)
+QUORVANE_TEST_GUILESS_MAIN(TestNfeLeitura)
 #include "test_nfe_leitura.moc"

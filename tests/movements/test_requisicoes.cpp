@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "Apoio.h"
 
 using namespace apoio;
@@ -166,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRequisicoes)
+QUORVANE_TEST_MAIN(TestRequisicoes)
 #include "test_requisicoes.moc"

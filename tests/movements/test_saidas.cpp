@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "Apoio.h"
 
 using namespace apoio;
@@ -230,5 +231,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSaidas)
+QUORVANE_TEST_MAIN(TestSaidas)
 #include "test_saidas.moc"

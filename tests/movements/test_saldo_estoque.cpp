@@ -2,6 +2,7 @@
 // beside the product and asks before an issue beyond it; the products window
 // shows balance and average and opens the product's stock card.
 
+#include "support/platform/TesteMain.h"
 #include "Apoio.h"
 
 #include "maintenance/Frm_Produtos.h"
@@ -194,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSaldoEstoque)
+QUORVANE_TEST_MAIN(TestSaldoEstoque)
 #include "test_saldo_estoque.moc"

@@ -2,6 +2,7 @@
 // installed with apt, used by a normal user (the database tool and the
 // program started as the desktop menu starts it), and removed again.
 // Installing needs root and apt: elsewhere the test says why it skips.
+#include "support/platform/TesteMain.h"
 #include "support/Fixture.h"
 
 #include <QDir>
@@ -234,5 +235,5 @@ void TestPacote::cleanupTestCase()
     QVERIFY(!QFile::exists(QStringLiteral("/usr/bin/quorvane")));
 }
 
-QTEST_MAIN(TestPacote)
+QUORVANE_TEST_MAIN(TestPacote)
 #include "test_pacote.moc"

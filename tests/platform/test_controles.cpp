@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "platform/widgets/ControlesDados.h"
 #include "support/platform/BancoPlataforma.h"
 #include "support/platform/ScriptedMessages.h"
@@ -254,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestControles)
+QUORVANE_TEST_MAIN(TestControles)
 #include "test_controles.moc"

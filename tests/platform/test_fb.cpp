@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "platform/fb/Connection.h"
 #include "platform/fb/Win1252.h"
 #include "support/platform/BancoPlataforma.h"
@@ -366,5 +367,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFb)
+QUORVANE_TEST_GUILESS_MAIN(TestFb)
 #include "test_fb.moc"

@@ -1,3 +1,4 @@
+#include "support/platform/TesteMain.h"
 #include "platform/data/RecordSet.h"
 #include "support/platform/BancoPlataforma.h"
 
@@ -514,5 +515,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordSet)
+QUORVANE_TEST_GUILESS_MAIN(TestRecordSet)
 #include "test_recordset.moc"

@@ -3,6 +3,7 @@
 // cent with what quorvane-db report writes (position, stock card) and with
 // the monthly report over 24 months.
 
+#include "support/platform/TesteMain.h"
 #include "Apoio.h"
 
 #include "movements/Estoque.h"
@@ -719,5 +720,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEstoque)
+QUORVANE_TEST_MAIN(TestEstoque)
 #include "test_estoque.moc"

@@ -2,6 +2,7 @@
 // handler's colours, count and totals, paging, the page image, the preview
 // window and the four export filters read back by real readers.
 
+#include "support/platform/TesteMain.h"
 #include "Apoio.h"
 
 #include "app/uTotal.h"
@@ -804,5 +805,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMotorRelatorio)
+QUORVANE_TEST_MAIN(TestMotorRelatorio)
 #include "test_motor_relatorio.moc"

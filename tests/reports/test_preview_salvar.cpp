@@ -2,6 +2,7 @@
 // its name completion and overwrite question, Qt's standard dialogs in
 // Portuguese, and the zoom.
 
+#include "support/platform/TesteMain.h"
 #include "Apoio.h"
 #include "support/platform/ScriptedMessages.h"
 
@@ -363,5 +364,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPreviewSalvar)
+QUORVANE_TEST_MAIN(TestPreviewSalvar)
 #include "test_preview_salvar.moc"

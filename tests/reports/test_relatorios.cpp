@@ -2,6 +2,7 @@
 // with known rows: queries, display formats, totals, header, the form's life
 // and printing from the preview.
 
+#include "support/platform/TesteMain.h"
 #include "Apoio.h"
 #include "support/platform/ScriptedMessages.h"
 
@@ -495,5 +496,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRelatorios)
+QUORVANE_TEST_MAIN(TestRelatorios)
 #include "test_relatorios.moc"
