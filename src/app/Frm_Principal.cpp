@@ -30,6 +30,9 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <csignal>
+#include <exception>
+
 #if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <signal.h>
@@ -130,6 +133,52 @@ void abreProcedimentoAdministrador(const QString &classe, QWidget *owner)
     abertura::abre(classe, owner, false);
 }
 
+// The outcome of the attach started by the main window's creation, reported
+// once, on the window's thread: when the engine has answered (the login may
+// be on screen by then) or before the first statement, whichever is first.
+void trataAbertura()
+{
+    TdmPrincipal *dm = dmPrincipal;
+    if (!dm)
+        return;
+    std::exception_ptr falha;
+    try {
+        dm->TerminaAbertura();
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    // The embedded engine, loaded by now, has taken over SIGINT/SIGTERM to
+    // shut itself down and would leave the window running; a desktop program
+    // ends on them.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (!falha)
+        return;
+    if (uTotal::ModoOnline) {
+        mensagens::informacao(
+            QStringLiteral("Atenção, procedimento abortado, internet desligada ou problema no seu servidor web"));
+        aplicacao::Terminate();
+        return;
+    }
+    try {
+        std::rethrow_exception(falha);
+    } catch (const fb::Error &e) {
+        // The embedded engine of another copy holds the file: this copy could
+        // not log in, so it ends with a message that says why.
+        if (!uTotal::ModoRede && fb::abertoPorOutroProcesso(e)) {
+            mensagens::informacao(
+                QStringLiteral("O banco de dados já está aberto por outra cópia do programa nesta estação."));
+            aplicacao::Terminate();
+            return;
+        }
+        aplicacao::mostraErro(e);
+    } catch (const std::exception &e) {
+        // Not fatal here: the window still opens and every later database
+        // operation reports its own error.
+        aplicacao::mostraErro(e);
+    }
+}
+
 } // namespace
 
 TFrm_Principal::TFrm_Principal(QWidget *parent) : QMainWindow(parent)
@@ -140,7 +189,7 @@ TFrm_Principal::TFrm_Principal(QWidget *parent) : QMainWindow(parent)
     // A minimise button, no maximise button; the window opens maximised.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // The engine attaches on a worker thread while the window is built.
+    // The engine attaches on a worker thread once the login is on screen.
     iniciaConexao();
     criaControles();
     criaMenu();
@@ -397,42 +446,13 @@ void TFrm_Principal::iniciaConexao()
     }
     dm->Params[QStringLiteral("SQLDialect")] = QStringLiteral("3");
     dm->Params[QStringLiteral("ServerCharSet")] = QStringLiteral("WIN1252");
-    dm->AbreEmSegundoPlano();
+    dm->PreparaAbertura(trataAbertura);
 }
 
 void TFrm_Principal::FormCreate()
 {
     setWindowTitle(uTotal::NomeSistema + QStringLiteral(" | ") + uTotal::NomeOrgao);
     LabelAno2->setText(m_textoModo);
-    TdmPrincipal *dm = dmPrincipal;
-
-    if (uTotal::ModoOnline) {
-        try {
-            dm->TerminaAbertura();
-        } catch (const std::exception &) {
-            mensagens::informacao(QStringLiteral(
-                "Atenção, procedimento abortado, internet desligada ou problema no seu servidor web"));
-            aplicacao::Terminate();
-        }
-        return;
-    }
-    try {
-        dm->TerminaAbertura();
-    } catch (const fb::Error &e) {
-        // The embedded engine of another copy holds the file: this copy could
-        // not log in, so it ends with a message that says why.
-        if (!uTotal::ModoRede && fb::abertoPorOutroProcesso(e)) {
-            mensagens::informacao(
-                QStringLiteral("O banco de dados já está aberto por outra cópia do programa nesta estação."));
-            aplicacao::Terminate();
-            return;
-        }
-        aplicacao::mostraErro(e);
-    } catch (const std::exception &e) {
-        // Not fatal here: the window still opens and every later database
-        // operation reports its own error.
-        aplicacao::mostraErro(e);
-    }
 }
 
 bool TFrm_Principal::event(QEvent *e)
@@ -447,10 +467,15 @@ bool TFrm_Principal::event(QEvent *e)
 
 bool TFrm_Principal::eventFilter(QObject *watched, QEvent *e)
 {
-    // The login has painted: what it hides is made now, behind it.
+    // The login has painted: the engine loads and what the login hides is
+    // made now, behind it, while the user types.
     if (e->type() == QEvent::Paint && watched == Frm_Senha.data()) {
         watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, &TFrm_Principal::completaJanela);
+        QTimer::singleShot(0, this, [this] {
+            if (dmPrincipal)
+                dmPrincipal->IniciaAbertura();
+            completaJanela();
+        });
     }
     return QMainWindow::eventFilter(watched, e);
 }
@@ -459,8 +484,11 @@ void TFrm_Principal::FormActivate()
 {
     uTotal::ConfiguraDatas();
     const bool semLogin = uTotal::LoginRealizado || m_emLogin || aplicacao::Terminated();
-    if (semLogin)
+    if (semLogin) {
+        if (dmPrincipal)
+            dmPrincipal->IniciaAbertura();
         completaJanela();
+    }
     if (calendario) {
         calendario->setLocale(QLocale());
         calendario->setSelectedDate(QDate::currentDate());

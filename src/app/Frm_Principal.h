@@ -28,11 +28,13 @@ public:
     QLabel *Image2 = nullptr;
     QLabel *Image1 = nullptr;
 
-    // Chooses the connection mode and starts opening the database on a
-    // worker thread (first thing of the window's creation).
+    // Chooses the connection mode and prepares the opening of the database
+    // (first thing of the window's creation); the attach starts once the
+    // login has painted, or at the first statement.
     void iniciaConexao();
-    // Sets the caption and the mode label and waits for the database: a
-    // failure is reported here, as the mode asks.
+    // Sets the caption and the mode label. The window does not wait for the
+    // database: a failure is reported, as the mode asks, once the engine has
+    // answered or before the first statement.
     void FormCreate();
     // Creates what the login window hides, the calendar; does nothing the
     // second time.

@@ -37,6 +37,8 @@ TdmPrincipal::TdmPrincipal(QObject *owner) : QObject(owner)
 
 TdmPrincipal::~TdmPrincipal()
 {
+    // A background attach still running would post to this object.
+    VexoConnection.close();
     if (dmPrincipal == this)
         dmPrincipal = nullptr;
 }
@@ -60,9 +62,30 @@ void TdmPrincipal::Open()
     VexoConnection.open(connectParams());
 }
 
-void TdmPrincipal::AbreEmSegundoPlano()
+void TdmPrincipal::PreparaAbertura(std::function<void()> aoAbrir)
 {
-    VexoConnection.openInBackground(connectParams());
+    Close();
+    m_aoAbrir = std::move(aoAbrir);
+}
+
+void TdmPrincipal::IniciaAbertura()
+{
+    if (!m_aoAbrir || m_iniciada)
+        return;
+    m_iniciada = true;
+    // The worker only posts: the answer is handled here, on this thread.
+    VexoConnection.openInBackground(connectParams(), [this] {
+        QMetaObject::invokeMethod(this, &TdmPrincipal::TrataAbertura, Qt::QueuedConnection);
+    });
+}
+
+void TdmPrincipal::TrataAbertura()
+{
+    if (!m_aoAbrir)
+        return;
+    IniciaAbertura();
+    const std::function<void()> aoAbrir = std::exchange(m_aoAbrir, {});
+    aoAbrir();
 }
 
 void TdmPrincipal::TerminaAbertura()
@@ -72,6 +95,8 @@ void TdmPrincipal::TerminaAbertura()
 
 void TdmPrincipal::Close()
 {
+    m_aoAbrir = {};
+    m_iniciada = false;
     VexoConnection.close();
 }
 
@@ -79,5 +104,6 @@ fb::Connection &conexao()
 {
     if (!dmPrincipal)
         throw fb::Error(QStringLiteral("O módulo de dados principal não existe."));
+    dmPrincipal->TrataAbertura();
     return dmPrincipal->VexoConnection;
 }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // The main data module: owns the one connection every query runs on.
 class TdmPrincipal : public QObject
 {
@@ -22,14 +24,32 @@ public:
 
     // Closes the connection (if open) and opens it with Params.
     void Open();
-    // The same on a worker thread: the program goes on building its windows
-    // while the engine attaches; TerminaAbertura() waits for it and throws
-    // what Open() would have thrown.
-    void AbreEmSegundoPlano();
+    // Opening in steps, so that the login is on screen before the engine
+    // loads (loaded on a worker thread while the first windows are drawn, it
+    // slows them: both work in one address space). PreparaAbertura() keeps
+    // the parameters' handler aoAbrir, which calls TerminaAbertura() and
+    // reports; IniciaAbertura() starts the attach on a worker thread;
+    // TerminaAbertura() waits for it and throws what Open() would have
+    // thrown. aoAbrir runs once on this thread: when the attach has ended,
+    // or before the connection is first used (starting the attach then if
+    // need be), whichever comes first.
+    void PreparaAbertura(std::function<void()> aoAbrir);
+    void IniciaAbertura();
     void TerminaAbertura();
+    // Runs a pending aoAbrir now, waiting for the attach.
+    void TrataAbertura();
+    bool AberturaPendente() const { return bool(m_aoAbrir); }
     void Close();
-    bool Connected() const { return VexoConnection.isOpen(); }
+    bool Connected()
+    {
+        TrataAbertura();
+        return VexoConnection.isOpen();
+    }
     fb::ConnectParams connectParams() const;
+
+private:
+    std::function<void()> m_aoAbrir;
+    bool m_iniciada = false;
 };
 
 extern TdmPrincipal *dmPrincipal;

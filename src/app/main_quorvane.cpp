@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -20,12 +19,15 @@ namespace {
 // The first start of the day in local mode keeps a copy of the database.
 void copiaDoDia()
 {
-    if (uTotal::ModoOnline || uTotal::ModoRede || uTotal::CopiasGuardadas <= 0 || !dmPrincipal
-        || !dmPrincipal->Connected())
+    if (uTotal::ModoOnline || uTotal::ModoRede || uTotal::CopiasGuardadas <= 0 || !dmPrincipal)
+        return;
+    const QString banco = QDir(uTotal::PastaSistema).filePath(QStringLiteral("QUORVANE.FDB"));
+    // Asked before the connection: on later starts of the day nothing waits
+    // for the engine here.
+    if (copias::feitaDoDia(banco) || !dmPrincipal->Connected() || aplicacao::Terminated())
         return;
     try {
-        copias::diaria(dmPrincipal->connectParams(),
-                       QDir(uTotal::PastaSistema).filePath(QStringLiteral("QUORVANE.FDB")), uTotal::CopiasGuardadas);
+        copias::diaria(dmPrincipal->connectParams(), banco, uTotal::CopiasGuardadas);
     } catch (const std::exception &e) {
         mensagens::informacao(QStringLiteral("Atenção, não foi possível fazer a cópia de segurança do dia: %1")
                                   .arg(QString::fromUtf8(e.what()).trimmed()));
@@ -78,12 +80,7 @@ int main(int argc, char **argv)
 
     abertura::registraTudo();
     auto *dm = new TdmPrincipal(&app);
-    Q_UNUSED(dm);
     auto *principal = new TFrm_Principal();
-    // The embedded engine takes over SIGINT/SIGTERM to shut itself down and
-    // would leave the window running; a desktop program ends on them.
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
     int rc = 0;
     if (!aplicacao::Terminated()) {
         copiaDoDia();
@@ -96,6 +93,9 @@ int main(int argc, char **argv)
         rc = app.exec();
     }
     delete Frm_Principal;
+    // The connection goes with its data module (an attach still running is
+    // waited for) before the engine stops.
+    delete dm;
     fb::encerraMotor();
     return rc;
 }

@@ -112,12 +112,24 @@ QString pastaCopias(const QString &arquivoBanco)
     return QFileInfo(arquivoBanco).dir().filePath(QStringLiteral("Copias"));
 }
 
+namespace {
+QString arquivoDoDia(const QString &arquivoBanco, const QDate &dia)
+{
+    return QDir(pastaCopias(arquivoBanco)).filePath(kPrefixo + dia.toString(QStringLiteral("yyyy-MM-dd")) + kExtensao);
+}
+} // namespace
+
+bool feitaDoDia(const QString &arquivoBanco, const QDate &dia)
+{
+    return QFileInfo::exists(arquivoDoDia(arquivoBanco, dia));
+}
+
 bool diaria(const fb::ConnectParams &banco, const QString &arquivoBanco, int manter, const QDate &dia)
 {
     const QDir pasta(pastaCopias(arquivoBanco));
     if (!QDir().mkpath(pasta.path()))
         throw fb::Error(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(nativo(pasta.path())));
-    const QString arquivo = pasta.filePath(kPrefixo + dia.toString(QStringLiteral("yyyy-MM-dd")) + kExtensao);
+    const QString arquivo = arquivoDoDia(arquivoBanco, dia);
     if (QFileInfo::exists(arquivo))
         return false;
     faz(banco, arquivo);

@@ -34,6 +34,8 @@ QString pastaCopias(const QString &arquivoBanco);
 // the newest `manter` automatic copies are kept. True when a copy was made.
 bool diaria(const fb::ConnectParams &banco, const QString &arquivoBanco, int manter,
             const QDate &dia = QDate::currentDate());
+// Whether the copy of `dia` is already there (no database needed to know).
+bool feitaDoDia(const QString &arquivoBanco, const QDate &dia = QDate::currentDate());
 
 // Whether the logged-in user is an administrator.
 bool usuarioAdministrador();

@@ -50,7 +50,9 @@ public:
     Ambiente(const Ambiente &) = delete;
     Ambiente &operator=(const Ambiente &) = delete;
 
-    fb::Connection &conexao() { return dmPrincipal->VexoConnection; }
+    // As the program reaches it: the attach the main window prepared is
+    // started and its outcome handled first.
+    fb::Connection &conexao() { return ::conexao(); }
     QString tituloInicial() const { return uTotal::NomeSistema + QStringLiteral(" | ") + uTotal::NomeOrgao; }
 
 private:

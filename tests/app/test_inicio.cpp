@@ -3,11 +3,15 @@
 #include "support/platform/TesteMain.h"
 #include "Inicio.h"
 #include "app/Aplicacao.h"
+#include "app/Falhas.h"
 #include "app/Frm_Principal.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "db/Schema.h"
+#include "app/Frm_Senha.h"
 #include "support/Fixture.h"
+#include "support/ProxyTcp.h"
+#include "support/QuandoAbrir.h"
 #include "support/platform/ScriptedMessages.h"
 
 #include <QDir>
@@ -66,6 +70,9 @@ private slots:
     void redeSemBanco();
     void remoto();
     void remotoFalhaEncerra();
+    void loginAntesDaResposta_data();
+    void loginAntesDaResposta();
+    void primeiroUsoAntesDaResposta();
 };
 
 void TestInicio::local()
@@ -75,6 +82,7 @@ void TestInicio::local()
                                schema::Generation::Current);
     testing::ScriptedMessages msgs;
     Inicio i(pasta.path());
+    QVERIFY(i.tratada);
 
     QCOMPARE(i.principal->windowTitle(), titulo());
     QCOMPARE(i.principal->LabelAno2->text(), QString());
@@ -99,6 +107,7 @@ void TestInicio::localSemBanco()
     testing::ScriptedMessages msgs;
     msgs.answers = {false};  // no new database: the offer to create one refused
     Inicio i(pasta.path());
+    QVERIFY(i.tratada);
 
     QVERIFY(Frm_Principal == i.principal.get());  // the window exists all the same
     QCOMPARE(i.principal->windowTitle(), titulo());
@@ -123,6 +132,7 @@ void TestInicio::rede()
     uTotal::SenhaBanco = qEnvironmentVariable("QUORVANE_TEST_FB_PASSWORD");
     testing::ScriptedMessages msgs;
     Inicio i(srv.folder());
+    QVERIFY(i.tratada);
 
     QCOMPARE(i.principal->windowTitle(), titulo());
     QCOMPARE(i.principal->LabelAno2->text(), QStringLiteral("rede"));
@@ -153,6 +163,7 @@ void TestInicio::redeSemBanco()
     uTotal::SenhaBanco = qEnvironmentVariable("QUORVANE_TEST_FB_PASSWORD");
     testing::ScriptedMessages msgs;
     Inicio i(pasta.path());
+    QVERIFY(i.tratada);
 
     QCOMPARE(i.principal->LabelAno2->text(), QStringLiteral("rede"));
     QVERIFY(Frm_Principal == i.principal.get());
@@ -176,6 +187,7 @@ void TestInicio::remoto()
     uTotal::SenhaRemota = qEnvironmentVariable("QUORVANE_TEST_FB_PASSWORD");
     testing::ScriptedMessages msgs;
     Inicio i(pasta.path());
+    QVERIFY(i.tratada);
 
     QCOMPARE(i.principal->LabelAno2->text(), QStringLiteral("on-line"));
     QVERIFY(msgs.boxes.isEmpty());
@@ -197,6 +209,7 @@ void TestInicio::remotoFalhaEncerra()
     uTotal::BancoRemoto = QStringLiteral("127.0.0.1:") + pasta.path() + QStringLiteral("/NAO_EXISTE.FDB");
     testing::ScriptedMessages msgs;
     Inicio i(pasta.path());
+    QVERIFY(i.tratada);
 
     QCOMPARE(i.principal->LabelAno2->text(), QStringLiteral("on-line"));
     QCOMPARE(i.dm->Params.value(QStringLiteral("Database")), uTotal::BancoRemoto);
@@ -209,6 +222,85 @@ void TestInicio::remotoFalhaEncerra()
     QCOMPARE(msgs.boxes.at(0).texto,
              QStringLiteral("Atenção, procedimento abortado, internet desligada ou problema no seu servidor web"));
     QVERIFY(aplicacao::Terminated());
+}
+
+// The window does not wait for the engine: the login is on screen before the
+// server has answered, and what the server says then is handled there.
+void TestInicio::loginAntesDaResposta_data()
+{
+    QTest::addColumn<bool>("servidorCai");
+    QTest::newRow("o servidor responde") << false;
+    QTest::newRow("o servidor cai") << true;
+}
+
+void TestInicio::loginAntesDaResposta()
+{
+    if (!testing::serverAvailable())
+        QSKIP("no Firebird server on 127.0.0.1");
+    QFETCH(bool, servidorCai);
+    testing::ServerDatabase srv;
+    testing::ProxyTcp rede(QStringLiteral("127.0.0.1"), 3050);
+    rede.retem();
+    uTotal::ModoRede = true;
+    uTotal::ServidorRede = QStringLiteral("127.0.0.1/%1").arg(rede.porta());
+    uTotal::UsuarioBanco = QStringLiteral("SYSDBA");
+    uTotal::SenhaBanco = qEnvironmentVariable("QUORVANE_TEST_FB_PASSWORD");
+    testing::ScriptedMessages msgs;
+    Inicio i(srv.folder(), false);
+    QCOMPARE(i.principal->windowTitle(), titulo());
+    QVERIFY(i.dm->AberturaPendente());
+
+    bool viuLogin = false;
+    testing::QuandoAbrir<TFrm_Senha> login([&](TFrm_Senha *w) {
+        viuLogin = true;
+        QVERIFY(w->isVisible());
+        QVERIFY(i.dm->AberturaPendente());
+        QVERIFY(msgs.boxes.isEmpty());
+        if (servidorCai)
+            rede.fecha();
+        else
+            rede.solta();
+        QTRY_VERIFY_WITH_TIMEOUT(!i.dm->AberturaPendente(), 30000);
+        // Network mode: the login stays either way.
+        QVERIFY(w->isVisible());
+        QVERIFY(!aplicacao::Terminated());
+        if (servidorCai) {
+            // The link broke on the way: said as such, and the next action
+            // tries again.
+            QCOMPARE(msgs.boxes.size(), 1);
+            QCOMPARE(msgs.boxes.at(0).texto, falhas::conexaoPerdida());
+            QVERIFY(!i.dm->Connected());
+        } else {
+            QVERIFY(msgs.boxes.isEmpty());
+            QVERIFY(i.dm->Connected());
+        }
+    });
+    i.principal->show();
+    QApplication::setActiveWindow(i.principal.get());
+    QTRY_VERIFY_WITH_TIMEOUT(login.visto, 10000);
+    QVERIFY(viuLogin);
+    QVERIFY(!i.dm->AberturaPendente());
+}
+
+// A statement before the engine's answer has been handled waits for it and
+// reports it first, once: nothing is said twice when the posted event comes.
+void TestInicio::primeiroUsoAntesDaResposta()
+{
+    QTemporaryDir pasta;
+    uTotal::ModoOnline = true;
+    uTotal::BancoRemoto = QStringLiteral("127.0.0.1:") + pasta.path() + QStringLiteral("/NAO_EXISTE.FDB");
+    testing::ScriptedMessages msgs;
+    Inicio i(pasta.path(), false);
+    QVERIFY(i.dm->AberturaPendente());
+    QVERIFY(msgs.boxes.isEmpty());  // the window was made without waiting
+
+    QVERIFY_THROWS_EXCEPTION(std::exception, conexao().select(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
+    QCOMPARE(msgs.boxes.size(), 1);
+    QCOMPARE(msgs.boxes.at(0).texto,
+             QStringLiteral("Atenção, procedimento abortado, internet desligada ou problema no seu servidor web"));
+    QVERIFY(aplicacao::Terminated());
+    QTest::qWait(100);  // the posted event, delivered now, finds nothing to do
+    QCOMPARE(msgs.boxes.size(), 1);
 }
 
 QUORVANE_TEST_MAIN(TestInicio)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 
 namespace testing {
@@ -121,6 +122,10 @@ void ProxyTcp::fecha()
 void ProxyTcp::aceita()
 {
     while (!m_parar) {
+        if (m_retido) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
         pollfd pf{m_escuta, POLLIN, 0};
         if (::poll(&pf, 1, 50) <= 0)
             continue;

@@ -29,6 +29,10 @@ public:
     // end and its answers are dropped (a link broken while a commit runs:
     // the station cannot know that its data was stored).
     void cortaSoAsEstacoes();
+    // While held, new connections wait unanswered (a server slow to answer,
+    // a long way off); released, they go through.
+    void retem() { m_retido = true; }
+    void solta() { m_retido = false; }
     // Connections accepted since the proxy was created.
     int conexoesAceitas() const { return m_aceitas; }
     // Round trips since the last zeraViagens(), over every connection: the
@@ -50,6 +54,7 @@ private:
     int m_porta = 0;
     int m_escuta = -1;
     std::atomic<bool> m_parar{false};
+    std::atomic<bool> m_retido{false};
     std::atomic<int> m_aceitas{0};
     std::atomic<int> m_viagens{0};
     std::thread m_aceitador;

@@ -1129,7 +1129,7 @@ void Connection::open(const ConnectParams &params)
     m_lost = false;
 }
 
-void Connection::openInBackground(const ConnectParams &params)
+void Connection::openInBackground(const ConnectParams &params, std::function<void()> done)
 {
     waitOpen();
     m_openError = nullptr;
@@ -1137,12 +1137,14 @@ void Connection::openInBackground(const ConnectParams &params)
     m_params = params;
     m_pending = std::make_unique<PendingOpen>();
     PendingOpen *p = m_pending.get();
-    p->worker = std::thread([p, params] {
+    p->worker = std::thread([p, params, done = std::move(done)] {
         try {
             p->state = attach(params);
         } catch (...) {
             p->error = std::current_exception();
         }
+        if (done)
+            done();
     });
 }
 

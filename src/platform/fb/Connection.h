@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -123,8 +124,10 @@ public:
     // go on with other work while the engine loads and attaches.
     // finishOpen() waits for it and throws what open() would have thrown.
     // Any other call waits for the worker first (a failure is then kept for
-    // finishOpen()).
-    void openInBackground(const ConnectParams &params);
+    // finishOpen()). done, when given, is called on the worker thread once
+    // the attach has ended either way (to wake the caller's thread); this
+    // connection is not to be used from there.
+    void openInBackground(const ConnectParams &params, std::function<void()> done = {});
     void finishOpen();
     void close();
     bool isOpen() const;
