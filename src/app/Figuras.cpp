@@ -1,6 +1,9 @@
 #include "app/Figuras.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -124,21 +127,29 @@ QPixmap fundoMar(const QSize &tamanho)
 
 QPixmap fundoMarGuardado(const QSize &tamanho)
 {
-    // The number changes whenever fundoMar draws something else.
+    // Kept as the screen's own pixels (RGB32, no header: the size is in the
+    // name), read in one go; the number changes whenever fundoMar draws
+    // something else.
     const QString pasta = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                           + QStringLiteral("/quorvane");
     const QString arquivo =
-        pasta + QStringLiteral("/mar-1-%1x%2.ppm").arg(tamanho.width()).arg(tamanho.height());
-    QImage guardada;
-    if (guardada.load(arquivo, "PPM") && guardada.size() == tamanho)
-        return QPixmap::fromImage(std::move(guardada));
+        pasta + QStringLiteral("/mar-2-%1x%2.rgb32").arg(tamanho.width()).arg(tamanho.height());
+    const qint64 bytes = qint64(tamanho.width()) * tamanho.height() * 4;
+    QFile f(arquivo);
+    if (!tamanho.isEmpty() && f.open(QIODevice::ReadOnly) && f.size() == bytes) {
+        QImage guardada(tamanho, QImage::Format_RGB32);
+        if (guardada.sizeInBytes() == bytes && f.read(reinterpret_cast<char *>(guardada.bits()), bytes) == bytes)
+            return QPixmap::fromImage(std::move(guardada));
+    }
     const QPixmap pm = fundoMar(tamanho);
-    if (QDir().mkpath(pasta)) {
+    if (!tamanho.isEmpty() && QDir().mkpath(pasta)) {
         // Written whole under another name first: a second copy of the
         // program never reads half a picture.
-        QSaveFile f(arquivo);
-        if (f.open(QIODevice::WriteOnly) && pm.toImage().convertToFormat(QImage::Format_RGB32).save(&f, "PPM"))
-            f.commit();
+        const QImage imagem = pm.toImage().convertToFormat(QImage::Format_RGB32);
+        QSaveFile saida(arquivo);
+        if (imagem.sizeInBytes() == bytes && saida.open(QIODevice::WriteOnly)
+            && saida.write(reinterpret_cast<const char *>(imagem.constBits()), bytes) == bytes)
+            saida.commit();
     }
     return pm;
 }
@@ -172,7 +183,9 @@ QPixmap navio()
     return pm;
 }
 
-QIcon icone(Icone qual, int t)
+namespace {
+
+QIcon desenhaIcone(Icone qual, int t)
 {
     QPixmap pm = novoPixmap(QSize(t, t));
     QPainter p(&pm);
@@ -266,6 +279,21 @@ QIcon icone(Icone qual, int t)
     }
     p.end();
     return QIcon(pm);
+}
+
+} // namespace
+
+QIcon icone(Icone qual, int t)
+{
+    // The menus ask for the same few icons a hundred times at start-up.
+    static QHash<QPair<int, int>, QIcon> feitos;
+    static const bool limpaNoFim = (qAddPostRoutine([] { feitos.clear(); }), true);
+    Q_UNUSED(limpaNoFim);
+    const QPair<int, int> chave(int(qual), t);
+    auto it = feitos.constFind(chave);
+    if (it == feitos.cend())
+        it = feitos.insert(chave, desenhaIcone(qual, t));
+    return *it;
 }
 
 } // namespace figuras

@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,6 +158,7 @@ private slots:
     }
 
     void janela();
+    void marGuardado();
     void calendarioAtrasDoLogin();
     void arvoreDoMenu();
     void itensDoMenu_data();
@@ -225,6 +227,31 @@ void TestPrincipal::janela()
     // The calendar sits at the right edge of the client area.
     QCOMPARE(p->calendario->geometry().right(), p->centralWidget()->rect().right());
     p->hide();
+}
+
+// The sea kept between starts reads back as drawn; a damaged copy is drawn
+// again and replaced.
+void TestPrincipal::marGuardado()
+{
+    QTemporaryDir cache;
+    const QByteArray anterior = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const QSize tamanho(333, 222);
+    const QImage desenhada = figuras::fundoMar(tamanho).toImage().convertToFormat(QImage::Format_RGB32);
+    const QString arquivo = cache.path() + QStringLiteral("/quorvane/mar-2-333x222.rgb32");
+    auto lida = [&] { return figuras::fundoMarGuardado(tamanho).toImage().convertToFormat(QImage::Format_RGB32); };
+
+    QVERIFY(lida() == desenhada);  // drawn, and kept
+    QCOMPARE(QFileInfo(arquivo).size(), qint64(333) * 222 * 4);
+    QVERIFY(lida() == desenhada);  // read back
+    QFile f(arquivo);
+    QVERIFY(f.resize(1000));  // half a file: not used
+    QVERIFY(lida() == desenhada);
+    QCOMPARE(QFileInfo(arquivo).size(), qint64(333) * 222 * 4);
+    if (anterior.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", anterior);
 }
 
 // Whether the main window had its calendar when the login first painted.
