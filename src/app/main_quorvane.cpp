@@ -82,8 +82,9 @@ int main(int argc, char **argv)
     auto *dm = new TdmPrincipal(&app);
     auto *principal = new TFrm_Principal();
     int rc = 0;
+    if (!aplicacao::Terminated())
+        copiaDoDia();  // may be where the attach's failure ends the program
     if (!aplicacao::Terminated()) {
-        copiaDoDia();
         // Fill the screen even where no window manager maximises, and ask
         // for activation: the login opens on the first activation.
         principal->setGeometry(principal->screen()->availableGeometry());
