@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <functional>
 
 namespace figuras {
 namespace {
@@ -125,33 +126,52 @@ QPixmap fundoMar(const QSize &tamanho)
     return pm;
 }
 
-QPixmap fundoMarGuardado(const QSize &tamanho)
+namespace {
+
+// A picture kept in the user's cache folder between starts as its own
+// pixels (no header: size and format are in the name), read in one go; the
+// name's number changes whenever the drawing does.
+QPixmap guardada(const QString &nome, const QSize &tamanho, QImage::Format formato,
+                 const std::function<QPixmap()> &desenha)
 {
-    // Kept as the screen's own pixels (RGB32, no header: the size is in the
-    // name), read in one go; the number changes whenever fundoMar draws
-    // something else.
     const QString pasta = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                           + QStringLiteral("/quorvane");
-    const QString arquivo =
-        pasta + QStringLiteral("/mar-2-%1x%2.rgb32").arg(tamanho.width()).arg(tamanho.height());
+    const QString arquivo = pasta + QStringLiteral("/%1-%2x%3.%4")
+                                        .arg(nome)
+                                        .arg(tamanho.width())
+                                        .arg(tamanho.height())
+                                        .arg(formato == QImage::Format_RGB32 ? QStringLiteral("rgb32")
+                                                                             : QStringLiteral("argb32p"));
     const qint64 bytes = qint64(tamanho.width()) * tamanho.height() * 4;
     QFile f(arquivo);
     if (!tamanho.isEmpty() && f.open(QIODevice::ReadOnly) && f.size() == bytes) {
-        QImage guardada(tamanho, QImage::Format_RGB32);
-        if (guardada.sizeInBytes() == bytes && f.read(reinterpret_cast<char *>(guardada.bits()), bytes) == bytes)
-            return QPixmap::fromImage(std::move(guardada));
+        QImage lida(tamanho, formato);
+        if (lida.sizeInBytes() == bytes && f.read(reinterpret_cast<char *>(lida.bits()), bytes) == bytes)
+            return QPixmap::fromImage(std::move(lida));
     }
-    const QPixmap pm = fundoMar(tamanho);
+    const QPixmap pm = desenha();
     if (!tamanho.isEmpty() && QDir().mkpath(pasta)) {
         // Written whole under another name first: a second copy of the
         // program never reads half a picture.
-        const QImage imagem = pm.toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage imagem = pm.toImage().convertToFormat(formato);
         QSaveFile saida(arquivo);
         if (imagem.sizeInBytes() == bytes && saida.open(QIODevice::WriteOnly)
             && saida.write(reinterpret_cast<const char *>(imagem.constBits()), bytes) == bytes)
             saida.commit();
     }
     return pm;
+}
+
+} // namespace
+
+QPixmap fundoMarGuardado(const QSize &tamanho)
+{
+    return guardada(QStringLiteral("mar-2"), tamanho, QImage::Format_RGB32, [&] { return fundoMar(tamanho); });
+}
+
+QPixmap navioGuardado()
+{
+    return guardada(QStringLiteral("navio-1"), QSize(360, 360), QImage::Format_ARGB32_Premultiplied, [] { return navio(); });
 }
 
 QPixmap navio()

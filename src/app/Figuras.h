@@ -8,10 +8,11 @@
 namespace figuras {
 
 QPixmap fundoMar(const QSize &tamanho);   // Image2: sea and sky with a ship on the horizon
-// The same, kept in the user's cache folder once drawn for a size: drawing
-// it takes longer than reading it back.
-QPixmap fundoMarGuardado(const QSize &tamanho);
 QPixmap navio();                          // Image1: a sailing ship in a round frame
+// The same two, kept in the user's cache folder once drawn (for a size):
+// drawing them takes longer than reading them back.
+QPixmap fundoMarGuardado(const QSize &tamanho);
+QPixmap navioGuardado();
 
 enum class Icone {
     Cadastro,     // a register window

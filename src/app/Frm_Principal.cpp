@@ -221,7 +221,7 @@ void TFrm_Principal::criaControles()
 
     Image1 = new QLabel(fundo);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(figuras::navio());
+    Image1->setPixmap(figuras::navioGuardado());
     Image1->setAttribute(Qt::WA_TranslucentBackground);
 
     LabelAno2 = new QLabel(fundo);

@@ -229,8 +229,8 @@ void TestPrincipal::janela()
     p->hide();
 }
 
-// The sea kept between starts reads back as drawn; a damaged copy is drawn
-// again and replaced.
+// The pictures kept between starts read back as drawn; a damaged copy is
+// drawn again and replaced.
 void TestPrincipal::marGuardado()
 {
     QTemporaryDir cache;
@@ -248,6 +248,12 @@ void TestPrincipal::marGuardado()
     QVERIFY(f.resize(1000));  // half a file: not used
     QVERIFY(lida() == desenhada);
     QCOMPARE(QFileInfo(arquivo).size(), qint64(333) * 222 * 4);
+    // The ship, with its transparent corners.
+    const QImage navio = figuras::navio().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int vez = 0; vez < 2; ++vez)
+        QVERIFY(figuras::navioGuardado().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) == navio);
+    QVERIFY(QFileInfo::exists(cache.path() + QStringLiteral("/quorvane/navio-1-360x360.argb32p")));
+    QCOMPARE(qAlpha(navio.pixel(0, 0)), 0);
     if (anterior.isNull())
         qunsetenv("XDG_CACHE_HOME");
     else
