@@ -1,14 +1,15 @@
-// Start-up: the main window's creation opens the database in local, network
-// or remote mode, and each mode fails in its own way.
+// Start-up: the main window's creation chooses local, network or remote mode
+// and the database opens without the window waiting for it; each mode fails
+// in its own way.
 #include "support/platform/TesteMain.h"
 #include "Inicio.h"
 #include "app/Aplicacao.h"
 #include "app/Falhas.h"
 #include "app/Frm_Principal.h"
+#include "app/Frm_Senha.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "db/Schema.h"
-#include "app/Frm_Senha.h"
 #include "support/Fixture.h"
 #include "support/ProxyTcp.h"
 #include "support/QuandoAbrir.h"
