@@ -64,8 +64,8 @@ void TdmPrincipal::Open()
 
 void TdmPrincipal::PreparaAbertura(std::function<void()> aoAbrir)
 {
-    Close();
     m_aoAbrir = std::move(aoAbrir);
+    m_iniciada = false;
 }
 
 void TdmPrincipal::IniciaAbertura()

@@ -60,6 +60,15 @@ void entraSemSenha(TFrm_Senha &dlg)
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.Campo2));
 }
 
+// Leaves the login with the empty password: by "&Entrar", or by closing it.
+void saiDoLogin(TFrm_Senha &dlg, bool fechando)
+{
+    if (fechando)
+        dlg.close();
+    else
+        QTest::mouseClick(dlg.Botao_Entrar, Qt::LeftButton);
+}
+
 // Types into the new password window as a user does: password, Enter,
 // confirmation, Enter (which saves).
 void digitaNovaSenha(TFrm_NovaSenha *w, const QString &senha, const QString &confirma)
@@ -273,10 +282,7 @@ void TestSenhaVazia::loginComSenhaVaziaPedeUmaNova()
             QTest::keyClick(w->EditConfirma, Qt::Key_Return);
             QVERIFY(!w->isVisible());
         });
-        if (fechando)
-            dlg.close();
-        else
-            QTest::mouseClick(dlg.Botao_Entrar, Qt::LeftButton);
+        saiDoLogin(dlg, fechando);
         QVERIFY(quando.visto);
         QVERIFY(!dlg.isVisible());
         QVERIFY(dlg.loginAceito());
@@ -340,10 +346,7 @@ void TestSenhaVazia::desistirDaNovaSenhaFalhaOLogin()
             QTest::mouseClick(w->Botao_Cancelar, Qt::LeftButton);
         QVERIFY(!w->isVisible());
     });
-    if (fechando)
-        dlg.close();
-    else
-        QTest::mouseClick(dlg.Botao_Entrar, Qt::LeftButton);
+    saiDoLogin(dlg, fechando);
     QVERIFY(quando.visto);
     QVERIFY(!dlg.isVisible());
     QVERIFY(aplicacao::Terminated());

@@ -61,6 +61,20 @@ class TestConexaoPerdida : public QObject
         }
     }
 
+    // "&Salvar" whose commit reaches the server but whose answer is lost:
+    // the commit is armed to take two seconds there, and the stations' side
+    // of the relay is cut meanwhile.
+    void salvaPerdendoAResposta(QWidget *w)
+    {
+        direta->execute("ALTER SEQUENCE G_DEMORA RESTART WITH 1");
+        std::thread corta([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            proxy->cortaSoAsEstacoes();
+        });
+        pressiona(w, "Botao_Salvar");
+        corta.join();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -205,14 +219,7 @@ private slots:
         auto w = abre(std::make_unique<TFrm_GruposProdutos>());
         clica(w.get(), "Botao_Novo");
         digitaNome(w.get(), "ARQUIVO");
-        // Armed: the commit of the first save takes two seconds on the server.
-        direta->execute("ALTER SEQUENCE G_DEMORA RESTART WITH 1");
-        std::thread corta([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            proxy->cortaSoAsEstacoes();
-        });
-        pressiona(w.get(), "Botao_Salvar");
-        corta.join();
+        salvaPerdendoAResposta(w.get());
         QCOMPARE(msgs->texts(), QStringList{Perdida});
         QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
         QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ARQUIVO"));
@@ -247,13 +254,7 @@ private slots:
         digita(w.get(), "C10J", "52998224725");
         digitaNome(w.get(), "PAPELARIA SOL");
         direta->execute("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR) VALUES ('000001', 'OUTRA ESTACAO')");
-        direta->execute("ALTER SEQUENCE G_DEMORA RESTART WITH 1");
-        std::thread corta([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            proxy->cortaSoAsEstacoes();
-        });
-        pressiona(w.get(), "Botao_Salvar");
-        corta.join();
+        salvaPerdendoAResposta(w.get());
         QCOMPARE(msgs->texts(), QStringList{Perdida});
         QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
         QTRY_COMPARE_WITH_TIMEOUT(contagem("FORNECEDORES"), 2, 10000);
