@@ -1,5 +1,7 @@
 #include "app/Aplicacao.h"
 
+#include "platform/widgets/Teclado.h"
+
 #include "app/Falhas.h"
 #include "platform/widgets/Mensagens.h"
 
@@ -71,6 +73,7 @@ void mostraErro(const std::exception &e)
 Aplicacao::Aplicacao(int &argc, char **argv) : QApplication(argc, argv)
 {
     aplicacao::carregaTraducaoQt();
+    teclado::instala();
 }
 
 bool Aplicacao::notify(QObject *receiver, QEvent *event)

@@ -7,6 +7,7 @@
 #include "platform/data/Formatos.h"
 #include "platform/fb/Win1252.h"
 #include "platform/widgets/Mensagens.h"
+#include "platform/widgets/Teclado.h"
 #include "platform/widgets/Vida.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ void RotuloLink::mousePressEvent(QMouseEvent *e)
 JanelaManutencao::JanelaManutencao(const DeclaracaoJanela &declaracao, QWidget *owner)
     : QDialog(owner), m_decl(declaracao)
 {
+    teclado::instala();
     setObjectName(m_decl.classe.mid(1));  // "Frm_TipoUnidade"
     setWindowTitle(QStringLiteral("Titulo"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

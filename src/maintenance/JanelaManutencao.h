@@ -174,6 +174,10 @@ protected:
     // The register's own save rules, run after the required-fields check;
     // false stops the save (the rule shows its message and focuses its control).
     virtual bool regrasSalvar() { return true; }
+    // What the user is told when the database refuses a save.
+    virtual QString mensagemAoGravar(const std::exception &e);
+    // ... and when the database took the statement but refused the change.
+    virtual QString mensagemAoRecusar();
     // Called at the end of the field-state switch (photo buttons, extra tabs).
     virtual void depoisDoSwitch() {}
     void focaSePuder(QWidget *w);

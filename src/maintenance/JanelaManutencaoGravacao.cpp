@@ -83,7 +83,7 @@ void JanelaManutencao::Botao_SalvarClick()
         // under a code the server gave: the rules below see that record.
         rs->confirmaAplicacaoIncerta();
     } catch (const std::exception &e) {
-        mensagens::informacao(falhas::mensagemAoGravar(e));
+        mensagens::informacao(mensagemAoGravar(e));
         return;
     }
     uTotal::CamposOk = true;
@@ -103,7 +103,7 @@ void JanelaManutencao::Botao_SalvarClick()
                 registroSumiu();
                 return;
             }
-            mensagens::informacao(Confusas);
+            mensagens::informacao(mensagemAoRecusar());
             retomaEdicao(novo);
             return;
         }
@@ -113,7 +113,7 @@ void JanelaManutencao::Botao_SalvarClick()
     } catch (const std::exception &e) {
         // "Já existe" only when the database says so; a lost connection or
         // another reason is named as such.
-        mensagens::informacao(falhas::mensagemAoGravar(e));
+        mensagens::informacao(mensagemAoGravar(e));
         // Posted but not stored: the record goes back to be corrected or cancelled.
         if (rs->navegando() && rs->temAlteracoes())
             retomaEdicao(novo);
@@ -121,6 +121,16 @@ void JanelaManutencao::Botao_SalvarClick()
     }
     m_ativaDesativa->click();
     focaSePuder(m_novo);
+}
+
+QString JanelaManutencao::mensagemAoGravar(const std::exception &e)
+{
+    return falhas::mensagemAoGravar(e);
+}
+
+QString JanelaManutencao::mensagemAoRecusar()
+{
+    return Confusas;
 }
 
 void JanelaManutencao::retomaEdicao(bool novo)

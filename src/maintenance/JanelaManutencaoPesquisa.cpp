@@ -58,6 +58,17 @@ bool JanelaManutencao::eventFilter(QObject *o, QEvent *e)
     // to: not again while they travel up to its parents.
     if (e->type() == QEvent::KeyPress && o == focusWidget()) {
         auto *k = static_cast<QKeyEvent *>(e);
+        // In a text of several lines Enter breaks the line; Ctrl+Enter (or
+        // Tab) goes on to the next control.
+        if (auto *memo = qobject_cast<controles::CampoMemo *>(o); memo && !memo->isReadOnly()) {
+            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+            if (enter && (k->modifiers() & Qt::ControlModifier)) {
+                focusNextChild();
+                return true;
+            }
+            if (enter)
+                return false;
+        }
         FormKeyDown(k);
         if (o == m_procura)
             return ProcuraKeyDown(k);

@@ -262,6 +262,33 @@ void JanelaItens::SpeedButtonClick(const manutencao::Controle &botao)
     JanelaManutencao::SpeedButtonClick(botao);
 }
 
+QString JanelaItens::documentoExcluido()
+{
+    try {
+        const Value documento = cdsDados()->valor(u"I_REGISTRO"_s);
+        const QString tabelaDocumento = cdsDados()->tabela() == u"ENTRADAS_ITENS"_s ? u"ENTRADAS"_s : u"SAIDAS"_s;
+        if (!documento.isNull()
+            && conexao().select(u"SELECT 1 FROM %1 WHERE I_REGISTRO = ?"_s.arg(tabelaDocumento), {documento}).isEmpty())
+            return u"Atenção, registro não gravado!\rO documento %1 foi excluído por outro usuário."_s.arg(
+                qlonglong(documento.toInt()), 6, 10, QLatin1Char('0'));
+    } catch (const std::exception &) {
+        // The first failure is the one to tell.
+    }
+    return {};
+}
+
+QString JanelaItens::mensagemAoGravar(const std::exception &e)
+{
+    const QString excluido = documentoExcluido();
+    return excluido.isEmpty() ? JanelaManutencao::mensagemAoGravar(e) : excluido;
+}
+
+QString JanelaItens::mensagemAoRecusar()
+{
+    const QString excluido = documentoExcluido();
+    return excluido.isEmpty() ? JanelaManutencao::mensagemAoRecusar() : excluido;
+}
+
 bool JanelaItens::recusa(const QString &mensagem, const QString &foco)
 {
     if (!foco.isEmpty())
@@ -327,13 +354,15 @@ bool TFrm_Entradas_Itens::regrasValores()
     soma.abre();
     const qint64 outras = soma.vazio() ? 0 : soma.valorNaLinha(0, 0).toCents();
     if (outras > movimentos::LimiteCentavos - total)
-        return recusa(movimentos::ValorGrande, QStringLiteral("C200"));
+        return recusa(QStringLiteral("Atenção, procedimento cancelado! Com este item o total da nota fiscal passaria "
+                                     "do maior valor permitido (15 dígitos)."),
+                      QStringLiteral("C200"));
     return true;
 }
 
 TFrm_Saidas_Itens::TFrm_Saidas_Itens(QWidget *owner) : JanelaItens(movimentos::janelaSaidasItens(), owner)
 {
-    movimentos::ligaLeitorCodigoBarras(*this);
+    movimentos::ligaLeitorCodigoBarras(*this, QStringLiteral("SAIDAS_ITENS"));
     // Not a field of the line: a plain read-only box beside the quantity.
     QWidget *pagina = aba(QStringLiteral("Itens"));
     auto *rotulo = new QLabel(QStringLiteral("Saldo em Estoque"), pagina);
@@ -353,7 +382,7 @@ TFrm_Saidas_Itens::TFrm_Saidas_Itens(QWidget *owner) : JanelaItens(movimentos::j
         if (campo == QLatin1String("I_PRODUTO"))
             guardado([this] { mostraSaldo(); });
     });
-    mostraSaldo();
+    guardado([this] { mostraSaldo(); });
 }
 
 bool TFrm_Saidas_Itens::saldoDisponivel(qint64 &saldo)
@@ -386,7 +415,17 @@ void TFrm_Saidas_Itens::mostraSaldo()
     if (!m_saldo)
         return;
     qint64 saldo = 0;
-    m_saldo->setText(saldoDisponivel(saldo) ? estoque::texto(saldo) : QString());
+    try {
+        m_saldo->setText(saldoDisponivel(saldo) ? estoque::texto(saldo) : QString());
+    } catch (const std::exception &) {
+        m_saldo->setText(u"(não calculado)"_s);
+        // Told once for the product, not again at every move through its lines.
+        const qint64 produto = cdsDados()->valor(u"I_PRODUTO"_s).toInt();
+        if (m_produtosSemSaldo.contains(produto))
+            return;
+        m_produtosSemSaldo.insert(produto);
+        throw;
+    }
 }
 
 bool TFrm_Saidas_Itens::regrasValores()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+
 #include "maintenance/JanelaManutencao.h"
 #include "maintenance/ModuloDados.h"
 #include "maintenance/TabelaJanela.h"
@@ -58,12 +60,17 @@ protected:
     void showEvent(QShowEvent *e) override;
     bool recusa(const QString &mensagem, const QString &foco = {});
     controles::Grade *grade() const;
+    // A line refused because another station deleted its document says so.
+    QString mensagemAoGravar(const std::exception &e) override;
+    QString mensagemAoRecusar() override;
+    // The message for a document another station deleted; empty while it exists.
+    QString documentoExcluido();
 };
 
-// Bar-code scanning into the item window's product code box; with the items
-// table, a scan of a product already on the document adds 1 to its line
-// after asking.
-void ligaLeitorCodigoBarras(JanelaItens &janela, const QString &tabelaItens = {});
+// Bar-code scanning (or a code typed and Enter) into the item window's
+// product code box: an unknown code is said at once; a product already on the
+// document (its items table) adds 1 to its line after asking.
+void ligaLeitorCodigoBarras(JanelaItens &janela, const QString &tabelaItens);
 
 // Header window of entries and issues: the "&Itens" button.
 class JanelaDocumento : public manutencao::JanelaManutencao
@@ -143,6 +150,7 @@ private:
     // The balance of the line's product without the line itself; false without a product.
     bool saldoDisponivel(qint64 &saldo);
     QLineEdit *m_saldo = nullptr;
+    QSet<qint64> m_produtosSemSaldo;  // products whose balance could not be computed, each told once
 };
 
 class TFrm_Requisicoes : public manutencao::JanelaManutencao

@@ -64,7 +64,7 @@ private slots:
         QTest::newRow("entrada: código digitado já no documento") << true << u"5"_s << true << 5LL << false;
         QTest::newRow("entrada: leitura já no documento, não soma") << true << u"7891234567895"_s << false << 5LL << true;
         QTest::newRow("saída: código de barras") << false << u"7891234567895"_s << true << 5LL << false;
-        QTest::newRow("saída: leitura já no documento") << false << u"12345670"_s << true << 7LL << false;
+        QTest::newRow("saída: leitura já no documento, não soma") << false << u"12345670"_s << false << 7LL << true;
     }
 
     void novaLinha()
@@ -91,8 +91,68 @@ private slots:
         botao(w.get(), "Botao_Cancelar")->click();
     }
 
+    // A code that is neither a product's nor a bar code (also one beyond the
+    // codes' integer range) is told at once; the line stays new, the code in
+    // its box, selected for the next reading.
+    void codigoDesconhecido_data()
+    {
+        QTest::addColumn<bool>("entradas");
+        QTest::addColumn<QString>("lido");
+        QTest::newRow("entrada: código de barras desconhecido") << true << u"7890000000001"_s;
+        QTest::newRow("saída: código de barras desconhecido") << false << u"7890000000001"_s;
+        QTest::newRow("saída: código pequeno desconhecido") << false << u"99"_s;
+        QTest::newRow("entrada: além de qualquer código") << true << u"99999999999999999999"_s;
+    }
+
+    void codigoDesconhecido()
+    {
+        QFETCH(bool, entradas);
+        QFETCH(QString, lido);
+        std::unique_ptr<movimentos::JanelaItens> w;
+        if (entradas)
+            w = abre<TFrm_Entradas_Itens>();
+        else
+            w = abre<TFrm_Saidas_Itens>();
+        botao(w.get(), "Botao_Novo")->click();
+        leitura(w.get(), lido);
+        QCOMPARE(msgs->texts(), QStringList{u"Atenção, produto não cadastrado!"_s});
+        auto *caixa = w_<QLineEdit>(w.get(), u"C11J"_s);
+        QCOMPARE(w->focusWidget(), caixa);
+        QCOMPARE(caixa->text(), lido);
+        QCOMPARE(caixa->selectedText(), lido);
+        QVERIFY(w->cdsDados()->valor(u"I_PRODUTO"_s).isNull());
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        // The next reading replaces it and goes on.
+        QTest::keyClicks(caixa, u"12345670"_s);
+        QTest::keyClick(caixa, Qt::Key_Return);
+        QCOMPARE(w->cdsDados()->valor(u"I_PRODUTO"_s).toInt(), 7);
+        botao(w.get(), "Botao_Cancelar")->click();
+    }
+
+    void leituraSomaUmNaLinhaDoDocumento_data()
+    {
+        QTest::addColumn<bool>("entradas");
+        QTest::newRow("entrada") << true;
+        QTest::newRow("saída") << false;
+    }
+
     void leituraSomaUmNaLinhaDoDocumento()
     {
+        QFETCH(bool, entradas);
+        if (!entradas) {
+            auto w = abre<TFrm_Saidas_Itens>();
+            botao(w.get(), "Botao_Novo")->click();
+            leitura(w.get(), u"12345670"_s);
+            QCOMPARE(msgs->texts(), QStringList({u"Atenção, o produto 000007 já está no item 000001 deste documento. "
+                                                 "Somar 1 à quantidade desse item?"_s}));
+            const fb::ResultSet r = select("SELECT I_ITEM, I_PRODUTO, N_QUANT FROM SAIDAS_ITENS ORDER BY I_ITEM");
+            QCOMPARE(r.size(), 1);  // no new line, no empty one
+            QCOMPARE(r.at(0, 1).toInt(), 7);
+            QCOMPARE(r.at(0, 2).toCents(), 200);
+            QCOMPARE(w->windowTitle(), u"Itens"_s);
+            QCOMPARE(texto(w.get(), "C100"), u"2,00"_s);
+            return;
+        }
         auto w = abre<TFrm_Entradas_Itens>();
         botao(w.get(), "Botao_Novo")->click();
         leitura(w.get(), u"7891234567895"_s);

@@ -141,7 +141,9 @@ Value normaliza(const Campo &c, const Value &v)
 
 bool parseData(const QString &texto, QDate &out)
 {
-    const QString t = texto.trimmed();
+    // A day or month typed with one digit leaves a blank in the mask ("5 /12/2026").
+    QString t = texto;
+    t.remove(QLatin1Char(' '));
     for (const char *f : {"dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy"}) {
         QDate d = QDate::fromString(t, QString::fromLatin1(f));
         if (d.isValid()) {
@@ -616,6 +618,12 @@ Value RecordSet::valorDoTexto(const Campo &c, const QString &texto)
         qint64 v = 0;
         if (formatos::leInteiro(texto, v) != formatos::Leitura::Ok)
             throw Erro(QStringLiteral("Atenção, valor inválido: \"%1\"! Informe somente números inteiros.")
+                           .arg(texto.trimmed()));
+        // The codes are INTEGER columns: a longer number (a bar code in a
+        // code box) is refused here, not by the database in English.
+        if (v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min())
+            throw Erro(QStringLiteral("Atenção, valor inválido: \"%1\"! O número passa do maior permitido "
+                                      "(2.147.483.647).")
                            .arg(texto.trimmed()));
         return Value::integer(v);
     }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QListView>
+#include <QPainter>
 #include <QPixmap>
 #include <QTextCursor>
 
@@ -23,6 +24,10 @@ void ControleDados::setCor(const QColor &cor)
     QPalette p = w->palette();
     p.setColor(QPalette::Base, cor);
     p.setColor(QPalette::Button, cor);
+    // A disabled box (a lookup while browsing) is still read: its text keeps
+    // the contrast of the enabled one, not grey on silver.
+    for (QPalette::ColorRole r : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        p.setColor(QPalette::Disabled, r, p.color(QPalette::Active, r));
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
@@ -55,12 +60,67 @@ void ControleDados::desliga()
     m_entrega = 0;
 }
 
-QString mensagemCaractere(const QString &caractere)
+namespace {
+
+QString nomeCaractere(const QString &caractere)
 {
     const uint cp = caractere.toUcs4().value(0);
-    return QStringLiteral("Atenção, o caractere \"%1\" (U+%2) não pode ser gravado no banco de dados e foi "
-                          "retirado do texto!")
+    return QStringLiteral("\"%1\" (U+%2)")
         .arg(caractere, QString::number(cp, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+} // namespace
+
+QString mensagemCaractere(const QString &caractere)
+{
+    return mensagemCaractere(QStringList{caractere});
+}
+
+QString mensagemCaractere(const QStringList &caracteres)
+{
+    if (caracteres.size() == 1)
+        return QStringLiteral("Atenção, o caractere %1 não pode ser gravado no banco de dados e foi retirado do texto!")
+            .arg(nomeCaractere(caracteres.first()));
+    QStringList nomes;
+    for (const QString &c : caracteres)
+        nomes << nomeCaractere(c);
+    const QString ultimo = nomes.takeLast();
+    return QStringLiteral("Atenção, os caracteres %1 e %2 não podem ser gravados no banco de dados e foram "
+                          "retirados do texto!")
+        .arg(nomes.join(QStringLiteral(", ")), ultimo);
+}
+
+QString limpaTextoDeUmaLinha(const QString &texto, int *cursor)
+{
+    // Each side of the cursor on its own, so that the cursor stays between them.
+    const int pos = cursor ? std::clamp(*cursor, 0, int(texto.size())) : int(texto.size());
+    auto limpa = [](QString t, bool inicio, bool fim) {
+        QString out;
+        out.reserve(t.size());
+        bool quebra = false;
+        for (QChar c : t) {
+            const ushort u = c.unicode();
+            if (u == '\t' || u == '\n' || u == '\r') {
+                quebra = true;
+                continue;
+            }
+            if (u < 0x20 || u == 0x7F)
+                continue;
+            if (quebra && !(inicio && out.isEmpty()) && !out.endsWith(QLatin1Char(' ')) && c != QLatin1Char(' '))
+                out += QLatin1Char(' ');
+            quebra = false;
+            out += c;
+        }
+        // A line break that ends a pasted cell stands for nothing.
+        if (quebra && !fim && !out.endsWith(QLatin1Char(' ')))
+            out += QLatin1Char(' ');
+        return out.normalized(QString::NormalizationForm_C);
+    };
+    const QString antes = limpa(texto.left(pos), true, pos == texto.size());
+    const QString depois = limpa(texto.mid(pos), antes.isEmpty(), true);
+    if (cursor)
+        *cursor = int(antes.size());
+    return antes + depois;
 }
 
 ControleDados *comoControle(QObject *o)
@@ -108,23 +168,24 @@ void guardado(F f)
 }
 
 // Removes every character the database cannot store (a surrogate pair as one
-// character), moving `cursor` along; returns the first one removed, or empty.
-QString retiraForaDoWin1252(QString &texto, int *cursor = nullptr)
+// character), moving `cursor` along; returns each one removed, once.
+QStringList retiraForaDoWin1252(QString &texto, int *cursor = nullptr)
 {
-    QString primeiro;
+    QStringList removidos;
     for (qsizetype i = 0; i < texto.size();) {
         const qsizetype n = texto.at(i).isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
         if (n == 1 && fb::isWin1252Encodable(texto.at(i))) {
             ++i;
             continue;
         }
-        if (primeiro.isEmpty())
-            primeiro = texto.mid(i, n);
+        const QString c = texto.mid(i, n);
+        if (!removidos.contains(c))
+            removidos << c;
         texto.remove(i, n);
         if (cursor && *cursor > i)
             *cursor = std::max(int(i), *cursor - int(n));
     }
-    return primeiro;
+    return removidos;
 }
 
 } // namespace
@@ -142,7 +203,7 @@ CampoEdit::CampoEdit(const QString &nome, dados::RecordSet *rs, const QString &c
         if (!c.mascara.isEmpty())
             setInputMask(mascaraQt(c.mascara));
         else if (c.tamanho > 0)
-            setMaxLength(c.tamanho);
+            m_tamanho = c.tamanho;  // checked here: a paste beyond it is refused, not cut
     }
     mostra();
 }
@@ -157,17 +218,35 @@ void CampoEdit::aoEditar(const QString &texto)
     m_modificado = true;
     if (!inputMask().isEmpty())
         return;  // masks take digits only
+    int pos = cursorPosition();
+    QString novo = limpaTextoDeUmaLinha(texto, &pos);
     // Capitals first (a letter may have its capital inside the code page
     // though it is outside), then what the database cannot store goes.
-    QString novo = m_maiusculas ? fb::toUpperWin1252(texto) : texto;
-    int pos = cursorPosition();
-    const QString recusado = retiraForaDoWin1252(novo, &pos);
+    if (m_maiusculas)
+        novo = fb::toUpperWin1252(novo);
+    const QStringList recusados = retiraForaDoWin1252(novo, &pos);
+    if (m_tamanho > 0 && novo.size() > m_tamanho) {
+        // Nothing is cut where the user cannot see it: one key too many is
+        // not taken, as in any full box; a longer paste is refused whole.
+        const int colado = int(novo.size() - m_anterior.size());
+        setText(m_anterior);
+        setCursorPosition(std::clamp(m_cursorAnterior, 0, int(m_anterior.size())));
+        if (colado > 1)
+            mensagens::informacao(
+                QStringLiteral("Atenção, o texto ficaria com %1 caracteres e este campo aceita no máximo %2! "
+                               "Nada foi colado.")
+                    .arg(novo.size())
+                    .arg(m_tamanho));
+        return;
+    }
     if (novo != texto) {
         setText(novo);
         setCursorPosition(pos);
     }
-    if (!recusado.isEmpty())
-        mensagens::informacao(mensagemCaractere(recusado));
+    m_anterior = novo;
+    m_cursorAnterior = pos;
+    if (!recusados.isEmpty())
+        mensagens::informacao(mensagemCaractere(recusados));
 }
 
 QString CampoEdit::textoMostrado() const
@@ -184,7 +263,7 @@ void CampoEdit::setSomenteLeitura(bool s)
 
 void CampoEdit::mostra()
 {
-    if (m_mostrando)
+    if (m_mostrando || m_semReescrever)
         return;
     m_mostrando = true;
     bool editando = false;
@@ -192,6 +271,8 @@ void CampoEdit::mostra()
     if (valorDoCampo(m_rs, m_campo, editando))
         t = editando ? m_rs->textoEdicao(m_campo) : m_rs->textoExibicao(m_campo);
     setText(t);
+    m_anterior = t;
+    m_cursorAnterior = int(t.size());
     m_modificado = false;
     // A box shows its text from the start; the focused one stays ready for typing.
     if (hasFocus() && !isReadOnly())
@@ -252,6 +333,42 @@ void CampoEdit::entrega()
     mostra();
 }
 
+void CampoEdit::entregaSemReescrever()
+{
+    if (!m_modificado || !m_rs || !m_rs->editandoOuInserindo() || m_rs->vazio())
+        return;
+    fb::Value valor;
+    try {
+        valor = dados::RecordSet::valorDoTexto(m_rs->campo(m_campo), textoParaEntregar());
+    } catch (const dados::Erro &) {
+        return;  // told when the user leaves the box or saves
+    }
+    // The text stays pending: leaving the box hands it over again and shows
+    // the field's own form then.
+    m_semReescrever = true;
+    guardado([&] { m_rs->setValor(m_campo, valor); });
+    m_semReescrever = false;
+}
+
+bool CampoEdit::completaData()
+{
+    if (!m_rs || !m_rs->temCampo(m_campo) || m_rs->campo(m_campo).tipo != dados::TipoCampo::Data
+        || inputMask().isEmpty() || hasSelectedText())
+        return false;
+    const int pos = cursorPosition();
+    QString t = displayText();
+    // One digit typed in the day (place 0) or the month (place 3), the cursor
+    // after it: whatever the second place held, the day or month is that digit.
+    if ((pos != 1 && pos != 4) || t.size() < 10 || !t.at(pos - 1).isDigit())
+        return false;
+    t[pos] = t.at(pos - 1);
+    t[pos - 1] = QLatin1Char('0');
+    setText(t);
+    setCursorPosition(pos + 2);
+    m_modificado = true;
+    return true;
+}
+
 void CampoEdit::keyPressEvent(QKeyEvent *e)
 {
     if (m_filtroTeclas && !e->text().isEmpty()) {
@@ -260,6 +377,10 @@ void CampoEdit::keyPressEvent(QKeyEvent *e)
             e->accept();
             return;
         }
+    }
+    if (e->text() == QLatin1String("/") && !isReadOnly() && completaData()) {
+        e->accept();
+        return;
     }
     QLineEdit::keyPressEvent(e);
 }
@@ -276,14 +397,18 @@ void CampoEdit::focusInEvent(QFocusEvent *e)
 void CampoEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    // Losing the focus to a message box or a popup is no leaving: a refusal
-    // is told when the user leaves the box or saves.
-    const bool saindo = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+    // Losing the focus to another window, a message box or a popup is no
+    // leaving: the user comes back to type on where the cursor was. The
+    // field follows the text, but nothing rewrites the box, and a refusal is
+    // told when the user leaves the box or saves.
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) {
+        entregaSemReescrever();
+        return;
+    }
     try {
         entrega();
     } catch (const EntradaRecusada &r) {
-        if (saindo)
-            mensagens::informacao(r.texto());
+        mensagens::informacao(r.texto());
     } catch (const std::exception &x) {
         mensagens::erro(QString::fromUtf8(x.what()));
     }
@@ -298,6 +423,8 @@ CampoMemo::CampoMemo(const QString &nome, dados::RecordSet *rs, const QString &c
     : QPlainTextEdit(parent)
 {
     setObjectName(nome);
+    // Enter breaks the line here; Tab (or Ctrl+Enter) goes on to the next control.
+    setTabChangesFocus(true);
     liga(this, rs, campo);
     connect(this, &QPlainTextEdit::textChanged, this, &CampoMemo::aoMudar);
     mostra();
@@ -308,28 +435,28 @@ void CampoMemo::aoMudar()
     if (m_mostrando)
         return;
     m_modificado = true;
-    QString texto = toPlainText();
-    if (fb::isWin1252Encodable(texto))
+    const QString texto = toPlainText();
+    const QString composto = texto.normalized(QString::NormalizationForm_C);
+    if (composto == texto && fb::isWin1252Encodable(texto))
         return;
-    // Typed or pasted: what the database cannot store goes at once, the
-    // rest stays where it is.
+    // Typed or pasted: accents typed apart join their letters, what the
+    // database cannot store goes at once, the rest stays where it is.
+    int pos = textCursor().position();
+    QString antes = texto.left(pos).normalized(QString::NormalizationForm_C);
+    QString depois = texto.mid(pos).normalized(QString::NormalizationForm_C);
+    QStringList recusados = retiraForaDoWin1252(antes);
+    for (const QString &c : retiraForaDoWin1252(depois))
+        if (!recusados.contains(c))
+            recusados << c;
     m_mostrando = true;
-    QString primeiro;
-    for (qsizetype i = texto.size() - 1; i >= 0; --i) {
-        const QChar c = texto.at(i);
-        const bool par = c.isLowSurrogate() && i > 0 && texto.at(i - 1).isHighSurrogate();
-        if (!par && fb::isWin1252Encodable(c))
-            continue;
-        const qsizetype inicio = par ? i - 1 : i;
-        primeiro = texto.mid(inicio, i - inicio + 1);
-        QTextCursor cursor(document());
-        cursor.setPosition(int(inicio));
-        cursor.setPosition(int(i) + 1, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        i = inicio;
-    }
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(antes + depois);  // one step of the undo history
+    cursor.setPosition(int(antes.size()));
+    setTextCursor(cursor);
     m_mostrando = false;
-    mensagens::informacao(mensagemCaractere(primeiro));
+    if (!recusados.isEmpty())
+        mensagens::informacao(mensagemCaractere(recusados));
 }
 
 CampoMemo::~CampoMemo()
@@ -370,6 +497,19 @@ void ComboSomenteLeitura::showPopup()
 {
     if (!m_somenteLeitura)
         QComboBox::showPopup();
+}
+
+void ComboSomenteLeitura::paintEvent(QPaintEvent *e)
+{
+    QComboBox::paintEvent(e);
+    if (!hasFocus())
+        return;
+    // The style marks a focused drop-down list faintly or not at all: the
+    // clerk must see where the keys go.
+    QPainter p(this);
+    p.setPen(QPen(FocoCombo, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 void ComboSomenteLeitura::keyPressEvent(QKeyEvent *e)

@@ -21,6 +21,8 @@ namespace controles {
 inline const QColor AzulCeu{166, 202, 240};
 inline const QColor Prata{192, 192, 192};
 inline const QColor Branco{255, 255, 255};
+// The frame of a focused drop-down list: dark enough on sky blue and on silver.
+inline const QColor FocoCombo{0, 0, 128};
 
 // The kinds the field-state switch and the required-fields check look at.
 enum class Classe { Edit, Memo, Lista, Lookup };
@@ -68,8 +70,15 @@ private:
     QPointer<QWidget> m_controle;
 };
 
-// The message for a character the database cannot store.
+// The message for the characters the database cannot store (each named once).
+QString mensagemCaractere(const QStringList &caracteres);
 QString mensagemCaractere(const QString &caractere);
+
+// What a paste from elsewhere brings that a one-line box cannot show: line
+// breaks and tabs (a spreadsheet's cells) become one blank, other control
+// characters go, letters with combining accents are composed ("a" + tilde
+// becomes "ã"). `cursor` moves along.
+QString limpaTextoDeUmaLinha(const QString &texto, int *cursor = nullptr);
 
 // Converts "###.###.###-##" (a mask of the field definitions) to a line-edit mask.
 QString mascaraQt(const QString &mascara);
@@ -113,10 +122,18 @@ protected:
 private:
     void aoEditar(const QString &texto);
     QString textoParaEntregar() const;
+    // The field takes the text, the box keeps it as typed (a glance away).
+    void entregaSemReescrever();
+    // "5/" in a date's day or month: the place is filled as typed ("05/").
+    bool completaData();
     bool m_maiusculas = false;
     std::function<bool(QChar)> m_filtroTeclas;
     bool m_modificado = false;
     bool m_mostrando = false;
+    bool m_semReescrever = false;
+    int m_tamanho = 0;       // the field's size (0: none); the box itself takes any length
+    QString m_anterior;      // the text before the last edit, for a refused paste
+    int m_cursorAnterior = 0;
 };
 
 // TDBMemo: several lines of a text BLOB (or text) field.
@@ -157,6 +174,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     bool m_somenteLeitura = false;
 };
 

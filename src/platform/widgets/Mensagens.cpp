@@ -1,5 +1,7 @@
 #include "platform/widgets/Mensagens.h"
 
+#include "platform/widgets/Teclado.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +13,20 @@ Responder &responder()
 {
     static Responder r;
     return r;
+}
+
+std::function<void(const Caixa &)> &observador()
+{
+    static std::function<void(const Caixa &)> o;
+    return o;
+}
+
+void observa(const Caixa &c)
+{
+    if (observador())
+        observador()(c);
+    // The box's own accelerators (&Sim, &Não) press at once, too.
+    teclado::instala();
 }
 
 std::function<QString()> &titulo()
@@ -42,6 +58,11 @@ void instalaResponder(Responder r)
     responder() = std::move(r);
 }
 
+void instalaObservador(std::function<void(const Caixa &)> o)
+{
+    observador() = std::move(o);
+}
+
 void removeResponder()
 {
     responder() = nullptr;
@@ -59,6 +80,7 @@ void informacao(const QString &texto)
         responder()(c);
         return;
     }
+    observa(c);
     QMessageBox box(QMessageBox::Information, c.titulo, texto, QMessageBox::Ok, parentWindow());
     box.exec();
 }
@@ -68,6 +90,7 @@ bool pergunta(const QString &texto, const QString &titulo, bool padraoSim)
     const Caixa c{Tipo::Pergunta, titulo, texto, padraoSim};
     if (responder())
         return responder()(c);
+    observa(c);
     QMessageBox box(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, parentWindow());
     QPushButton *sim = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
     QPushButton *nao = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
@@ -84,6 +107,7 @@ void erro(const QString &texto)
         responder()(c);
         return;
     }
+    observa(c);
     QMessageBox box(QMessageBox::Critical, c.titulo, texto, QMessageBox::Ok, parentWindow());
     box.exec();
 }

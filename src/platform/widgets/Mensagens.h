@@ -36,6 +36,8 @@ void defineTitulo(std::function<QString()> titulo);
 using Responder = std::function<bool(const Caixa &)>;
 void instalaResponder(Responder responder);
 void removeResponder();
+// Tests that answer the real boxes with keys watch them here (the box still shows).
+void instalaObservador(std::function<void(const Caixa &)> observador);
 bool temResponder();
 
 } // namespace mensagens
