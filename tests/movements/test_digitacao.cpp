@@ -266,7 +266,9 @@ private slots:
         int novos = 0;
         connect(botao(w.get(), "Botao_Novo"), &QPushButton::clicked, this, [&] { ++novos; });
         testing::Teclista teclista(w.get());
-        QVERIFY(teclista.toca(u"Alt+N Alt+N espera:300"_s));
+        QCOMPARE(w->focusWidget(), botao(w.get(), "Botao_Novo"));
+        // Enter would press "&Novo" a second time if the accelerator's press came late.
+        QVERIFY(teclista.toca(u"Alt+N Enter espera:300"_s));
         QCOMPARE(novos, 1);
         QCOMPARE(static_cast<manutencao::JanelaManutencao *>(w.get())->cdsDados()->estado(), dados::Estado::Inserindo);
         botao(w.get(), "Botao_Cancelar")->click();
