@@ -468,7 +468,9 @@ private slots:
             QVERIFY(select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents() <= 999'999'999'999'999LL);
             return;
         }
-        QCOMPARE(msgs->texts(), QStringList{ValorGrande});
+        // The line's own values fit; what it refuses is named: the invoice total.
+        QCOMPARE(msgs->texts(), QStringList{"Atenção, procedimento cancelado! Com este item o total da nota fiscal "
+                                            "passaria do maior valor permitido (15 dígitos)."});
         QCOMPARE(QApplication::focusWidget(), w_<QWidget>(w.get(), "C200"));
         QCOMPARE(w->cdsDados()->estado(), alterando ? dados::Estado::Editando : dados::Estado::Inserindo);
         QCOMPARE(select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), antes);
