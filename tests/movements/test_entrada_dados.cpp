@@ -305,7 +305,7 @@ private slots:
         QTest::newRow("tabela simples: ômega digitado")
             << "TFrm_TipoOperacao" << "C1J" << false << "filtro Ω 5" << "Ω" << tipo << "FILTRO  5";
         QTest::newRow("pessoas: colado com seta e emoji")
-            << "TFrm_Fornecedores" << "C1J" << true << "loja → \U0001F600 central" << "→" << fornecedor
+            << "TFrm_Fornecedores" << "C1J" << true << "loja → \U0001F600 central" << "→\U0001F600" << fornecedor
             << "LOJA   CENTRAL";
         QTest::newRow("cabeçalho: ômega minúsculo digitado")
             << "TFrm_Entradas" << "C100" << false << "nf ω12" << "ω" << nota << "NF 12";
@@ -333,11 +333,18 @@ private slots:
         } else {
             digitaNa(w.get(), caixa, digitado);
         }
-        const QString mensagem =
-            recusado.isEmpty()
-                ? QString()
-                : Caractere.arg(recusado,
-                                QString::number(recusado.toUcs4().value(0), 16).toUpper().rightJustified(4, '0'));
+        // Every character refused is named, in the order met.
+        QStringList nomes;
+        for (char32_t c : recusado.toUcs4())
+            nomes << QString("\"%1\" (U+%2)")
+                         .arg(QString::fromUcs4(&c, 1), QString::number(uint(c), 16).toUpper().rightJustified(4, '0'));
+        QString mensagem;
+        if (nomes.size() == 1)
+            mensagem = Caractere.arg(recusado, QString::number(recusado.toUcs4().value(0), 16).toUpper().rightJustified(4, '0'));
+        else if (nomes.size() > 1)
+            mensagem = QString("Atenção, os caracteres %1 e %2 não podem ser gravados no banco de dados e foram "
+                               "retirados do texto!")
+                           .arg(nomes.mid(0, nomes.size() - 1).join(", "), nomes.last());
         QCOMPARE(msgs->texts(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
         QCOMPARE(mostrado(w.get(), caixa), gravado);
         msgs->clear();

@@ -140,6 +140,9 @@ private slots:
     {
         QFETCH(bool, entradas);
         if (!entradas) {
+            // Stock enough for one more: no balance question.
+            exec("INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO, D_DATA, N_TOTALNOTA) VALUES (2, 1, '2026-03-09', 0)");
+            exec("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) VALUES (2, 1, 7, 10, 1)");
             auto w = abre<TFrm_Saidas_Itens>();
             botao(w.get(), "Botao_Novo")->click();
             leitura(w.get(), u"12345670"_s);
