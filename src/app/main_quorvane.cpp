@@ -66,8 +66,13 @@ int main(int argc, char **argv)
     // The desktop menu starts the program here: each user's own data folder.
     if (app.arguments().contains(QStringLiteral("--pasta-do-usuario"))) {
         const QString pasta = QDir::home().filePath(QStringLiteral("Quorvane"));
-        if (!QDir().mkpath(pasta) || !QDir::setCurrent(pasta))
-            mensagens::erro(QStringLiteral("Não foi possível usar a pasta %1.").arg(QDir::toNativeSeparators(pasta)));
+        // Going on elsewhere would offer a new database in a folder nobody
+        // looks at.
+        if (!QDir().mkpath(pasta) || !QDir::setCurrent(pasta)) {
+            mensagens::erro(QStringLiteral("Atenção, não foi possível usar a pasta %1; o programa será encerrado.")
+                                .arg(QDir::toNativeSeparators(pasta)));
+            return 1;
+        }
     }
     QString erro;
     if (!uTotal::carregaConfiguracao(QDir::currentPath(), &erro)) {

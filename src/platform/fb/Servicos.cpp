@@ -6,6 +6,7 @@
 
 #include <QThread>
 
+#include <cerrno>
 #include <cstring>
 
 #if defined(Q_OS_UNIX)
@@ -34,6 +35,8 @@ Error erroDe(IStatus *status)
     while (v && *v != isc_arg_end) {
         if (v[0] == isc_arg_gds)
             codigos.append(long(v[1]));
+        else if (v[0] == isc_arg_unix)
+            codigos.append(codigoDoSistema(int(v[1])));
         v += v[0] == isc_arg_cstring ? 3 : 2;
     }
     return Error(decodeWin1252(texto, int(strnlen(texto, sizeof texto))), codigos);
@@ -174,6 +177,81 @@ private:
 };
 
 } // namespace
+
+ArquivoNoServidor examinaNoServidor(const ConnectParams &credenciais, const QString &hostECaminho)
+{
+    ArquivoNoServidor r;
+    ThrowStatusWrapper s(master()->getStatus());
+    IXpbBuilder *dpb = nullptr;
+    IProvider *prov = nullptr;
+    IAttachment *att = nullptr;
+    try {
+        dpb = master()->getUtilInterface()->getXpbBuilder(&s, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&s, isc_dpb_user_name, credenciais.user.toUtf8().constData());
+        if (credenciais.password)
+            dpb->insertString(&s, isc_dpb_password, credenciais.password->toUtf8().constData());
+        // Nothing of the database runs: this only looks.
+        dpb->insertInt(&s, isc_dpb_no_db_triggers, 1);
+        prov = master()->getDispatcher();
+        const QByteArray nome = hostECaminho.toUtf8();
+        att = prov->attachDatabase(&s, nome.constData(), dpb->getBufferLength(&s), dpb->getBuffer(&s));
+        r.tipo = ArquivoNoServidor::Tipo::BancoDeDados;
+        const unsigned char pedido[] = {isc_info_db_id, isc_info_end};
+        unsigned char resposta[1024];
+        att->getInfo(&s, sizeof pedido, pedido, sizeof resposta, resposta);
+        // isc_info_db_id, length(2), count, then length(1) + text: the file first.
+        if (resposta[0] == isc_info_db_id && resposta[3] > 0)
+            r.nomeResolvido = QString::fromUtf8(reinterpret_cast<const char *>(resposta + 5), resposta[4]);
+        att->detach(&s);
+        att = nullptr;
+    } catch (const FbException &e) {
+        const Error erro = erroDe(e.getStatus());
+        if (r.tipo == ArquivoNoServidor::Tipo::BancoDeDados) {
+            // Attached, only the name could not be read.
+        } else if (erro.hasCode(isc_io_error) && erro.hasCode(codigoDoSistema(ENOENT))) {
+            r.tipo = ArquivoNoServidor::Tipo::Inexistente;
+        } else if (erro.hasCode(isc_wrong_ods) || erro.hasCode(isc_no_priv) || erro.hasCode(isc_shutdown)
+                   || erro.hasCode(isc_lock_timeout) || erro.hasCode(isc_deadlock)) {
+            // A database after all: of another engine version, or one this
+            // user may not open, or in use.
+            r.tipo = ArquivoNoServidor::Tipo::BancoDeDados;
+        } else if (erro.hasCode(isc_bad_db_format) || erro.hasCode(isc_io_error)) {
+            r.tipo = ArquivoNoServidor::Tipo::Arquivo;
+        } else {
+            r.motivo = erro.message();
+        }
+    }
+    if (att)
+        att->release();
+    if (prov)
+        prov->release();
+    if (dpb)
+        dpb->dispose();
+    s.dispose();
+    return r;
+}
+
+QString traduzFalha(const Error &erro)
+{
+    if (erro.hasCode(codigoDoSistema(ENOSPC)) || erro.hasCode(codigoDoSistema(EDQUOT)))
+        return QStringLiteral("não há espaço livre no disco.");
+    if (erro.hasCode(codigoDoSistema(EACCES)) || erro.hasCode(codigoDoSistema(EPERM)))
+        return QStringLiteral("o arquivo ou a pasta não pode ser gravado por quem faz a cópia (sem permissão).");
+    if (erro.hasCode(codigoDoSistema(EROFS)))
+        return QStringLiteral("o disco só permite leitura.");
+    if (erro.hasCode(codigoDoSistema(ENOENT)))
+        return QStringLiteral("a pasta ou o arquivo não existe.");
+    if (erro.hasCode(codigoDoSistema(EISDIR)))
+        return QStringLiteral("o nome é de uma pasta, não de um arquivo.");
+    // gbak's own report of a full disk comes without a system error.
+    if (erro.hasCode(isc_gbak_disk_space_ex))
+        return QStringLiteral("não há espaço livre no disco.");
+    if (erro.hasCode(isc_login))
+        return QStringLiteral("o usuário ou a senha do banco de dados não foi aceito.");
+    if (erro.hasCode(isc_network_error) || erro.hasCode(isc_net_connect_err))
+        return QStringLiteral("não foi possível falar com o servidor do banco de dados.");
+    return {};
+}
 
 void copiaSeguranca(const ConnectParams &banco, const QString &arquivo, const LinhaServico &linha)
 {
