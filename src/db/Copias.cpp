@@ -1,6 +1,5 @@
 #include "db/Copias.h"
 
-#include "app/Figuras.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "db/NovoBanco.h"
@@ -276,7 +275,6 @@ QString restaura(const QString &copia, const QString &arquivoBanco, const fb::Li
         throw fb::Error(QStringLiteral("Atenção, a cópia \"%1\" não existe.").arg(nativo(copia)));
     const QString restaurado = arquivoBanco + QStringLiteral(".restaurado");
     const int formato = formatoDaCopia(copia);
-    const QStringList conhecidas = tabelasConhecidas(arquivoBanco);
     QFile::remove(restaurado);
     try {
         try {
@@ -309,8 +307,15 @@ QString restaura(const QString &copia, const QString &arquivoBanco, const fb::Li
                 throw fb::Error(QStringLiteral("a cópia não é de um banco de dados do %1.").arg(uTotal::NomeSistema));
         QStringList novas;
         for (const QString &t : tabelas)
-            if (!conhecidas.contains(t))
+            if (!schema::currentTables().contains(t))
                 novas << t;
+        // Only then is the database looked at: a refused copy leaves it
+        // untouched, byte for byte.
+        if (!novas.isEmpty()) {
+            const QStringList conhecidas = tabelasConhecidas(arquivoBanco);
+            novas.erase(std::remove_if(novas.begin(), novas.end(), [&](const QString &t) { return conhecidas.contains(t); }),
+                        novas.end());
+        }
         if (!novas.isEmpty()) {
             novas.sort();
             throw fb::Error(QStringLiteral("a cópia é de uma versão mais nova do %1: tem tabelas que esta versão não "
@@ -509,9 +514,6 @@ TFrm_Copia::TFrm_Copia(Modo modo, QWidget *owner) : QDialog(owner), m_modo(modo)
     const bool copia = modo == Modo::Copia;
     setObjectName(copia ? QStringLiteral("Frm_CopiaSeguranca") : QStringLiteral("Frm_RestaurarCopia"));
     setWindowTitle(copia ? QStringLiteral("Cópia de Segurança") : QStringLiteral("Restaurar Cópia"));
-
-    // The same picture as its menu entry.
-    setWindowIcon(figuras::icone(figuras::Icone::Banco));
 
     EditArquivo = new QLineEdit(this);
     EditArquivo->setObjectName(QStringLiteral("EditArquivo"));

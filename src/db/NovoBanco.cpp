@@ -5,6 +5,7 @@
 #include "db/Schema.h"
 #include "db/Usuarios.h"
 #include "platform/fb/Connection.h"
+#include "platform/fb/Servicos.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QApplication>
@@ -149,6 +150,15 @@ void cria(const QString &arquivo, const Administrador &adm, bool exemplo, Trava:
             throw fb::Error(QStringLiteral("Não foi possível gravar \"%1\": %2.")
                                 .arg(QDir::toNativeSeparators(arquivo), QString::fromLocal8Bit(strerror(errno))));
         }
+    } catch (const fb::Error &e) {
+        QFile::remove(temporario);
+        // The engine's English for a full disk or a folder it cannot write.
+        const QString traduzido = fb::traduzFalha(e);
+        if (traduzido.isEmpty())
+            throw;
+        throw fb::Error(QStringLiteral("Atenção, não foi possível criar o banco de dados \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(arquivo), traduzido),
+                        e.codes());
     } catch (...) {
         QFile::remove(temporario);
         throw;

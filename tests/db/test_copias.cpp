@@ -19,6 +19,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QRandomGenerator>
@@ -171,6 +172,7 @@ private slots:
     void recusaCopiaIncompativel();
     void copiaNoServidor_data();
     void copiaNoServidor();
+    void copiaNoServidorPelaJanela();
 };
 
 void TestCopias::idaEVolta()
@@ -660,7 +662,9 @@ void TestCopias::destinoPelaJanela()
     }
     QCOMPARE(msgs.boxes.size(), caixa + 1);
     QCOMPARE(msgs.last(), QStringLiteral("Cópia de segurança gravada em %1.").arg(nome));
-    QVERIFY(resumo(alvo) != alvoAntes);
+    // Written again (two copies of the same data in the same second may be
+    // equal byte for byte).
+    QVERIFY(QFileInfo(alvo).lastModified().date() != QDate(2026, 3, 9));
     QVERIFY(copias::formatoDaCopia(alvo) > 0);
     const QString r = QDir(fora.path()).filePath(QStringLiteral("R.FDB"));
     copias::substitui(copias::restaura(alvo, r), r);
@@ -725,7 +729,8 @@ void TestCopias::restauracaoInterrompida()
         QCOMPARE(marcaDe(anterior), QStringLiteral("ANTIGA"));
     else
         QVERIFY(!QFile::exists(anterior));
-    QCOMPARE(QFile::exists(banco + QStringLiteral(".restaurado")), passo == 1 || passo == 2);
+    // Until the last rename the restored file keeps its own name.
+    QCOMPARE(QFile::exists(banco + QStringLiteral(".restaurado")), passo >= 1 && passo <= 4);
 
     // The next start.
     testing::ScriptedMessages msgs;
@@ -734,7 +739,7 @@ void TestCopias::restauracaoInterrompida()
         QVERIFY(i.dm->Connected());
         QVERIFY(!aplicacao::Terminated());
     }
-    if (passo == 1 || passo == 2)
+    if (passo >= 1 && passo <= 4)
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral(
                                    "Atenção, uma restauração de cópia foi interrompida antes de terminar. O banco de dados "
                                    "continua o de antes dela; o arquivo que ela deixou (QUORVANE.FDB.restaurado) foi "
@@ -925,11 +930,71 @@ void TestCopias::copiaNoServidor()
     }
     QCOMPARE(p.exitCode(), 1);
     QVERIFY2(QString::fromUtf8(err).contains(recusa), err.constData());
-    QCOMPARE(resumo(alvo), antes);
+    // A database there is still one (the server's own attaches change its
+    // header page, so not its bytes); anything else is untouched.
+    if (destino == QLatin1String("semPasta"))
+        QCOMPARE(resumo(alvo), antes);
+    else
+        QCOMPARE(copias::tipoDoArquivo(alvo), copias::Tipo::BancoDeDados);
+    if (outro) {
+        fb::Connection o;
+        o.open(outro->params());
+        QCOMPARE(o.select(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='PRODUTOS'")).at(0, 0)
+                     .toInt(),
+                 1);
+    }
     fb::Connection c;
     c.open(srv.params());
     QCOMPARE(c.select(QStringLiteral("SELECT TIPO FROM TIPOUNIDADE WHERE IDTIPO='99'")).at(0, 0).toString().trimmed(),
              QStringLiteral("NO SERVIDOR"));
+}
+
+// The window connected through a server: it proposes a file in the
+// database's folder on the server, says the path is the server's, and the
+// server finishes the file (nothing is renamed on this side).
+void TestCopias::copiaNoServidorPelaJanela()
+{
+    if (!testing::serverAvailable())
+        QSKIP("sem servidor Firebird de teste");
+    testing::ServerDatabase srv;
+    {
+        fb::Connection c;
+        c.open(srv.params());
+        usuarios::adiciona(c, QStringLiteral("1"), QStringLiteral("ADMIN"), kCpfAdmin, QStringLiteral("a"),
+                           QStringLiteral("ADMINISTRADOR"));
+        c.execute(QStringLiteral("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('99', 'NO SERVIDOR')"));
+    }
+    testing::TestDatabase local;
+    dmPrincipal->Close();
+    const fb::ConnectParams p = srv.params();
+    dmPrincipal->Params[QStringLiteral("Database")] = p.database;
+    dmPrincipal->Params[QStringLiteral("User_Name")] = p.user;
+    dmPrincipal->Params[QStringLiteral("Password")] = p.password.value_or(QString());
+    dmPrincipal->Open();
+    uTotal::ModoRede = true;
+    uTotal::CodigoUsuario = QStringLiteral("0001");
+    QVERIFY(copias::usuarioAdministrador());
+
+    testing::ScriptedMessages msgs;
+    TFrm_Copia w(TFrm_Copia::Modo::Copia);
+    w.show();
+    apoio::ativa(&w);
+    const QString proposto = w.EditArquivo->text();
+    QVERIFY2(proposto.startsWith(srv.folder() + QStringLiteral("/QUORVANE-")) && proposto.endsWith(QStringLiteral(".fbk")),
+             qPrintable(proposto));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("LabelArquivo"))->text(),
+             QStringLiteral("Gravar a cópia em (caminho no servidor 127.0.0.1, gravado por ele):"));
+    QVERIFY(!w.Botao_Escolher->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    w.Botao_Executar->click();
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Cópia de segurança gravada pelo servidor 127.0.0.1 em %1.").arg(proposto)});
+    QVERIFY(copias::formatoDaCopia(proposto) > 0);
+    QVERIFY(!QFile::exists(proposto + QStringLiteral(".parcial")));
+    QTemporaryDir destino;
+    const QString r = QDir(destino.path()).filePath(QStringLiteral("QUORVANE.FDB"));
+    copias::substitui(copias::restaura(proposto, r), r);
+    QCOMPARE(marcaDe(r), QStringLiteral("NO SERVIDOR"));
+    dmPrincipal->Close();
 }
 
 QUORVANE_TEST_MAIN(TestCopias)

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #if defined(Q_OS_UNIX)
@@ -145,35 +146,45 @@ void executa(const ConnectParams &credenciais, const QString &host,
     libera();
 }
 
-// Standard input reads nothing while alive.
-class SemEntrada
+// Standard input reads nothing and standard output goes nowhere while
+// alive: the engine's questions for a terminal never reach the user.
+class SemTerminal
 {
 public:
-    SemEntrada()
+    SemTerminal()
     {
 #if defined(Q_OS_UNIX)
-        const int nulo = ::open("/dev/null", O_RDONLY);
+        std::fflush(stdout);
+        const int nulo = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         if (nulo >= 0) {
-            m_anterior = ::dup(0);
+            m_entrada = ::dup(0);
+            m_saida = ::dup(1);
             ::dup2(nulo, 0);
+            ::dup2(nulo, 1);
             ::close(nulo);
         }
 #endif
     }
-    ~SemEntrada()
+    ~SemTerminal()
     {
 #if defined(Q_OS_UNIX)
-        if (m_anterior >= 0) {
-            ::dup2(m_anterior, 0);
-            ::close(m_anterior);
+        std::fflush(stdout);
+        if (m_entrada >= 0) {
+            ::dup2(m_entrada, 0);
+            ::close(m_entrada);
+        }
+        if (m_saida >= 0) {
+            ::dup2(m_saida, 1);
+            ::close(m_saida);
         }
 #endif
     }
-    SemEntrada(const SemEntrada &) = delete;
-    SemEntrada &operator=(const SemEntrada &) = delete;
+    SemTerminal(const SemTerminal &) = delete;
+    SemTerminal &operator=(const SemTerminal &) = delete;
 
 private:
-    int m_anterior = -1;
+    int m_entrada = -1;
+    int m_saida = -1;
 };
 
 } // namespace
@@ -271,7 +282,7 @@ void restauraCopia(const QString &arquivo, const ConnectParams &destino, const L
     // A backup that ends too soon makes the engine ask on the process's own
     // terminal for the next volume; with nothing to read there it gives up.
     // Its last words then never come, and that is how the failure shows.
-    SemEntrada semEntrada;
+    SemTerminal semTerminal;
     bool completa = false;
     executa(destino, host,
             [&, caminho = caminho](ThrowStatusWrapper &s, IXpbBuilder *spb) {

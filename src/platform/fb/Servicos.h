@@ -40,7 +40,8 @@ ArquivoNoServidor examinaNoServidor(const ConnectParams &credenciais, const QStr
 QString traduzFalha(const Error &erro);
 
 // Error codes for what the operating system reported under an engine
-// failure: isc_arg_unix values are kept as negative codes.
+// failure: isc_arg_unix values are kept as negative codes (by the
+// connections too).
 constexpr long codigoDoSistema(int errnoValor) { return -long(errnoValor); }
 
 } // namespace fb
