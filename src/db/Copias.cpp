@@ -110,6 +110,9 @@ Tipo tipoDoArquivo(const QString &arquivo)
         return Tipo::Inexistente;
     if (info.isDir())
         return Tipo::Pasta;
+    // A pipe or a device is not read: it could block or consume.
+    if (!info.isFile())
+        return Tipo::Outro;
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         return Tipo::Outro;

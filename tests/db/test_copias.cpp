@@ -173,6 +173,8 @@ private slots:
     void copiaNoServidor_data();
     void copiaNoServidor();
     void copiaNoServidorPelaJanela();
+    void falhaEmPortugues_data();
+    void falhaEmPortugues();
 };
 
 void TestCopias::idaEVolta()
@@ -987,7 +989,8 @@ void TestCopias::copiaNoServidorPelaJanela()
     QVERIFY(!w.Botao_Escolher->isEnabled());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     w.Botao_Executar->click();
-    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Cópia de segurança gravada pelo servidor 127.0.0.1 em %1.").arg(proposto)});
+    QVERIFY2(msgs.texts() == QStringList{QStringLiteral("Cópia de segurança gravada pelo servidor 127.0.0.1 em %1.").arg(proposto)},
+             qPrintable(msgs.texts().join(QLatin1Char('\n'))));
     QVERIFY(copias::formatoDaCopia(proposto) > 0);
     QVERIFY(!QFile::exists(proposto + QStringLiteral(".parcial")));
     QTemporaryDir destino;
@@ -995,6 +998,55 @@ void TestCopias::copiaNoServidorPelaJanela()
     copias::substitui(copias::restaura(proposto, r), r);
     QCOMPARE(marcaDe(r), QStringLiteral("NO SERVIDOR"));
     dmPrincipal->Close();
+}
+
+void TestCopias::falhaEmPortugues_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("pasta inexistente") << "semPasta"
+                                       << "não foi possível abrir o arquivo da cópia: a pasta não existe ou não "
+                                          "permite gravar nela.";
+    QTest::newRow("disco cheio") << "discoCheio" << "não há espaço livre no disco.";
+}
+
+// The engine's English never reaches the user for what its codes identify;
+// nothing is left half written.
+void TestCopias::falhaEmPortugues()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, mensagem);
+    QTemporaryDir pasta;
+    const QDir d(pasta.path());
+    const QString banco = d.filePath(QStringLiteral("QUORVANE.FDB"));
+    preparaBanco(banco, QStringLiteral("ATUAL"));
+    QString alvo = d.filePath(QStringLiteral("nao/existe/copia.fbk"));
+    QProcess p;
+    if (caso == QLatin1String("discoCheio")) {
+        if (::getuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            QSKIP("é preciso ser root e ter o unshare para um disco pequeno");
+        QVERIFY(d.mkdir(QStringLiteral("pequeno")));
+        alvo = d.filePath(QStringLiteral("pequeno/copia.fbk"));
+        // A 16 kB disk of its own, seen only by that process.
+        p.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs -o size=16k tmpfs \"$1\" && \"$2\" backup \"$3\" \"$4\"; r=$?; "
+                                "ls -A \"$1\" >&2; exit $r"),
+                 QStringLiteral("sh"), d.filePath(QStringLiteral("pequeno")), QStringLiteral(QUORVANE_DB_TOOL), banco, alvo});
+    } else {
+        p.start(QStringLiteral(QUORVANE_DB_TOOL), {QStringLiteral("backup"), banco, alvo});
+    }
+    QVERIFY(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("quorvane-db: Atenção, não foi possível gravar a cópia \"%1\": %2")
+                              .arg(QDir::toNativeSeparators(alvo), mensagem)),
+             qPrintable(err));
+    // No engine text, and (listed by the process itself) no partial file.
+    QVERIFY2(!err.contains(QStringLiteral("cannot")) && !err.contains(QStringLiteral("exhausted"))
+                 && !err.contains(QStringLiteral(".parcial")),
+             qPrintable(err));
+    QCOMPARE(marcaDe(banco), QStringLiteral("ATUAL"));
 }
 
 QUORVANE_TEST_MAIN(TestCopias)

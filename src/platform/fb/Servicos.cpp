@@ -219,7 +219,9 @@ ArquivoNoServidor examinaNoServidor(const ConnectParams &credenciais, const QStr
         const Error erro = erroDe(e.getStatus());
         if (r.tipo == ArquivoNoServidor::Tipo::BancoDeDados) {
             // Attached, only the name could not be read.
-        } else if (erro.hasCode(isc_io_error) && erro.hasCode(codigoDoSistema(ENOENT))) {
+        } else if (erro.hasCode(isc_io_error) && (erro.hasCode(isc_io_open_err) || erro.hasCode(codigoDoSistema(ENOENT)))) {
+            // The server could not open it: nothing there (its system error
+            // arrives only as text), or nothing the server could write over.
             r.tipo = ArquivoNoServidor::Tipo::Inexistente;
         } else if (erro.hasCode(isc_wrong_ods) || erro.hasCode(isc_no_priv) || erro.hasCode(isc_shutdown)
                    || erro.hasCode(isc_lock_timeout) || erro.hasCode(isc_deadlock)) {
@@ -257,6 +259,8 @@ QString traduzFalha(const Error &erro)
     // gbak's own report of a full disk comes without a system error.
     if (erro.hasCode(isc_gbak_disk_space_ex))
         return QStringLiteral("não há espaço livre no disco.");
+    if (erro.hasCode(isc_gbak_open_bkup_error))
+        return QStringLiteral("não foi possível abrir o arquivo da cópia: a pasta não existe ou não permite gravar nela.");
     if (erro.hasCode(isc_login))
         return QStringLiteral("o usuário ou a senha do banco de dados não foi aceito.");
     if (erro.hasCode(isc_network_error) || erro.hasCode(isc_net_connect_err))
