@@ -371,10 +371,21 @@ void TFrm_Principal::criaMenu()
     item(m, QStringLiteral("Atualizar Banco de Dados"), Icone::Banco, &TFrm_Principal::AtualizarBancodeDados1Click);
     item(m, QStringLiteral("Refatoração"), Icone::Refatoracao, &TFrm_Principal::Refatorao1Click);
     separador(m);
-    item(m, QStringLiteral("Cópia de Segurança"), Icone::Banco,
-         [this] { abreProcedimentoAdministrador(QStringLiteral("TFrm_CopiaSeguranca"), this); });
-    item(m, QStringLiteral("Restaurar Cópia"), Icone::Banco,
-         [this] { abreProcedimentoAdministrador(QStringLiteral("TFrm_RestaurarCopia"), this); });
+    QAction *copia = item(m, QStringLiteral("Cópia de Segurança"), Icone::Banco,
+                          [this] { abreProcedimentoAdministrador(QStringLiteral("TFrm_CopiaSeguranca"), this); });
+    QAction *restauracao = item(m, QStringLiteral("Restaurar Cópia"), Icone::Banco,
+                                [this] { abreProcedimentoAdministrador(QStringLiteral("TFrm_RestaurarCopia"), this); });
+    // Shown as unavailable to whoever may not use them, asked each time the
+    // menu opens (the user's level may have changed).
+    connect(m, &QMenu::aboutToShow, this, [copia, restauracao] {
+        bool administrador = false;
+        try {
+            administrador = copias::usuarioAdministrador();
+        } catch (const std::exception &) {
+        }
+        copia->setEnabled(administrador);
+        restauracao->setEnabled(administrador);
+    });
 
     m = topo(QStringLiteral("Ajuda"));
     item(m, QStringLiteral("Informações on-line"), Icone::Web, &TFrm_Principal::InformaesOnline1Click);
@@ -441,6 +452,10 @@ void TFrm_Principal::iniciaConexao()
         m_textoModo.clear();
         dm->Params[QStringLiteral("Database")] =
             QDir::toNativeSeparators(uTotal::PastaSistema + QStringLiteral("/QUORVANE.FDB"));
+        if (!copias::trataSobras(uTotal::PastaSistema)) {
+            aplicacao::Terminate();
+            return;
+        }
         if (!QFileInfo::exists(uTotal::PastaSistema + QStringLiteral("/QUORVANE.FDB")))
             novobanco::ofereceCriacao(uTotal::PastaSistema, this);
     }

@@ -213,6 +213,21 @@ QString erroNaConfiguracao(const QString &path)
             return onde + QStringLiteral("\"%1\" não é chave=valor.").arg(linha);
         if (secao.isEmpty())
             return onde + QStringLiteral("chave fora de uma seção.");
+        if (secao == QLatin1String("copias")) {
+            const QString chave = linha.left(igual).trimmed();
+            QString valor = linha.mid(igual + 1);
+            const qsizetype comentario = valor.indexOf(QLatin1Char(';'));
+            if (comentario >= 0)
+                valor.truncate(comentario);
+            valor = valor.trimmed();
+            bool numero = false;
+            const int n = valor.toInt(&numero);
+            // Read as "off", a mistyped number would silently stop the copies.
+            if (chave.compare(QLatin1String("Manter"), Qt::CaseInsensitive) == 0 && (!numero || n < 0))
+                return onde + QStringLiteral("%1=%2 (use um número de cópias a manter; 0 desliga a cópia do dia).")
+                                  .arg(chave, valor);
+            continue;
+        }
         if (secao != QLatin1String("conexao"))
             continue;
         const QString chave = linha.left(igual).trimmed();

@@ -2,6 +2,7 @@
 
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
+#include "db/NovoBanco.h"
 #include "db/Schema.h"
 #include "platform/widgets/Mensagens.h"
 #include "app/Aplicacao.h"
@@ -17,7 +18,17 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLocale>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace copias {
 
@@ -41,37 +52,249 @@ QString nativo(const QString &caminho)
     return QDir::toNativeSeparators(caminho);
 }
 
+QString textoDoSistema(int erro)
+{
+    return QString::fromLocal8Bit(std::strerror(erro));
+}
+
+// "host:path" -> {"host", "path"}; a local path (also "C:\…") has no host.
+std::pair<QString, QString> separa(const QString &banco)
+{
+    const qsizetype doisPontos = banco.indexOf(QLatin1Char(':'));
+    if (doisPontos < 0 || doisPontos == 1)
+        return {QString(), banco};
+    return {banco.left(doisPontos), banco.mid(doisPontos + 1)};
+}
+
+// A test stops a restore at one of its steps the way a crash would.
+void passo(int n)
+{
+    static const int parada = qEnvironmentVariableIntValue("QUORVANE_INTERROMPE_RESTAURACAO");
+    if (parada == n)
+        ::raise(SIGKILL);
+}
+
+void sincroniza(const QString &caminho)
+{
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+QString descreve(const QFileInfo &info, const QString &oQue)
+{
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("%1, de %2, %3").arg(oQue, info.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                                                br.formattedDataSize(info.size(), 1, QLocale::DataSizeSIFormat));
+}
+
+// The engine's failure in Portuguese where its codes allow.
+QString motivo(const std::exception &e)
+{
+    if (const auto *erro = dynamic_cast<const fb::Error *>(&e)) {
+        const QString traduzido = fb::traduzFalha(*erro);
+        if (!traduzido.isEmpty())
+            return traduzido;
+    }
+    return QString::fromUtf8(e.what()).trimmed();
+}
+
 } // namespace
+
+Tipo tipoDoArquivo(const QString &arquivo)
+{
+    const QFileInfo info(arquivo);
+    if (!info.exists())
+        return Tipo::Inexistente;
+    if (info.isDir())
+        return Tipo::Pasta;
+    // A pipe or a device is not read: it could block or consume.
+    if (!info.isFile())
+        return Tipo::Outro;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return Tipo::Outro;
+    const QByteArray b = f.read(32);
+    const auto u16 = [&](int i) { return unsigned(uchar(b[i])) | (unsigned(uchar(b[i + 1])) << 8); };
+    // The header page of a database: page type 1, then at byte 16 the page
+    // size and the on-disk structure version (Firebird's flag 0x8000 set
+    // from version 11 on).
+    if (b.size() >= 20 && b[0] == 1) {
+        const unsigned tamanho = u16(16);
+        const unsigned versao = u16(18) & 0x7FFF;
+        if (tamanho >= 1024 && tamanho <= 65536 && (tamanho & (tamanho - 1)) == 0 && versao >= 8 && versao <= 31)
+            return Tipo::BancoDeDados;
+    }
+    return formatoDaCopia(arquivo) > 0 ? Tipo::Copia : Tipo::Outro;
+}
+
+int formatoDaCopia(const QString &arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray b = f.read(7);
+    // The first record of a backup (0) opens with its format: attribute 2,
+    // four bytes, little-endian.
+    if (b.size() < 7 || b[0] != 0 || b[1] != 2 || b[2] != 4)
+        return 0;
+    const int versao = int(uchar(b[3]) | (uchar(b[4]) << 8) | (uchar(b[5]) << 16) | (uchar(b[6]) << 24));
+    return versao > 0 && versao < 100 ? versao : 0;
+}
+
+bool noServidor(const fb::ConnectParams &banco)
+{
+    return !separa(banco.database).first.isEmpty();
+}
+
+QString examinaDestino(const fb::ConnectParams &banco, const QString &arquivo)
+{
+    const auto [host, caminhoBanco] = separa(banco.database);
+    if (!host.isEmpty()) {
+        const fb::ArquivoNoServidor a = fb::examinaNoServidor(banco, host + QLatin1Char(':') + arquivo);
+        using T = fb::ArquivoNoServidor::Tipo;
+        if (a.tipo == T::BancoDeDados) {
+            const fb::ArquivoNoServidor proprio = fb::examinaNoServidor(banco, banco.database);
+            const bool mesmo = QDir::cleanPath(arquivo) == QDir::cleanPath(caminhoBanco)
+                               || (!a.nomeResolvido.isEmpty() && a.nomeResolvido == proprio.nomeResolvido);
+            throw fb::Error(
+                mesmo ? QStringLiteral("Atenção, \"%1\" é o próprio banco de dados no servidor %2: a cópia não pode ser "
+                                       "gravada sobre ele. Escolha outro arquivo.")
+                            .arg(arquivo, host)
+                      : QStringLiteral("Atenção, \"%1\" é um banco de dados no servidor %2: a cópia não pode ser gravada "
+                                       "sobre ele. Escolha outro arquivo.")
+                            .arg(arquivo, host));
+        }
+        if (a.tipo == T::Desconhecido)
+            throw fb::Error(QStringLiteral("Atenção, não foi possível saber o que há em \"%1\" no servidor %2 (%3); "
+                                           "a cópia não foi feita.")
+                                .arg(arquivo, host, a.motivo.trimmed()));
+        if (a.tipo == T::Arquivo)
+            return QStringLiteral("um arquivo do servidor %1 que não é banco de dados").arg(host);
+        return {};
+    }
+
+    const QFileInfo destino(arquivo);
+    if (!destino.exists())
+        return {};
+    struct stat a, b;
+    if (::stat(QFile::encodeName(arquivo).constData(), &a) == 0
+        && ::stat(QFile::encodeName(caminhoBanco).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        throw fb::Error(QStringLiteral("Atenção, \"%1\" é o próprio banco de dados: a cópia não pode ser gravada sobre "
+                                       "ele. Escolha outro arquivo.")
+                            .arg(nativo(arquivo)));
+    switch (tipoDoArquivo(arquivo)) {
+    case Tipo::BancoDeDados:
+        throw fb::Error(QStringLiteral("Atenção, \"%1\" é um banco de dados do Firebird: a cópia não pode ser gravada "
+                                       "sobre ele. Escolha outro arquivo.")
+                            .arg(nativo(arquivo)));
+    case Tipo::Pasta:
+        throw fb::Error(QStringLiteral("Atenção, \"%1\" é uma pasta: informe o nome do arquivo da cópia.").arg(nativo(arquivo)));
+    case Tipo::Copia:
+        return descreve(destino, QStringLiteral("uma cópia de segurança"));
+    default:
+        return descreve(destino, QStringLiteral("um arquivo que não é cópia de segurança"));
+    }
+}
 
 void faz(const fb::ConnectParams &banco, const QString &arquivo, const fb::LinhaServico &linha)
 {
+    examinaDestino(banco, arquivo);
+    if (noServidor(banco)) {
+        // The file is on the server's disk, out of this station's reach: the
+        // server writes it at its final name, and the engine's closing line
+        // is what says it is whole.
+        bool completa = false;
+        try {
+            fb::copiaSeguranca(banco, arquivo, [&](const QString &l) {
+                if (l.contains(QLatin1String("closing file, committing, and finishing")))
+                    completa = true;
+                if (linha)
+                    linha(l);
+            });
+        } catch (const std::exception &e) {
+            throw fb::Error(QStringLiteral("Atenção, não foi possível gravar a cópia \"%1\" no servidor: %2")
+                                .arg(arquivo, motivo(e)));
+        }
+        if (!completa)
+            throw fb::Error(QStringLiteral("Atenção, a cópia \"%1\" no servidor ficou incompleta e não deve ser usada.")
+                                .arg(arquivo));
+        return;
+    }
     const QString parcial = arquivo + QStringLiteral(".parcial");
+    // Whatever has that name is removed: it must not be a database either.
+    examinaDestino(banco, parcial);
     QFile::remove(parcial);
     try {
         fb::copiaSeguranca(banco, parcial, linha);
-    } catch (...) {
+    } catch (const std::exception &e) {
         QFile::remove(parcial);
-        throw;
+        throw fb::Error(QStringLiteral("Atenção, não foi possível gravar a cópia \"%1\": %2").arg(nativo(arquivo), motivo(e)));
     }
-    // A copy that was not complete never takes the place of an older one.
-    if (QFileInfo::exists(arquivo) && !QFile::remove(arquivo)) {
+    sincroniza(parcial);
+    // One step: the older file at that name stays whole until the new one
+    // takes its place.
+    if (::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(arquivo).constData()) != 0) {
+        const int erro = errno;
         QFile::remove(parcial);
-        throw fb::Error(QStringLiteral("Não foi possível substituir \"%1\".").arg(nativo(arquivo)));
+        throw fb::Error(QStringLiteral("Atenção, não foi possível gravar \"%1\": %2.").arg(nativo(arquivo), textoDoSistema(erro)));
     }
-    if (!QFile::rename(parcial, arquivo)) {
-        QFile::remove(parcial);
-        throw fb::Error(QStringLiteral("Não foi possível gravar \"%1\".").arg(nativo(arquivo)));
-    }
+    sincroniza(QFileInfo(arquivo).absolutePath());
 }
+
+namespace {
+
+// Every user table this system knows, and those of the database being
+// replaced (which this program already works with).
+QStringList tabelasConhecidas(const QString &arquivoBanco)
+{
+    QStringList conhecidas = schema::currentTables();
+    if (tipoDoArquivo(arquivoBanco) != Tipo::BancoDeDados)
+        return conhecidas;
+    try {
+        fb::Connection c;
+        c.open(localDe(arquivoBanco));
+        const fb::ResultSet rs = c.select(QStringLiteral(
+            "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        for (int i = 0; i < rs.size(); ++i)
+            conhecidas << rs.at(i, 0).toString().trimmed();
+        c.close();
+    } catch (const std::exception &) {
+        // Open elsewhere or damaged: this system's own tables are enough.
+    }
+    return conhecidas;
+}
+
+// The backups this engine restores go up to this format (Firebird 3's).
+constexpr int kFormatoMaximo = 10;
+
+} // namespace
 
 QString restaura(const QString &copia, const QString &arquivoBanco, const fb::LinhaServico &linha)
 {
     if (!QFileInfo(copia).isFile())
         throw fb::Error(QStringLiteral("Atenção, a cópia \"%1\" não existe.").arg(nativo(copia)));
     const QString restaurado = arquivoBanco + QStringLiteral(".restaurado");
+    const int formato = formatoDaCopia(copia);
     QFile::remove(restaurado);
     try {
-        fb::restauraCopia(copia, localDe(restaurado), linha);
+        try {
+            fb::restauraCopia(copia, localDe(restaurado), [&](const QString &l) {
+                if (l.contains(QLatin1String("restoring data for table")))
+                    passo(1);
+                if (linha)
+                    linha(l);
+            });
+        } catch (const std::exception &e) {
+            if (formato > kFormatoMaximo)
+                throw fb::Error(QStringLiteral("a cópia foi gravada por uma versão mais nova do Firebird (formato de "
+                                               "cópia %1; este computador restaura até o formato %2).")
+                                    .arg(formato)
+                                    .arg(kFormatoMaximo));
+            throw fb::Error(motivo(e));
+        }
         // A backup of some other database restores just as well: it must
         // hold this system's tables to take the place of the database.
         fb::Connection c;
@@ -81,30 +304,142 @@ QString restaura(const QString &copia, const QString &arquivoBanco, const fb::Li
         QStringList tabelas;
         for (int i = 0; i < rs.size(); ++i)
             tabelas << rs.at(i, 0).toString().trimmed();
-        c.close();
         for (const QString &t : {QStringLiteral("USUARIOS"), QStringLiteral("ORGAO"), QStringLiteral("PRODUTOS"),
                                  QStringLiteral("ENTRADAS"), QStringLiteral("SAIDAS")})
             if (!tabelas.contains(t))
                 throw fb::Error(QStringLiteral("a cópia não é de um banco de dados do %1.").arg(uTotal::NomeSistema));
+        QStringList novas;
+        for (const QString &t : tabelas)
+            if (!schema::currentTables().contains(t))
+                novas << t;
+        // Only then is the database looked at: a refused copy leaves it
+        // untouched, byte for byte.
+        if (!novas.isEmpty()) {
+            const QStringList conhecidas = tabelasConhecidas(arquivoBanco);
+            novas.erase(std::remove_if(novas.begin(), novas.end(), [&](const QString &t) { return conhecidas.contains(t); }),
+                        novas.end());
+        }
+        if (!novas.isEmpty()) {
+            novas.sort();
+            throw fb::Error(QStringLiteral("a cópia é de uma versão mais nova do %1: tem tabelas que esta versão não "
+                                           "conhece (%2). Restaure-a com a versão do programa que a gravou.")
+                                .arg(uTotal::NomeSistema, novas.join(QStringLiteral(", "))));
+        }
+        // Without an administrator nobody could register users or restore
+        // another copy afterwards.
+        const fb::ResultSet niveis = c.select(QStringLiteral("SELECT NIVEL FROM USUARIOS"));
+        bool administrador = false;
+        for (int i = 0; i < niveis.size() && !administrador; ++i)
+            administrador = uTotal::Desembaralha(niveis.at(i, 0).toString(), uTotal::DeslocamentoSenha)
+                            == QStringLiteral("ADMINISTRADOR");
+        c.close();
+        if (!administrador)
+            throw fb::Error(QStringLiteral("a cópia não tem nenhum usuário administrador: depois de restaurada, "
+                                           "ninguém poderia cadastrar usuários nem fazer cópias."));
     } catch (const std::exception &e) {
         QFile::remove(restaurado);
         throw fb::Error(QStringLiteral("Atenção, não foi possível restaurar a cópia \"%1\": %2")
                             .arg(nativo(copia), QString::fromUtf8(e.what()).trimmed()));
     }
+    passo(2);
     return restaurado;
 }
 
 void substitui(const QString &restaurado, const QString &arquivoBanco)
 {
     const QString anterior = arquivoBanco + QStringLiteral(".anterior");
-    if (QFileInfo::exists(anterior) && !QFile::remove(anterior))
-        throw fb::Error(QStringLiteral("Não foi possível remover \"%1\".").arg(nativo(anterior)));
-    if (QFileInfo::exists(arquivoBanco) && !QFile::rename(arquivoBanco, anterior))
-        throw fb::Error(QStringLiteral("Não foi possível renomear \"%1\".").arg(nativo(arquivoBanco)));
-    if (!QFile::rename(restaurado, arquivoBanco)) {
-        QFile::rename(anterior, arquivoBanco);
-        throw fb::Error(QStringLiteral("Não foi possível renomear \"%1\".").arg(nativo(restaurado)));
+    const QByteArray banco = QFile::encodeName(arquivoBanco);
+    const QByteArray velho = QFile::encodeName(anterior);
+    const QString pasta = QFileInfo(arquivoBanco).absolutePath();
+    auto falha = [](const QString &texto, int erro) {
+        return fb::Error(QStringLiteral("Atenção, %1: %2. O banco de dados não foi substituído.").arg(texto, textoDoSistema(erro)));
+    };
+    sincroniza(restaurado);
+    if (QFileInfo::exists(anterior) && ::unlink(velho.constData()) != 0)
+        throw falha(QStringLiteral("não foi possível remover \"%1\"").arg(nativo(anterior)), errno);
+    passo(3);
+    if (QFileInfo::exists(arquivoBanco)) {
+        // The old database gets its second name while keeping its first:
+        // the name of the database is never missing.
+        if (::link(banco.constData(), velho.constData()) != 0) {
+            const int erro = errno;
+            if (erro != EPERM && erro != EOPNOTSUPP && erro != EXDEV && erro != EMLINK && erro != ENOSYS)
+                throw falha(QStringLiteral("não foi possível guardar \"%1\"").arg(nativo(anterior)), erro);
+            // A filesystem without links: a copy instead, put in place whole.
+            const QString temporario = anterior + QStringLiteral(".copiando");
+            QFile::remove(temporario);
+            if (!QFile::copy(arquivoBanco, temporario)) {
+                QFile::remove(temporario);
+                throw falha(QStringLiteral("não foi possível copiar \"%1\"").arg(nativo(arquivoBanco)), EIO);
+            }
+            sincroniza(temporario);
+            if (::rename(QFile::encodeName(temporario).constData(), velho.constData()) != 0) {
+                const int e2 = errno;
+                QFile::remove(temporario);
+                throw falha(QStringLiteral("não foi possível guardar \"%1\"").arg(nativo(anterior)), e2);
+            }
+        }
+        sincroniza(pasta);
     }
+    passo(4);
+    if (::rename(QFile::encodeName(restaurado).constData(), banco.constData()) != 0)
+        throw falha(QStringLiteral("não foi possível pôr \"%1\" no lugar do banco de dados").arg(nativo(restaurado)), errno);
+    sincroniza(pasta);
+    passo(5);
+}
+
+Sobras examinaSobras(const QString &arquivoBanco)
+{
+    Sobras s;
+    novobanco::Trava trava(arquivoBanco, novobanco::Trava::Modo::NaoEspera);
+    // A creation or restore is running right now: what is there is its own.
+    if (!trava.obtida())
+        return s;
+    const QString restaurado = arquivoBanco + QStringLiteral(".restaurado");
+    const QString anterior = arquivoBanco + QStringLiteral(".anterior");
+    const QString nome = QFileInfo(arquivoBanco).fileName();
+    if (QFileInfo::exists(restaurado)) {
+        // Whole or not, it is made again from the copy, which is still there.
+        QFile::remove(restaurado);
+        s.aviso = QStringLiteral("Atenção, uma restauração de cópia foi interrompida antes de terminar. O banco de dados "
+                                 "continua o de antes dela; o arquivo que ela deixou (%1.restaurado) foi removido. "
+                                 "Se for preciso, restaure a cópia de novo.")
+                      .arg(nome);
+    }
+    if (QFileInfo::exists(arquivoBanco))
+        QFile::remove(novobanco::nomeTemporario(arquivoBanco));
+    else if (tipoDoArquivo(anterior) == Tipo::BancoDeDados)
+        s.anterior = anterior;
+    return s;
+}
+
+bool trataSobras(const QString &pasta)
+{
+    const QString banco = QDir(pasta).filePath(QStringLiteral("QUORVANE.FDB"));
+    const Sobras s = examinaSobras(banco);
+    if (!s.aviso.isEmpty())
+        mensagens::informacao(s.aviso);
+    if (s.anterior.isEmpty())
+        return true;
+    if (mensagens::pergunta(QStringLiteral("Atenção, não há o banco de dados QUORVANE.FDB em %1, mas há "
+                                           "QUORVANE.FDB.anterior, o banco de dados guardado por uma restauração de "
+                                           "cópia que não terminou. Voltar a usá-lo como QUORVANE.FDB?")
+                                .arg(nativo(pasta)),
+                            uTotal::NomeSistema, true)) {
+        novobanco::Trava trava(banco, novobanco::Trava::Modo::NaoEspera);
+        if (trava.obtida() && novobanco::renomeiaSemSubstituir(s.anterior, banco))
+            return true;
+        mensagens::erro(QStringLiteral("Atenção, não foi possível renomear QUORVANE.FDB.anterior para QUORVANE.FDB "
+                                       "em %1: %2.")
+                            .arg(nativo(pasta), trava.obtida() ? textoDoSistema(errno)
+                                                               : QStringLiteral("outra cópia do programa está usando a pasta")));
+        return false;
+    }
+    mensagens::informacao(QStringLiteral("Atenção, nenhum banco de dados novo será criado enquanto QUORVANE.FDB.anterior "
+                                         "estiver em %1. Para usá-lo, renomeie-o para QUORVANE.FDB; para começar do "
+                                         "zero, mova-o para outra pasta. Depois inicie o programa de novo.")
+                              .arg(nativo(pasta)));
+    return false;
 }
 
 QString pastaCopias(const QString &arquivoBanco)
@@ -124,7 +459,8 @@ bool feitaDoDia(const QString &arquivoBanco, const QDate &dia)
     return QFileInfo::exists(arquivoDoDia(arquivoBanco, dia));
 }
 
-bool diaria(const fb::ConnectParams &banco, const QString &arquivoBanco, int manter, const QDate &dia)
+bool diaria(const fb::ConnectParams &banco, const QString &arquivoBanco, int manter, const QDate &dia,
+            const fb::LinhaServico &linha)
 {
     const QDir pasta(pastaCopias(arquivoBanco));
     if (!QDir().mkpath(pasta.path()))
@@ -132,12 +468,35 @@ bool diaria(const fb::ConnectParams &banco, const QString &arquivoBanco, int man
     const QString arquivo = arquivoDoDia(arquivoBanco, dia);
     if (QFileInfo::exists(arquivo))
         return false;
-    faz(banco, arquivo);
-    // The names sort by date; copies put there by hand are not touched.
-    QStringList automaticas = pasta.entryList({kPrefixo + QStringLiteral("\?\?\?\?-\?\?-\?\?") + kExtensao}, QDir::Files,
-                                              QDir::Name);
-    while (manter > 0 && automaticas.size() > manter)
-        QFile::remove(pasta.filePath(automaticas.takeFirst()));
+    // Left by a copy that was interrupted: never a whole copy.
+    for (const QString &p : pasta.entryList({kPrefixo + QStringLiteral("*") + kExtensao + QStringLiteral(".parcial")},
+                                            QDir::Files))
+        if (tipoDoArquivo(pasta.filePath(p)) != Tipo::BancoDeDados)
+            QFile::remove(pasta.filePath(p));
+    faz(banco, arquivo, linha);
+    // By the date in the name; a date after today comes from a clock that
+    // was ahead, and counts as older than any real one. Copies put there by
+    // hand are not touched.
+    struct Automatica
+    {
+        QDate data;
+        QString nome;
+    };
+    QVector<Automatica> automaticas;
+    for (const QString &n : pasta.entryList({kPrefixo + QStringLiteral("\?\?\?\?-\?\?-\?\?") + kExtensao}, QDir::Files)) {
+        const QDate d = QDate::fromString(n.mid(kPrefixo.size(), 10), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            automaticas.append({d, n});
+    }
+    std::sort(automaticas.begin(), automaticas.end(), [&](const Automatica &a, const Automatica &b) {
+        const bool fa = a.data > dia, fb_ = b.data > dia;
+        if (fa != fb_)
+            return !fa;  // real dates first
+        return a.data > b.data;
+    });
+    for (int i = 0; i < automaticas.size(); ++i)
+        if (manter > 0 && i >= manter && automaticas[i].data != dia)
+            QFile::remove(pasta.filePath(automaticas[i].nome));
     return true;
 }
 
@@ -163,14 +522,30 @@ TFrm_Copia::TFrm_Copia(Modo modo, QWidget *owner) : QDialog(owner), m_modo(modo)
     EditArquivo->setObjectName(QStringLiteral("EditArquivo"));
     EditArquivo->setMinimumWidth(360);
     const QString banco = QDir(uTotal::PastaSistema).filePath(QStringLiteral("QUORVANE.FDB"));
-    if (copia)
-        EditArquivo->setText(QDir::toNativeSeparators(
-            QDir(copias::pastaCopias(banco))
-                .filePath(QStringLiteral("QUORVANE-%1.fbk")
-                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"))))));
+    const fb::ConnectParams conexao = dmPrincipal ? dmPrincipal->connectParams() : fb::ConnectParams{};
+    const QString nomeDoDia = QStringLiteral("QUORVANE-%1.fbk")
+                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm")));
+    // Through a server the copy is written by the server: a path of its own
+    // machine, in the folder of the database, which it can write.
+    const bool servidor = copia && copias::noServidor(conexao);
+    QString host;
+    if (servidor) {
+        const qsizetype doisPontos = conexao.database.indexOf(QLatin1Char(':'));
+        host = conexao.database.left(doisPontos);
+        const QString caminho = conexao.database.mid(doisPontos + 1);
+        const qsizetype barra = std::max(caminho.lastIndexOf(QLatin1Char('/')), caminho.lastIndexOf(QLatin1Char('\\')));
+        EditArquivo->setText(caminho.left(barra + 1) + nomeDoDia);
+    } else if (copia) {
+        EditArquivo->setText(QDir::toNativeSeparators(QDir(copias::pastaCopias(banco)).filePath(nomeDoDia)));
+    }
     Botao_Escolher = new QPushButton(QStringLiteral("..."), this);
     Botao_Escolher->setObjectName(QStringLiteral("Botao_Escolher"));
     Botao_Escolher->setToolTip(QStringLiteral("Escolher o arquivo"));
+    if (servidor) {
+        // This station's folders are not the server's.
+        Botao_Escolher->setEnabled(false);
+        Botao_Escolher->setToolTip(QStringLiteral("O arquivo é gravado pelo servidor: informe um caminho do servidor"));
+    }
     Botao_Executar = new QPushButton(copia ? QStringLiteral("&Fazer a Cópia") : QStringLiteral("&Restaurar"), this);
     Botao_Executar->setObjectName(QStringLiteral("Botao_Executar"));
     Botao_Fechar = new QPushButton(QStringLiteral("Fechar"), this);
@@ -190,7 +565,12 @@ TFrm_Copia::TFrm_Copia(Modo modo, QWidget *owner) : QDialog(owner), m_modo(modo)
     botoes->addWidget(Botao_Executar);
     botoes->addWidget(Botao_Fechar);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(copia ? QStringLiteral("Gravar a cópia em:") : QStringLiteral("Restaurar a cópia:"), this));
+    m_rotulo = new QLabel(servidor ? QStringLiteral("Gravar a cópia em (caminho no servidor %1, gravado por ele):").arg(host)
+                                   : copia ? QStringLiteral("Gravar a cópia em:")
+                                           : QStringLiteral("Restaurar a cópia:"),
+                          this);
+    m_rotulo->setObjectName(QStringLiteral("LabelArquivo"));
+    layout->addWidget(m_rotulo);
     layout->addLayout(linhaArquivo);
     layout->addWidget(Gauge1);
     layout->addWidget(LabelSituacao);
@@ -255,14 +635,25 @@ void TFrm_Copia::copia(const QString &arquivo)
 {
     if (!dmPrincipal || !dmPrincipal->Connected())
         throw fb::Error(QStringLiteral("Atenção, o banco de dados não está aberto."));
-    if (QFileInfo::exists(arquivo)
-        && !mensagens::pergunta(QStringLiteral("Atenção, o arquivo já existe. Substituir?"), uTotal::NomeSistema, false))
+    const fb::ConnectParams banco = dmPrincipal->connectParams();
+    const bool servidor = copias::noServidor(banco);
+    // A database there is refused before anything is asked.
+    const QString existente = copias::examinaDestino(banco, arquivo);
+    if (!existente.isEmpty()
+        && !mensagens::pergunta(QStringLiteral("Atenção, o arquivo \"%1\" já existe: é %2. Substituir?")
+                                    .arg(servidor ? arquivo : QDir::toNativeSeparators(arquivo), existente),
+                                uTotal::NomeSistema, false))
         return;
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
-    copias::faz(dmPrincipal->connectParams(), arquivo, [this](const QString &l) { progresso(l); });
+    if (!servidor)
+        QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    copias::faz(banco, arquivo, [this](const QString &l) { progresso(l); });
     Gauge1->setValue(Gauge1->maximum());
     LabelSituacao->setText(QStringLiteral("Cópia concluída."));
-    mensagens::informacao(QStringLiteral("Cópia de segurança gravada em %1.").arg(QDir::toNativeSeparators(arquivo)));
+    if (servidor)
+        mensagens::informacao(QStringLiteral("Cópia de segurança gravada pelo servidor %1 em %2.")
+                                  .arg(banco.database.left(banco.database.indexOf(QLatin1Char(':'))), arquivo));
+    else
+        mensagens::informacao(QStringLiteral("Cópia de segurança gravada em %1.").arg(QDir::toNativeSeparators(arquivo)));
 }
 
 void TFrm_Copia::restauracao(const QString &arquivo)
@@ -270,6 +661,9 @@ void TFrm_Copia::restauracao(const QString &arquivo)
     if (uTotal::ModoOnline || uTotal::ModoRede)
         throw fb::Error(QStringLiteral("Atenção, a restauração só pode ser feita no modo local, na estação que guarda o banco de dados."));
     const QString banco = QDir(uTotal::PastaSistema).filePath(QStringLiteral("QUORVANE.FDB"));
+    novobanco::Trava trava(banco, novobanco::Trava::Modo::NaoEspera);
+    if (!trava.obtida())
+        throw fb::Error(novobanco::outraCriacaoEmAndamento(banco));
     const QString restaurado = copias::restaura(arquivo, banco, [this](const QString &l) { progresso(l); });
     Gauge1->setValue(Gauge1->maximum());
     LabelSituacao->setText(QStringLiteral("Restauração concluída."));

@@ -5,6 +5,7 @@
 #include "db/Schema.h"
 #include "db/Usuarios.h"
 #include "platform/fb/Connection.h"
+#include "platform/fb/Servicos.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QApplication>
@@ -21,7 +22,80 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace novobanco {
+
+Trava::Trava(const QString &arquivo, Modo modo) : m_caminho(arquivo + QStringLiteral(".trava"))
+{
+    const QByteArray caminho = QFile::encodeName(m_caminho);
+    // The lock file is removed on release: a process that waited on a file
+    // already removed holds nothing, and tries again on the new one.
+    for (;;) {
+        const int fd = ::open(caminho.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            throw fb::Error(QStringLiteral("Não foi possível criar \"%1\": %2.")
+                                .arg(QDir::toNativeSeparators(m_caminho), QString::fromLocal8Bit(strerror(errno))));
+        int r;
+        do
+            r = ::flock(fd, LOCK_EX | (modo == Modo::NaoEspera ? LOCK_NB : 0));
+        while (r != 0 && errno == EINTR);
+        if (r != 0) {
+            const int erro = errno;
+            ::close(fd);
+            if (erro == EWOULDBLOCK)
+                return;
+            throw fb::Error(QStringLiteral("Não foi possível travar \"%1\": %2.")
+                                .arg(QDir::toNativeSeparators(m_caminho), QString::fromLocal8Bit(strerror(erro))));
+        }
+        struct stat aberto, noNome;
+        if (::fstat(fd, &aberto) == 0 && ::stat(caminho.constData(), &noNome) == 0 && aberto.st_dev == noNome.st_dev
+            && aberto.st_ino == noNome.st_ino) {
+            m_fd = fd;
+            return;
+        }
+        ::close(fd);
+    }
+}
+
+Trava::~Trava()
+{
+    if (m_fd < 0)
+        return;
+    ::unlink(QFile::encodeName(m_caminho).constData());
+    ::close(m_fd);
+}
+
+QString outraCriacaoEmAndamento(const QString &arquivo)
+{
+    return QStringLiteral("Atenção, o banco de dados \"%1\" está sendo criado ou restaurado agora por outra janela "
+                          "ou pelo quorvane-db. Aguarde o fim e tente de novo.")
+        .arg(QDir::toNativeSeparators(arquivo));
+}
+
+bool renomeiaSemSubstituir(const QString &de, const QString &para)
+{
+    const QByteArray a = QFile::encodeName(de);
+    const QByteArray b = QFile::encodeName(para);
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+#endif
+    // Without renameat2: a new link fails on an existing name as well.
+    if (::link(a.constData(), b.constData()) != 0)
+        return false;
+    ::unlink(a.constData());
+    return true;
+}
 
 QString nomeTemporario(const QString &arquivo)
 {
@@ -38,14 +112,22 @@ void gravaFiguraEmBranco(const QDir &pasta)
     branca.save(figura, "JPG");
 }
 
-void cria(const QString &arquivo, const Administrador &adm, bool exemplo)
+void cria(const QString &arquivo, const Administrador &adm, bool exemplo, Trava::Modo modo)
 {
     if (QFileInfo::exists(arquivo))
         throw fb::Error(QStringLiteral("O banco de dados \"%1\" já existe.").arg(QDir::toNativeSeparators(arquivo)));
     // Refused before anything is built.
     usuarios::exigeSenha(adm.senha);
+    // Two creations at once would share the temporary name: each would
+    // remove what the other is building.
+    Trava trava(arquivo, modo);
+    if (!trava.obtida())
+        throw fb::Error(outraCriacaoEmAndamento(arquivo));
+    if (QFileInfo::exists(arquivo))
+        throw fb::Error(QStringLiteral("O banco de dados \"%1\" já existe.").arg(QDir::toNativeSeparators(arquivo)));
     const QString temporario = nomeTemporario(arquivo);
-    // What an interrupted creation left behind never became a database.
+    // With the lock held, what is under the temporary name was left by an
+    // interrupted creation and never became a database.
     QFile::remove(temporario);
     try {
         schema::createDatabaseFile(temporario, schema::Generation::Current);
@@ -62,10 +144,21 @@ void cria(const QString &arquivo, const Administrador &adm, bool exemplo)
                 demo::preenche(c);
             c.close();
         }
-        if (QFileInfo::exists(arquivo))
-            throw fb::Error(QStringLiteral("O banco de dados \"%1\" já existe.").arg(QDir::toNativeSeparators(arquivo)));
-        if (!QFile::rename(temporario, arquivo))
-            throw fb::Error(QStringLiteral("Não foi possível gravar \"%1\".").arg(QDir::toNativeSeparators(arquivo)));
+        if (!renomeiaSemSubstituir(temporario, arquivo)) {
+            if (errno == EEXIST)
+                throw fb::Error(QStringLiteral("O banco de dados \"%1\" já existe.").arg(QDir::toNativeSeparators(arquivo)));
+            throw fb::Error(QStringLiteral("Não foi possível gravar \"%1\": %2.")
+                                .arg(QDir::toNativeSeparators(arquivo), QString::fromLocal8Bit(strerror(errno))));
+        }
+    } catch (const fb::Error &e) {
+        QFile::remove(temporario);
+        // The engine's English for a full disk or a folder it cannot write.
+        const QString traduzido = fb::traduzFalha(e);
+        if (traduzido.isEmpty())
+            throw;
+        throw fb::Error(QStringLiteral("Atenção, não foi possível criar o banco de dados \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(arquivo), traduzido),
+                        e.codes());
     } catch (...) {
         QFile::remove(temporario);
         throw;
@@ -180,6 +273,11 @@ void TFrm_NovoBanco::Botao_CriarClick()
         QApplication::restoreOverrideCursor();
         setEnabled(true);
         mensagens::erro(QString::fromUtf8(e.what()));
+        // Another window or quorvane-db created it meanwhile: that one is used.
+        if (QFileInfo::exists(m_arquivo)) {
+            accept();
+            return;
+        }
         EditCodigo->setFocus();
         return;
     }

@@ -53,7 +53,7 @@ int usage()
         "add-user ARQUIVO --code CÓDIGO --name NOME --cpf CPF --level NÍVEL (senha pela entrada padrão) | "
         "demo ARQUIVO | "
         "init ARQUIVO --code CÓDIGO --name NOME --cpf CPF [--demo] (senha pela entrada padrão) | "
-        "backup ARQUIVO COPIA | restore COPIA ARQUIVO | "
+        "backup ARQUIVO COPIA | restore COPIA ARQUIVO [--substituir] | "
         "grant ARQUIVO --user NOME [--role PAPEL] (senha pela entrada padrão) | "
         "report ARQUIVO NOME [--date AAAA-MM-DD | --month AAAA-MM | --from AAAA-MM-DD --to AAAA-MM-DD] "
         "[--product N] [--group N] --format pdf|csv|html|txt --output CAMINHO | report --list | "
@@ -362,7 +362,9 @@ int run(const QStringList &args)
         if (!senha)
             return fail(QStringLiteral("informe a senha na entrada padrão."));
         adm.senha = *senha;
-        novobanco::cria(QFileInfo(file).absoluteFilePath(), adm, sample);
+        // A second init in the same folder waits for the first, then finds
+        // its database and stops.
+        novobanco::cria(QFileInfo(file).absoluteFilePath(), adm, sample, novobanco::Trava::Modo::Espera);
         return 0;
     }
 
@@ -378,14 +380,32 @@ int run(const QStringList &args)
     }
 
     if (command == QLatin1String("restore")) {
-        if (args.size() != 4)
+        if (args.size() != 4 && !(args.size() == 5 && args.at(4) == QLatin1String("--substituir")))
             return usage();
+        const bool substituir = args.size() == 5;
         const QString file = args.at(3);
         if (!isLocalPath(file))
             return fail(QStringLiteral("restore cria apenas bancos locais."));
         const QString path = QFileInfo(file).absoluteFilePath();
-        if (QFileInfo::exists(path))
-            return fail(QStringLiteral("o banco \"%1\" já existe.").arg(file));
+        novobanco::Trava trava(path, novobanco::Trava::Modo::Espera);
+        if (QFileInfo::exists(path)) {
+            if (!substituir)
+                return fail(QStringLiteral("o banco \"%1\" já existe (use --substituir para pôr a cópia no lugar dele).")
+                                .arg(file));
+            // Replaced under a program that has it open, the program would
+            // go on writing into the old file.
+            try {
+                fb::Connection c;
+                c.open(paramsFor(path));
+                c.close();
+            } catch (const fb::Error &e) {
+                if (fb::abertoPorOutroProcesso(e))
+                    return fail(QStringLiteral("o banco \"%1\" está aberto por outro programa; feche-o antes de "
+                                               "restaurar.")
+                                    .arg(file));
+                throw;
+            }
+        }
         const QString restored = copias::restaura(QFileInfo(args.at(2)).absoluteFilePath(), path);
         copias::substitui(restored, path);
         return 0;

@@ -31,6 +31,12 @@ private slots:
         QTest::newRow("secao aberta") << QByteArray("[Conexao\nModoRede=true\n")
                                       << "linha 1: seção mal escrita \"[Conexao\".";
         QTest::newRow("fora de secao") << QByteArray("ModoRede=true\n") << "linha 1: chave fora de uma seção.";
+        QTest::newRow("copias por extenso") << QByteArray("[Conexao]\nModoRede=true\n[Copias]\nManter=sete\n")
+                                            << "linha 4: Manter=sete (use um número de cópias a manter; 0 desliga a "
+                                               "cópia do dia).";
+        QTest::newRow("copias negativas") << QByteArray("[Copias]\nManter=-3 ; nenhuma\n")
+                                          << "linha 2: Manter=-3 (use um número de cópias a manter; 0 desliga a "
+                                             "cópia do dia).";
         QTest::newRow("binario") << QByteArray("[Conexao]\nSenha=\xff\xfe\n") << "não está em UTF-8.";
     }
     void linhas()

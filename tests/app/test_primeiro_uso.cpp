@@ -86,6 +86,8 @@ private slots:
     void naoCriaSemConfirmar();
     void interrompidaNaoDeixaBancoIncompleto_data();
     void interrompidaNaoDeixaBancoIncompleto();
+    void criacoesSimultaneas();
+    void janelaDuranteOutraCriacao();
     void segundaCopiaLocal();
     void pastaDeTravasPorUsuario_data();
     void pastaDeTravasPorUsuario();
@@ -257,6 +259,97 @@ void TestPrimeiroUso::interrompidaNaoDeixaBancoIncompleto()
         QVERIFY(QFile::exists(arquivo));
         QVERIFY(!QFile::exists(novobanco::nomeTemporario(arquivo)));
     }
+}
+
+// Two quorvane-db init started together in one folder, many times: one
+// creates the whole database, the other waits for it and stops; never a
+// database without tables or without its administrator.
+void TestPrimeiroUso::criacoesSimultaneas()
+{
+    for (int rodada = 0; rodada < 20; ++rodada) {
+        QTemporaryDir pasta;
+        const QString arquivo = QDir(pasta.path()).filePath(QStringLiteral("QUORVANE.FDB"));
+        QProcess a, b;
+        const QStringList nomes{QStringLiteral("ANA"), QStringLiteral("BIA")};
+        QProcess *processos[] = {&a, &b};
+        for (int i = 0; i < 2; ++i)
+            processos[i]->start(QStringLiteral(QUORVANE_DB_TOOL),
+                                {QStringLiteral("init"), arquivo, QStringLiteral("--code"), QStringLiteral("1"),
+                                 QStringLiteral("--name"), nomes[i], QStringLiteral("--cpf"), kCpf});
+        for (QProcess *p : processos) {
+            QVERIFY(p->waitForStarted());
+            p->write("segredo\n");
+            p->closeWriteChannel();
+        }
+        for (QProcess *p : processos)
+            QVERIFY(p->waitForFinished(120000));
+        const QByteArray errA = a.readAllStandardError();
+        const QByteArray errB = b.readAllStandardError();
+        const QString contexto = QStringLiteral("rodada %1: %2 | %3")
+                                     .arg(rodada)
+                                     .arg(QString::fromUtf8(errA), QString::fromUtf8(errB));
+        QVERIFY2(a.exitStatus() == QProcess::NormalExit && b.exitStatus() == QProcess::NormalExit, qPrintable(contexto));
+        QVERIFY2((a.exitCode() == 0) != (b.exitCode() == 0), qPrintable(contexto));
+        const QByteArray &recusada = a.exitCode() == 0 ? errB : errA;
+        QVERIFY2(QString::fromUtf8(recusada).contains(QStringLiteral("já existe")), qPrintable(contexto));
+        fb::Connection c;
+        fb::ConnectParams params;
+        params.database = arquivo;
+        c.open(params);
+        const fb::ResultSet rs = c.select(QStringLiteral("SELECT USUARIO FROM USUARIOS"));
+        QCOMPARE(rs.size(), 1);
+        QCOMPARE(rs.at(0, 0).toString().trimmed(), nomes[a.exitCode() == 0 ? 0 : 1]);
+        QCOMPARE(c.select(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='SAIDAS_ITENS'"))
+                     .at(0, 0)
+                     .toInt(),
+                 1);
+        c.close();
+        QCOMPARE(arquivosDa(pasta.path()), (QStringList{QStringLiteral("Limpa.JPG"), QStringLiteral("QUORVANE.FDB")}));
+    }
+}
+
+// The window while another creation holds the folder: it says so and
+// builds nothing; afterwards it creates; a third finds the database made.
+void TestPrimeiroUso::janelaDuranteOutraCriacao()
+{
+    QTemporaryDir pasta;
+    const QString arquivo = QDir(pasta.path()).filePath(QStringLiteral("QUORVANE.FDB"));
+    testing::ScriptedMessages msgs;
+    {
+        auto outra = std::make_unique<novobanco::Trava>(arquivo, novobanco::Trava::Modo::NaoEspera);
+        QVERIFY(outra->obtida());
+        TFrm_NovoBanco w(arquivo);
+        w.show();
+        apoio::ativa(&w);
+        preenche(&w, QStringLiteral("ANA"), kCpf, QStringLiteral("abc"), QStringLiteral("abc"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(msgs.texts(), QStringList{novobanco::outraCriacaoEmAndamento(arquivo)});
+        QVERIFY(msgs.last().startsWith(QStringLiteral("Atenção, o banco de dados \"%1\" está sendo criado")
+                                           .arg(QDir::toNativeSeparators(arquivo))));
+        QVERIFY(w.isVisible());
+        QVERIFY(!QFile::exists(arquivo));
+        QVERIFY(!QFile::exists(novobanco::nomeTemporario(arquivo)));
+        outra.reset();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(QFile::exists(arquivo));
+    }
+    msgs.clear();
+    TFrm_NovoBanco tarde(arquivo);
+    tarde.show();
+    apoio::ativa(&tarde);
+    preenche(&tarde, QStringLiteral("BIA"), kCpf, QStringLiteral("abc"), QStringLiteral("abc"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("O banco de dados \"%1\" já existe.")
+                                           .arg(QDir::toNativeSeparators(arquivo))});
+    // The one made meanwhile is opened, with its own administrator.
+    QVERIFY(!tarde.isVisible());
+    fb::Connection c;
+    fb::ConnectParams params;
+    params.database = arquivo;
+    c.open(params);
+    QCOMPARE(c.select(QStringLiteral("SELECT USUARIO FROM USUARIOS")).at(0, 0).toString().trimmed(), QStringLiteral("ANA"));
 }
 
 // Another process's embedded engine holds the file: this copy says so in

@@ -4,6 +4,8 @@
 // administrators only.
 #include "support/platform/TesteMain.h"
 #include "app/ApoioApp.h"
+#include "app/Inicio.h"
+#include "db/NovoBanco.h"
 #include "db/Copias.h"
 #include "db/Demo.h"
 #include "db/Schema.h"
@@ -14,14 +16,20 @@
 #include "support/QuandoAbrir.h"
 #include "support/platform/ScriptedMessages.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +85,60 @@ fb::ConnectParams local(const QString &arquivo)
     return p;
 }
 
+QByteArray resumo(const QString &arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// quorvane-db with its own environment; the exit code (-1 when killed).
+int ferramenta(const QStringList &args, const QProcessEnvironment &env, QByteArray *err = nullptr,
+               const QByteArray &entrada = {})
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUORVANE_DB_TOOL), args);
+    if (!p.waitForStarted())
+        return -2;
+    p.write(entrada);
+    p.closeWriteChannel();
+    p.waitForFinished(180000);
+    if (err)
+        *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// A database with the sample, an administrator and a unit type whose name
+// tells which state of it a file holds.
+void preparaBanco(const QString &arquivo, const QString &marca)
+{
+    schema::createDatabaseFile(arquivo, schema::Generation::Current);
+    fb::Connection c;
+    c.open(local(arquivo));
+    preencheTudo(c);
+    c.execute(QStringLiteral("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('99', ?)"), {marca});
+}
+
+QString marcaDe(const QString &arquivo)
+{
+    fb::Connection c;
+    c.open(local(arquivo));
+    return c.select(QStringLiteral("SELECT TIPO FROM TIPOUNIDADE WHERE IDTIPO='99'")).at(0, 0).toString().trimmed();
+}
+
+// Every row of every table, for comparing two files.
+QStringList tudo(const QString &arquivo)
+{
+    fb::Connection c;
+    c.open(local(arquivo));
+    QStringList t;
+    for (const QString &tabela : schema::currentTables())
+        t << tabela << conteudo(c, tabela);
+    return t;
+}
+
 
 } // namespace
 
@@ -98,6 +160,21 @@ private slots:
     void somenteAdministradores();
     void restauraPelaJanela_data();
     void restauraPelaJanela();
+    void destinoRecusado_data();
+    void destinoRecusado();
+    void destinoPelaJanela_data();
+    void destinoPelaJanela();
+    void restauracaoInterrompida_data();
+    void restauracaoInterrompida();
+    void sobrasNaAbertura_data();
+    void sobrasNaAbertura();
+    void recusaCopiaIncompativel_data();
+    void recusaCopiaIncompativel();
+    void copiaNoServidor_data();
+    void copiaNoServidor();
+    void copiaNoServidorPelaJanela();
+    void falhaEmPortugues_data();
+    void falhaEmPortugues();
 };
 
 void TestCopias::idaEVolta()
@@ -265,6 +342,13 @@ void TestCopias::linhaDeComando()
 void TestCopias::copiaDiaria()
 {
     testing::TestDatabase db(testing::TestDatabase::Options::CurrentNoDm);
+    {
+        // A copy without an administrator would not be restored.
+        fb::Connection c;
+        c.open(db.params());
+        usuarios::adiciona(c, QStringLiteral("1"), QStringLiteral("ADMIN"), kCpfAdmin, QStringLiteral("a"),
+                           QStringLiteral("ADMINISTRADOR"));
+    }
     const QDir copiasDir(copias::pastaCopias(db.path()));
     const QDate hoje(2026, 3, 10);
     QVERIFY(copias::diaria(db.params(), db.path(), 3, hoje));
@@ -279,6 +363,18 @@ void TestCopias::copiaDiaria()
     QCOMPARE(copiasDir.entryList(QDir::Files, QDir::Name),
              (QStringList{QStringLiteral("QUORVANE-2026-03-12.fbk"), QStringLiteral("QUORVANE-2026-03-13.fbk"),
                           QStringLiteral("QUORVANE-2026-03-14.fbk"), QStringLiteral("antes da mudança.fbk")}));
+    // A clock once a year ahead left copies dated in the future, and a copy
+    // cut short its temporary file. The copy of the day stays; the future
+    // ones go before any real one; the temporary file goes.
+    for (const char *nome : {"QUORVANE-2027-03-11.fbk", "QUORVANE-2027-03-12.fbk", "QUORVANE-2026-03-14.fbk.parcial"}) {
+        QFile f(copiasDir.filePath(QLatin1String(nome)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QVERIFY(copias::diaria(db.params(), db.path(), 2, hoje.addDays(5)));
+    QCOMPARE(copiasDir.entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("QUORVANE-2026-03-14.fbk"), QStringLiteral("QUORVANE-2026-03-15.fbk"),
+                          QStringLiteral("antes da mudança.fbk")}));
     // Each one restores.
     QTemporaryDir destino;
     const QString r = QDir(destino.path()).filePath(QStringLiteral("QUORVANE.FDB"));
@@ -319,13 +415,19 @@ void TestCopias::somenteAdministradores()
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             w->Botao_Executar->click();
         });
-    apoio::acao(amb.principal->menuBar(), menu)->trigger();
+    QAction *item = apoio::acao(amb.principal->menuBar(), menu);
+    auto *procedimentos = qobject_cast<QMenu *>(item->parent());
+    QVERIFY(procedimentos);
+    // As the menu opens, the item is shown available or not.
+    emit procedimentos->aboutToShow();
+    QCOMPARE(item->isEnabled(), abre);
+    item->trigger();
     if (!abre)
         QTest::qWait(100);
 
     QVERIFY2(quando.visto == abre, qPrintable(msgs.texts().join(QLatin1Char('\n'))));
     if (!abre) {
-        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Atenção, somente administradores podem usar este procedimento.")});
+        QVERIFY(msgs.boxes.isEmpty());
         return;
     }
     QVERIFY(!aplicacao::Terminated());
@@ -400,6 +502,551 @@ void TestCopias::restauraPelaJanela()
     anterior.open(local(banco + QStringLiteral(".anterior")));
     QCOMPARE(anterior.select(tipo).at(0, 0).toString().trimmed(), QStringLiteral("DEPOIS DA COPIA"));
     QVERIFY(!QFile::exists(banco + QStringLiteral(".restaurado")));
+}
+
+void TestCopias::destinoRecusado_data()
+{
+    QTest::addColumn<QString>("destino");
+    QTest::addColumn<QString>("recusa");  // empty: the copy is written
+    QTest::newRow("o próprio banco") << "proprio" << "é o próprio banco de dados";
+    QTest::newRow("o próprio banco por um caminho com ..") << "relativo" << "é o próprio banco de dados";
+    QTest::newRow("o próprio banco por outro nome (ligação)") << "ligacao" << "é o próprio banco de dados";
+    QTest::newRow("o próprio banco por um atalho") << "atalho" << "é o próprio banco de dados";
+    QTest::newRow("outro banco de dados") << "outro" << "é um banco de dados do Firebird";
+    QTest::newRow("banco de dados no nome temporário") << "parcial" << "é um banco de dados do Firebird";
+    QTest::newRow("uma pasta") << "pasta" << "é uma pasta";
+    QTest::newRow("cópia anterior") << "copia" << QString();
+    QTest::newRow("arquivo comum") << "comum" << QString();
+    QTest::newRow("arquivo novo") << "novo" << QString();
+}
+
+// Through quorvane-db: a refused target leaves the database and the target
+// as they were, byte for byte.
+void TestCopias::destinoRecusado()
+{
+    QFETCH(QString, destino);
+    QFETCH(QString, recusa);
+    QTemporaryDir pasta;
+    const QDir d(pasta.path());
+    const QString banco = d.filePath(QStringLiteral("QUORVANE.FDB"));
+    preparaBanco(banco, QStringLiteral("ATUAL"));
+    QString alvo = d.filePath(QStringLiteral("copia.fbk"));
+    if (destino == QLatin1String("proprio")) {
+        alvo = banco;
+    } else if (destino == QLatin1String("relativo")) {
+        QVERIFY(d.mkdir(QStringLiteral("sub")));
+        alvo = d.filePath(QStringLiteral("sub/../QUORVANE.FDB"));
+    } else if (destino == QLatin1String("ligacao")) {
+        alvo = d.filePath(QStringLiteral("LIGACAO.FBK"));
+        QCOMPARE(::link(QFile::encodeName(banco).constData(), QFile::encodeName(alvo).constData()), 0);
+    } else if (destino == QLatin1String("atalho")) {
+        alvo = d.filePath(QStringLiteral("atalho.fbk"));
+        QVERIFY(QFile::link(banco, alvo));
+    } else if (destino == QLatin1String("outro")) {
+        alvo = d.filePath(QStringLiteral("OUTRO.FDB"));
+        preparaBanco(alvo, QStringLiteral("OUTRO"));
+    } else if (destino == QLatin1String("parcial")) {
+        preparaBanco(alvo + QStringLiteral(".parcial"), QStringLiteral("OUTRO"));
+    } else if (destino == QLatin1String("pasta")) {
+        QVERIFY(d.mkdir(QStringLiteral("copia.fbk")));
+    } else if (destino == QLatin1String("copia")) {
+        copias::faz(local(banco), alvo);
+    } else if (destino == QLatin1String("comum")) {
+        QFile f(alvo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("anotações");
+    }
+    const QByteArray bancoAntes = resumo(banco);
+    const QByteArray alvoAntes = resumo(alvo);
+    const QByteArray parcialAntes = resumo(alvo + QStringLiteral(".parcial"));
+
+    QByteArray err;
+    const int rc = ferramenta({QStringLiteral("backup"), banco, alvo}, QProcessEnvironment::systemEnvironment(), &err);
+    if (recusa.isEmpty()) {
+        QVERIFY2(rc == 0, err.constData());
+        QVERIFY(copias::formatoDaCopia(alvo) > 0);
+        QVERIFY(!QFile::exists(alvo + QStringLiteral(".parcial")));
+        QCOMPARE(marcaDe(banco), QStringLiteral("ATUAL"));
+        return;
+    }
+    QCOMPARE(rc, 1);
+    QVERIFY2(QString::fromUtf8(err).contains(recusa), err.constData());
+    QVERIFY2(QString::fromUtf8(err).contains(QStringLiteral("Atenção, ")), err.constData());
+    // Nothing was written: not even the engine opened the database.
+    QCOMPARE(resumo(banco), bancoAntes);
+    QCOMPARE(resumo(alvo), alvoAntes);
+    QCOMPARE(resumo(alvo + QStringLiteral(".parcial")), parcialAntes);
+    QCOMPARE(marcaDe(banco), QStringLiteral("ATUAL"));
+}
+
+void TestCopias::destinoPelaJanela_data()
+{
+    QTest::addColumn<QString>("destino");
+    QTest::addColumn<bool>("substitui");     // the answer to the question, when there is one
+    QTest::addColumn<QString>("pergunta");   // what the question says the file is; empty: no question
+    QTest::addColumn<QString>("recusa");     // the error shown; empty: none
+    QTest::newRow("o próprio banco") << "proprio" << true << QString() << "é o próprio banco de dados";
+    QTest::newRow("outro banco de dados") << "outro" << true << QString() << "é um banco de dados do Firebird";
+    QTest::newRow("cópia anterior, mantida") << "copia" << false << "é uma cópia de segurança, de " << QString();
+    QTest::newRow("cópia anterior, substituída") << "copia" << true << "é uma cópia de segurança, de " << QString();
+    QTest::newRow("arquivo comum, substituído")
+        << "comum" << true << "é um arquivo que não é cópia de segurança, de " << QString();
+    QTest::newRow("arquivo novo") << "novo" << true << QString() << QString();
+}
+
+void TestCopias::destinoPelaJanela()
+{
+    QFETCH(QString, destino);
+    QFETCH(bool, substitui);
+    QFETCH(QString, pergunta);
+    QFETCH(QString, recusa);
+    apoio::Ambiente amb;
+    usuarios::adiciona(amb.conexao(), QStringLiteral("1"), QStringLiteral("ADMIN"), kCpfAdmin, QStringLiteral("a"),
+                       QStringLiteral("ADMINISTRADOR"));
+    uTotal::CodigoUsuario = QStringLiteral("0001");
+    amb.conexao().execute(QStringLiteral("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('99', 'ATUAL')"));
+    QTemporaryDir fora;
+    QString alvo = QDir(fora.path()).filePath(QStringLiteral("copia.fbk"));
+    if (destino == QLatin1String("proprio")) {
+        alvo = amb.db.path();
+    } else if (destino == QLatin1String("outro")) {
+        alvo = QDir(fora.path()).filePath(QStringLiteral("OUTRO.FDB"));
+        preparaBanco(alvo, QStringLiteral("OUTRO"));
+    } else if (destino == QLatin1String("copia")) {
+        copias::faz(amb.db.params(), alvo);
+        QFile f(alvo);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime(QDate(2026, 3, 9), QTime(17, 45)), QFileDevice::FileModificationTime));
+    } else if (destino == QLatin1String("comum")) {
+        QFile f(alvo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("anotações");
+    }
+    const QByteArray alvoAntes = resumo(alvo);
+
+    testing::ScriptedMessages msgs;
+    msgs.answers = {substitui};
+    testing::QuandoAbrir<TFrm_Copia> quando([&](TFrm_Copia *w) {
+        apoio::substitui(w->EditArquivo, alvo);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        w->Botao_Executar->click();
+    });
+    apoio::acao(amb.principal->menuBar(), QStringLiteral("Procedimentos > Cópia de Segurança"))->trigger();
+    QVERIFY2(quando.visto, qPrintable(msgs.texts().join(QLatin1Char('\n'))));
+
+    const QString nome = QDir::toNativeSeparators(alvo);
+    if (!recusa.isEmpty()) {
+        // Refused at once: no question that could be answered wrongly.
+        QCOMPARE(msgs.boxes.size(), 1);
+        QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Erro);
+        QVERIFY2(msgs.last().contains(recusa) && msgs.last().contains(nome), qPrintable(msgs.last()));
+        QCOMPARE(resumo(alvo), alvoAntes);
+        QCOMPARE(amb.conexao().select(QStringLiteral("SELECT TIPO FROM TIPOUNIDADE WHERE IDTIPO='99'")).at(0, 0)
+                     .toString().trimmed(),
+                 QStringLiteral("ATUAL"));
+        return;
+    }
+    int caixa = 0;
+    if (!pergunta.isEmpty()) {
+        QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Pergunta);
+        const QString texto = msgs.boxes.at(0).texto;
+        QVERIFY2(texto.startsWith(QStringLiteral("Atenção, o arquivo \"%1\" já existe: %2").arg(nome, pergunta)),
+                 qPrintable(texto));
+        QVERIFY2(texto.endsWith(QStringLiteral(". Substituir?")), qPrintable(texto));
+        if (destino == QLatin1String("copia"))
+            QVERIFY2(texto.contains(QStringLiteral("de 09/03/2026 17:45")), qPrintable(texto));
+        caixa = 1;
+    }
+    if (!substitui) {
+        QCOMPARE(msgs.boxes.size(), 1);
+        QCOMPARE(resumo(alvo), alvoAntes);
+        return;
+    }
+    QCOMPARE(msgs.boxes.size(), caixa + 1);
+    QCOMPARE(msgs.last(), QStringLiteral("Cópia de segurança gravada em %1.").arg(nome));
+    // Written again (two copies of the same data in the same second may be
+    // equal byte for byte).
+    QVERIFY(QFileInfo(alvo).lastModified().date() != QDate(2026, 3, 9));
+    QVERIFY(copias::formatoDaCopia(alvo) > 0);
+    const QString r = QDir(fora.path()).filePath(QStringLiteral("R.FDB"));
+    copias::substitui(copias::restaura(alvo, r), r);
+    QCOMPARE(marcaDe(r), QStringLiteral("ATUAL"));
+}
+
+void TestCopias::restauracaoInterrompida_data()
+{
+    QTest::addColumn<int>("passo");  // 0: not interrupted
+    QTest::newRow("durante a restauração") << 1;
+    QTest::newRow("restaurada, antes de substituir") << 2;
+    QTest::newRow("anterior antigo removido") << 3;
+    QTest::newRow("banco guardado como anterior") << 4;
+    QTest::newRow("restaurada no lugar") << 5;
+    QTest::newRow("sem interrupção") << 0;
+}
+
+// quorvane-db restore --substituir killed (SIGKILL, as a crash) after each
+// step: the database always opens whole, the old one or the restored one,
+// and the next start of the program tells what happened and opens it.
+void TestCopias::restauracaoInterrompida()
+{
+    QFETCH(int, passo);
+    QTemporaryDir pasta, referencia;
+    const QDir d(pasta.path());
+    const QString banco = d.filePath(QStringLiteral("QUORVANE.FDB"));
+    const QString anterior = banco + QStringLiteral(".anterior");
+    const QString copia = d.filePath(QStringLiteral("copia.fbk"));
+    preparaBanco(banco, QStringLiteral("DA COPIA"));
+    copias::faz(local(banco), copia);
+    {
+        fb::Connection c;
+        c.open(local(banco));
+        c.execute(QStringLiteral("UPDATE TIPOUNIDADE SET TIPO='ATUAL' WHERE IDTIPO='99'"));
+        c.execute(QStringLiteral("DELETE FROM REQUISICOES"));
+    }
+    // What each state holds, row by row.
+    const QString refAtual = QDir(referencia.path()).filePath(QStringLiteral("ATUAL.FDB"));
+    QVERIFY(QFile::copy(banco, refAtual));
+    const QString refCopia = QDir(referencia.path()).filePath(QStringLiteral("COPIA.FDB"));
+    copias::substitui(copias::restaura(copia, refCopia), refCopia);
+    const QStringList atual = tudo(refAtual);
+    const QStringList daCopia = tudo(refCopia);
+    QVERIFY(atual != daCopia);
+    // The one kept by an earlier restore.
+    preparaBanco(anterior, QStringLiteral("ANTIGA"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), d.filePath(QStringLiteral("travas")));
+    env.insert(QStringLiteral("QUORVANE_INTERROMPE_RESTAURACAO"), QString::number(passo));
+    QByteArray err;
+    const int rc = ferramenta({QStringLiteral("restore"), copia, banco, QStringLiteral("--substituir")}, env, &err);
+    QCOMPARE(rc, passo == 0 ? 0 : -1);
+
+    const bool substituido = passo == 0 || passo >= 5;
+    QVERIFY(QFile::exists(banco));
+    QCOMPARE(tudo(banco), substituido ? daCopia : atual);
+    QCOMPARE(marcaDe(banco), substituido ? QStringLiteral("DA COPIA") : QStringLiteral("ATUAL"));
+    if (passo == 0 || passo >= 4)
+        QCOMPARE(tudo(anterior), atual);
+    else if (passo < 3)
+        QCOMPARE(marcaDe(anterior), QStringLiteral("ANTIGA"));
+    else
+        QVERIFY(!QFile::exists(anterior));
+    // Until the last rename the restored file keeps its own name.
+    QCOMPARE(QFile::exists(banco + QStringLiteral(".restaurado")), passo >= 1 && passo <= 4);
+
+    // The next start.
+    testing::ScriptedMessages msgs;
+    {
+        apoio::Inicio i(pasta.path());
+        QVERIFY(i.dm->Connected());
+        QVERIFY(!aplicacao::Terminated());
+    }
+    if (passo >= 1 && passo <= 4)
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral(
+                                   "Atenção, uma restauração de cópia foi interrompida antes de terminar. O banco de dados "
+                                   "continua o de antes dela; o arquivo que ela deixou (QUORVANE.FDB.restaurado) foi "
+                                   "removido. Se for preciso, restaure a cópia de novo.")});
+    else
+        QVERIFY2(msgs.boxes.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('\n'))));
+    QVERIFY(!QFile::exists(banco + QStringLiteral(".restaurado")));
+    QCOMPARE(marcaDe(banco), substituido ? QStringLiteral("DA COPIA") : QStringLiteral("ATUAL"));
+}
+
+void TestCopias::sobrasNaAbertura_data()
+{
+    QTest::addColumn<bool>("restaurado");  // a .restaurado beside it too
+    QTest::addColumn<bool>("usa");         // the answer to the question
+    QTest::newRow("só o anterior, usado") << false << true;
+    QTest::newRow("só o anterior, não usado") << false << false;
+    QTest::newRow("anterior e restaurado, usado") << true << true;
+}
+
+// What the older two-step replacement left when it crashed between its
+// steps: no database, the old one beside it. A new empty database is never
+// offered in its place.
+void TestCopias::sobrasNaAbertura()
+{
+    QFETCH(bool, restaurado);
+    QFETCH(bool, usa);
+    QTemporaryDir pasta;
+    const QString banco = QDir(pasta.path()).filePath(QStringLiteral("QUORVANE.FDB"));
+    preparaBanco(banco + QStringLiteral(".anterior"), QStringLiteral("GUARDADA"));
+    if (restaurado)
+        preparaBanco(banco + QStringLiteral(".restaurado"), QStringLiteral("RESTAURADA"));
+
+    testing::ScriptedMessages msgs;
+    msgs.answers = {usa};
+    testing::QuandoAbrir<TFrm_NovoBanco> criacao([](TFrm_NovoBanco *w) { w->Botao_Cancelar->click(); });
+    {
+        apoio::Inicio i(pasta.path());
+        QCOMPARE(i.dm->Connected(), usa);
+        QCOMPARE(aplicacao::Terminated(), !usa);
+    }
+    QVERIFY(!criacao.visto);
+    const QString nativa = QDir::toNativeSeparators(pasta.path());
+    QStringList esperadas;
+    if (restaurado)
+        esperadas << QStringLiteral("Atenção, uma restauração de cópia foi interrompida antes de terminar. O banco de "
+                                    "dados continua o de antes dela; o arquivo que ela deixou (QUORVANE.FDB.restaurado) "
+                                    "foi removido. Se for preciso, restaure a cópia de novo.");
+    esperadas << QStringLiteral("Atenção, não há o banco de dados QUORVANE.FDB em %1, mas há QUORVANE.FDB.anterior, o "
+                                "banco de dados guardado por uma restauração de cópia que não terminou. Voltar a usá-lo "
+                                "como QUORVANE.FDB?")
+                     .arg(nativa);
+    if (!usa)
+        esperadas << QStringLiteral("Atenção, nenhum banco de dados novo será criado enquanto QUORVANE.FDB.anterior "
+                                    "estiver em %1. Para usá-lo, renomeie-o para QUORVANE.FDB; para começar do zero, "
+                                    "mova-o para outra pasta. Depois inicie o programa de novo.")
+                         .arg(nativa);
+    QCOMPARE(msgs.texts(), esperadas);
+    if (usa) {
+        QCOMPARE(marcaDe(banco), QStringLiteral("GUARDADA"));
+        QVERIFY(!QFile::exists(banco + QStringLiteral(".anterior")));
+    } else {
+        QVERIFY(!QFile::exists(banco));
+        QCOMPARE(marcaDe(banco + QStringLiteral(".anterior")), QStringLiteral("GUARDADA"));
+    }
+}
+
+void TestCopias::recusaCopiaIncompativel_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("recusa");
+    QTest::newRow("sem usuários") << "semUsuarios" << "a cópia não tem nenhum usuário administrador";
+    QTest::newRow("só um iniciante") << "iniciante" << "a cópia não tem nenhum usuário administrador";
+    QTest::newRow("estrutura mais nova")
+        << "estrutura" << "a cópia é de uma versão mais nova do Brivant Quorvane - 2019: tem tabelas que esta versão "
+                          "não conhece (ETIQUETAS, HISTORICO_PRECOS)";
+    QTest::newRow("formato de cópia mais novo")
+        << "formato" << "a cópia foi gravada por uma versão mais nova do Firebird (formato de cópia 11; este "
+                        "computador restaura até o formato 10)";
+}
+
+// Through quorvane-db restore: refused, and nothing left behind.
+void TestCopias::recusaCopiaIncompativel()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, recusa);
+    QTemporaryDir pasta;
+    const QDir d(pasta.path());
+    const QString origem = d.filePath(QStringLiteral("ORIGEM.FDB"));
+    schema::createDatabaseFile(origem, schema::Generation::Current);
+    {
+        fb::Connection c;
+        c.open(local(origem));
+        demo::preenche(c);
+        if (caso == QLatin1String("iniciante"))
+            usuarios::adiciona(c, QStringLiteral("2"), QStringLiteral("COMUM"), kCpfComum, QStringLiteral("c"),
+                               QStringLiteral("INICIANTE"));
+        if (caso == QLatin1String("estrutura") || caso == QLatin1String("formato"))
+            usuarios::adiciona(c, QStringLiteral("1"), QStringLiteral("ADMIN"), kCpfAdmin, QStringLiteral("a"),
+                               QStringLiteral("ADMINISTRADOR"));
+        if (caso == QLatin1String("estrutura")) {
+            c.execute(QStringLiteral("CREATE TABLE HISTORICO_PRECOS (ID INTEGER NOT NULL PRIMARY KEY)"));
+            c.execute(QStringLiteral("CREATE TABLE ETIQUETAS (ID INTEGER NOT NULL PRIMARY KEY)"));
+        }
+    }
+    const QString copia = d.filePath(QStringLiteral("copia.fbk"));
+    copias::faz(local(origem), copia);
+    if (caso == QLatin1String("formato")) {
+        QCOMPARE(copias::formatoDaCopia(copia), 10);
+        QFile f(copia);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(3);
+        f.write("\x0b", 1);
+        f.close();
+        QCOMPARE(copias::formatoDaCopia(copia), 11);
+    }
+    const QString novo = d.filePath(QStringLiteral("NOVO.FDB"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QByteArray err;
+    QCOMPARE(ferramenta({QStringLiteral("restore"), copia, novo}, env, &err), 1);
+    QVERIFY2(QString::fromUtf8(err).contains(QStringLiteral("Atenção, não foi possível restaurar a cópia")), err.constData());
+    QVERIFY2(QString::fromUtf8(err).contains(recusa), err.constData());
+    QCOMPARE(d.entryList({QStringLiteral("NOVO*")}, QDir::Files), QStringList());
+}
+
+void TestCopias::copiaNoServidor_data()
+{
+    QTest::addColumn<QString>("destino");
+    QTest::addColumn<QString>("recusa");
+    QTest::newRow("na pasta do banco") << "copia" << QString();
+    QTest::newRow("sobre o próprio banco") << "proprio" << "é o próprio banco de dados no servidor 127.0.0.1";
+    QTest::newRow("sobre o próprio banco, caminho com ..")
+        << "relativo" << "é o próprio banco de dados no servidor 127.0.0.1";
+    QTest::newRow("sobre outro banco do servidor") << "outro" << "é um banco de dados no servidor 127.0.0.1";
+    QTest::newRow("pasta que o servidor não tem") << "semPasta" << "não foi possível gravar a cópia";
+}
+
+// Network mode: quorvane-db run where the server's folder cannot be seen (a
+// private mount namespace hides it), as on a workstation. The server writes
+// the copy and finishes it itself.
+void TestCopias::copiaNoServidor()
+{
+    QFETCH(QString, destino);
+    QFETCH(QString, recusa);
+    if (!testing::serverAvailable())
+        QSKIP("sem servidor Firebird de teste");
+    if (::getuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        QSKIP("é preciso ser root e ter o unshare para esconder a pasta do servidor");
+    testing::ServerDatabase srv;
+    {
+        fb::Connection c;
+        c.open(srv.params());
+        usuarios::adiciona(c, QStringLiteral("1"), QStringLiteral("ADMIN"), kCpfAdmin, QStringLiteral("a"),
+                           QStringLiteral("ADMINISTRADOR"));
+        c.execute(QStringLiteral("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('99', 'NO SERVIDOR')"));
+    }
+    QString alvo = srv.folder() + QStringLiteral("/copia.fbk");
+    std::unique_ptr<testing::ServerDatabase> outro;
+    if (destino == QLatin1String("proprio"))
+        alvo = srv.filePath();
+    else if (destino == QLatin1String("relativo"))
+        alvo = srv.folder() + QStringLiteral("/../") + QFileInfo(srv.folder()).fileName() + QStringLiteral("/QUORVANE.FDB");
+    else if (destino == QLatin1String("outro"))
+        alvo = (outro = std::make_unique<testing::ServerDatabase>())->filePath();
+    else if (destino == QLatin1String("semPasta"))
+        alvo = srv.folder() + QStringLiteral("/nao-existe/copia.fbk");
+    const QByteArray antes = resumo(alvo);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), srv.params().user);
+    env.insert(QStringLiteral("ISC_PASSWORD"), srv.params().password.value_or(QString()));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("unshare"),
+            {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+             QStringLiteral("mount -t tmpfs tmpfs \"$1\" && test -z \"$(ls -A \"$1\")\" && exec \"$2\" backup \"$3\" \"$4\""),
+             QStringLiteral("sh"), srv.folder(), QStringLiteral(QUORVANE_DB_TOOL), srv.params().database, alvo});
+    QVERIFY(p.waitForFinished(120000));
+    const QByteArray err = p.readAllStandardError();
+    if (recusa.isEmpty()) {
+        QVERIFY2(p.exitCode() == 0, err.constData());
+        QVERIFY(copias::formatoDaCopia(alvo) > 0);
+        QVERIFY(!QFile::exists(alvo + QStringLiteral(".parcial")));
+        QTemporaryDir destinoLocal;
+        const QString r = QDir(destinoLocal.path()).filePath(QStringLiteral("QUORVANE.FDB"));
+        copias::substitui(copias::restaura(alvo, r), r);
+        QCOMPARE(marcaDe(r), QStringLiteral("NO SERVIDOR"));
+        return;
+    }
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(QString::fromUtf8(err).contains(recusa), err.constData());
+    // A database there is still one (the server's own attaches change its
+    // header page, so not its bytes); anything else is untouched.
+    if (destino == QLatin1String("semPasta"))
+        QCOMPARE(resumo(alvo), antes);
+    else
+        QCOMPARE(copias::tipoDoArquivo(alvo), copias::Tipo::BancoDeDados);
+    if (outro) {
+        fb::Connection o;
+        o.open(outro->params());
+        QCOMPARE(o.select(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='PRODUTOS'")).at(0, 0)
+                     .toInt(),
+                 1);
+    }
+    fb::Connection c;
+    c.open(srv.params());
+    QCOMPARE(c.select(QStringLiteral("SELECT TIPO FROM TIPOUNIDADE WHERE IDTIPO='99'")).at(0, 0).toString().trimmed(),
+             QStringLiteral("NO SERVIDOR"));
+}
+
+// The window connected through a server: it proposes a file in the
+// database's folder on the server, says the path is the server's, and the
+// server finishes the file (nothing is renamed on this side).
+void TestCopias::copiaNoServidorPelaJanela()
+{
+    if (!testing::serverAvailable())
+        QSKIP("sem servidor Firebird de teste");
+    testing::ServerDatabase srv;
+    {
+        fb::Connection c;
+        c.open(srv.params());
+        usuarios::adiciona(c, QStringLiteral("1"), QStringLiteral("ADMIN"), kCpfAdmin, QStringLiteral("a"),
+                           QStringLiteral("ADMINISTRADOR"));
+        c.execute(QStringLiteral("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('99', 'NO SERVIDOR')"));
+    }
+    testing::TestDatabase local;
+    dmPrincipal->Close();
+    const fb::ConnectParams p = srv.params();
+    dmPrincipal->Params[QStringLiteral("Database")] = p.database;
+    dmPrincipal->Params[QStringLiteral("User_Name")] = p.user;
+    dmPrincipal->Params[QStringLiteral("Password")] = p.password.value_or(QString());
+    dmPrincipal->Open();
+    uTotal::ModoRede = true;
+    uTotal::CodigoUsuario = QStringLiteral("0001");
+    QVERIFY(copias::usuarioAdministrador());
+
+    testing::ScriptedMessages msgs;
+    TFrm_Copia w(TFrm_Copia::Modo::Copia);
+    w.show();
+    apoio::ativa(&w);
+    const QString proposto = w.EditArquivo->text();
+    QVERIFY2(proposto.startsWith(srv.folder() + QStringLiteral("/QUORVANE-")) && proposto.endsWith(QStringLiteral(".fbk")),
+             qPrintable(proposto));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("LabelArquivo"))->text(),
+             QStringLiteral("Gravar a cópia em (caminho no servidor 127.0.0.1, gravado por ele):"));
+    QVERIFY(!w.Botao_Escolher->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    w.Botao_Executar->click();
+    QVERIFY2(msgs.texts() == QStringList{QStringLiteral("Cópia de segurança gravada pelo servidor 127.0.0.1 em %1.").arg(proposto)},
+             qPrintable(msgs.texts().join(QLatin1Char('\n'))));
+    QVERIFY(copias::formatoDaCopia(proposto) > 0);
+    QVERIFY(!QFile::exists(proposto + QStringLiteral(".parcial")));
+    QTemporaryDir destino;
+    const QString r = QDir(destino.path()).filePath(QStringLiteral("QUORVANE.FDB"));
+    copias::substitui(copias::restaura(proposto, r), r);
+    QCOMPARE(marcaDe(r), QStringLiteral("NO SERVIDOR"));
+    dmPrincipal->Close();
+}
+
+void TestCopias::falhaEmPortugues_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("pasta inexistente") << "semPasta"
+                                       << "não foi possível abrir o arquivo da cópia: a pasta não existe ou não "
+                                          "permite gravar nela.";
+    QTest::newRow("disco cheio") << "discoCheio" << "não há espaço livre no disco.";
+}
+
+// The engine's English never reaches the user for what its codes identify;
+// nothing is left half written.
+void TestCopias::falhaEmPortugues()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, mensagem);
+    QTemporaryDir pasta;
+    const QDir d(pasta.path());
+    const QString banco = d.filePath(QStringLiteral("QUORVANE.FDB"));
+    preparaBanco(banco, QStringLiteral("ATUAL"));
+    QString alvo = d.filePath(QStringLiteral("nao/existe/copia.fbk"));
+    QProcess p;
+    if (caso == QLatin1String("discoCheio")) {
+        if (::getuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            QSKIP("é preciso ser root e ter o unshare para um disco pequeno");
+        QVERIFY(d.mkdir(QStringLiteral("pequeno")));
+        alvo = d.filePath(QStringLiteral("pequeno/copia.fbk"));
+        // A 16 kB disk of its own, seen only by that process.
+        p.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs -o size=16k tmpfs \"$1\" && \"$2\" backup \"$3\" \"$4\"; r=$?; "
+                                "ls -A \"$1\" >&2; exit $r"),
+                 QStringLiteral("sh"), d.filePath(QStringLiteral("pequeno")), QStringLiteral(QUORVANE_DB_TOOL), banco, alvo});
+    } else {
+        p.start(QStringLiteral(QUORVANE_DB_TOOL), {QStringLiteral("backup"), banco, alvo});
+    }
+    QVERIFY(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("quorvane-db: Atenção, não foi possível gravar a cópia \"%1\": %2")
+                              .arg(QDir::toNativeSeparators(alvo), mensagem)),
+             qPrintable(err));
+    // No engine text, and (listed by the process itself) no partial file.
+    QVERIFY2(!err.contains(QStringLiteral("cannot")) && !err.contains(QStringLiteral("exhausted"))
+                 && !err.contains(QStringLiteral(".parcial")),
+             qPrintable(err));
+    QCOMPARE(marcaDe(banco), QStringLiteral("ATUAL"));
 }
 
 QUORVANE_TEST_MAIN(TestCopias)

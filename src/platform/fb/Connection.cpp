@@ -36,6 +36,8 @@ Error errorFrom(IStatus *status)
         const intptr_t kind = v[0];
         if (kind == isc_arg_gds)
             codes.append(long(v[1]));
+        else if (kind == isc_arg_unix)
+            codes.append(-long(v[1]));  // the system's error, as fb::codigoDoSistema
         if (kind == isc_arg_cstring)
             v += 3;
         else

@@ -6,6 +6,8 @@
 
 #include <QThread>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #if defined(Q_OS_UNIX)
@@ -34,6 +36,8 @@ Error erroDe(IStatus *status)
     while (v && *v != isc_arg_end) {
         if (v[0] == isc_arg_gds)
             codigos.append(long(v[1]));
+        else if (v[0] == isc_arg_unix)
+            codigos.append(codigoDoSistema(int(v[1])));
         v += v[0] == isc_arg_cstring ? 3 : 2;
     }
     return Error(decodeWin1252(texto, int(strnlen(texto, sizeof texto))), codigos);
@@ -142,38 +146,127 @@ void executa(const ConnectParams &credenciais, const QString &host,
     libera();
 }
 
-// Standard input reads nothing while alive.
-class SemEntrada
+// Standard input reads nothing and standard output goes nowhere while
+// alive: the engine's questions for a terminal never reach the user.
+class SemTerminal
 {
 public:
-    SemEntrada()
+    SemTerminal()
     {
 #if defined(Q_OS_UNIX)
-        const int nulo = ::open("/dev/null", O_RDONLY);
+        std::fflush(stdout);
+        const int nulo = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         if (nulo >= 0) {
-            m_anterior = ::dup(0);
+            m_entrada = ::dup(0);
+            m_saida = ::dup(1);
             ::dup2(nulo, 0);
+            ::dup2(nulo, 1);
             ::close(nulo);
         }
 #endif
     }
-    ~SemEntrada()
+    ~SemTerminal()
     {
 #if defined(Q_OS_UNIX)
-        if (m_anterior >= 0) {
-            ::dup2(m_anterior, 0);
-            ::close(m_anterior);
+        std::fflush(stdout);
+        if (m_entrada >= 0) {
+            ::dup2(m_entrada, 0);
+            ::close(m_entrada);
+        }
+        if (m_saida >= 0) {
+            ::dup2(m_saida, 1);
+            ::close(m_saida);
         }
 #endif
     }
-    SemEntrada(const SemEntrada &) = delete;
-    SemEntrada &operator=(const SemEntrada &) = delete;
+    SemTerminal(const SemTerminal &) = delete;
+    SemTerminal &operator=(const SemTerminal &) = delete;
 
 private:
-    int m_anterior = -1;
+    int m_entrada = -1;
+    int m_saida = -1;
 };
 
 } // namespace
+
+ArquivoNoServidor examinaNoServidor(const ConnectParams &credenciais, const QString &hostECaminho)
+{
+    ArquivoNoServidor r;
+    ThrowStatusWrapper s(master()->getStatus());
+    IXpbBuilder *dpb = nullptr;
+    IProvider *prov = nullptr;
+    IAttachment *att = nullptr;
+    try {
+        dpb = master()->getUtilInterface()->getXpbBuilder(&s, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&s, isc_dpb_user_name, credenciais.user.toUtf8().constData());
+        if (credenciais.password)
+            dpb->insertString(&s, isc_dpb_password, credenciais.password->toUtf8().constData());
+        // Nothing of the database runs: this only looks.
+        dpb->insertInt(&s, isc_dpb_no_db_triggers, 1);
+        prov = master()->getDispatcher();
+        const QByteArray nome = hostECaminho.toUtf8();
+        att = prov->attachDatabase(&s, nome.constData(), dpb->getBufferLength(&s), dpb->getBuffer(&s));
+        r.tipo = ArquivoNoServidor::Tipo::BancoDeDados;
+        const unsigned char pedido[] = {isc_info_db_id, isc_info_end};
+        unsigned char resposta[1024];
+        att->getInfo(&s, sizeof pedido, pedido, sizeof resposta, resposta);
+        // isc_info_db_id, length(2), count, then length(1) + text: the file first.
+        if (resposta[0] == isc_info_db_id && resposta[3] > 0)
+            r.nomeResolvido = QString::fromUtf8(reinterpret_cast<const char *>(resposta + 5), resposta[4]);
+        att->detach(&s);
+        att = nullptr;
+    } catch (const FbException &e) {
+        const Error erro = erroDe(e.getStatus());
+        if (r.tipo == ArquivoNoServidor::Tipo::BancoDeDados) {
+            // Attached, only the name could not be read.
+        } else if (erro.hasCode(isc_io_error) && (erro.hasCode(isc_io_open_err) || erro.hasCode(codigoDoSistema(ENOENT)))) {
+            // The server could not open it: nothing there (its system error
+            // arrives only as text), or nothing the server could write over.
+            r.tipo = ArquivoNoServidor::Tipo::Inexistente;
+        } else if (erro.hasCode(isc_wrong_ods) || erro.hasCode(isc_no_priv) || erro.hasCode(isc_shutdown)
+                   || erro.hasCode(isc_lock_timeout) || erro.hasCode(isc_deadlock)) {
+            // A database after all: of another engine version, or one this
+            // user may not open, or in use.
+            r.tipo = ArquivoNoServidor::Tipo::BancoDeDados;
+        } else if (erro.hasCode(isc_bad_db_format) || erro.hasCode(isc_io_error)) {
+            r.tipo = ArquivoNoServidor::Tipo::Arquivo;
+        } else {
+            r.motivo = erro.message();
+        }
+    }
+    if (att)
+        att->release();
+    if (prov)
+        prov->release();
+    if (dpb)
+        dpb->dispose();
+    s.dispose();
+    return r;
+}
+
+QString traduzFalha(const Error &erro)
+{
+    if (erro.hasCode(codigoDoSistema(ENOSPC)) || erro.hasCode(codigoDoSistema(EDQUOT)))
+        return QStringLiteral("não há espaço livre no disco.");
+    if (erro.hasCode(codigoDoSistema(EACCES)) || erro.hasCode(codigoDoSistema(EPERM)))
+        return QStringLiteral("o arquivo ou a pasta não pode ser gravado por quem faz a cópia (sem permissão).");
+    if (erro.hasCode(codigoDoSistema(EROFS)))
+        return QStringLiteral("o disco só permite leitura.");
+    if (erro.hasCode(codigoDoSistema(ENOENT)))
+        return QStringLiteral("a pasta ou o arquivo não existe.");
+    if (erro.hasCode(codigoDoSistema(EISDIR)))
+        return QStringLiteral("o nome é de uma pasta, não de um arquivo.");
+    // gbak's own report of a full disk comes without a system error.
+    if (erro.hasCode(isc_gbak_disk_space_ex))
+        return QStringLiteral("não há espaço livre no disco.");
+    if (erro.hasCode(isc_gbak_open_bkup_error))
+        return QStringLiteral("não foi possível abrir o arquivo da cópia: a pasta não existe ou não permite gravar nela.");
+    if (erro.hasCode(isc_login))
+        return QStringLiteral("o usuário ou a senha do banco de dados não foi aceito.");
+    if (erro.hasCode(isc_network_error) || erro.hasCode(isc_net_connect_err))
+        return QStringLiteral("não foi possível falar com o servidor do banco de dados.");
+    return {};
+}
 
 void copiaSeguranca(const ConnectParams &banco, const QString &arquivo, const LinhaServico &linha)
 {
@@ -193,7 +286,7 @@ void restauraCopia(const QString &arquivo, const ConnectParams &destino, const L
     // A backup that ends too soon makes the engine ask on the process's own
     // terminal for the next volume; with nothing to read there it gives up.
     // Its last words then never come, and that is how the failure shows.
-    SemEntrada semEntrada;
+    SemTerminal semTerminal;
     bool completa = false;
     executa(destino, host,
             [&, caminho = caminho](ThrowStatusWrapper &s, IXpbBuilder *spb) {
