@@ -375,6 +375,9 @@ void TFrm_Principal::criaMenu()
          [this] { abreProcedimentoAdministrador(QStringLiteral("TFrm_CopiaSeguranca"), this); });
     item(m, QStringLiteral("Restaurar Cópia"), Icone::Banco,
          [this] { abreProcedimentoAdministrador(QStringLiteral("TFrm_RestaurarCopia"), this); });
+    separador(m);
+    item(m, QStringLiteral("Histórico de Alterações"), Icone::Relatorio,
+         [this] { abreProcedimentoAdministrador(QStringLiteral("TFrm_Historico"), this); });
 
     m = topo(QStringLiteral("Ajuda"));
     item(m, QStringLiteral("Informações on-line"), Icone::Web, &TFrm_Principal::InformaesOnline1Click);

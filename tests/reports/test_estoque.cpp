@@ -516,9 +516,10 @@ private slots:
         QCOMPARE(testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL), {"report", "--list"}, {}, &out), 0);
         const QStringList nomes = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const char *n : {"produtos", "entradas", "saidas", "usuarios", "posicao-estoque", "ficha-estoque",
-                              "movimentacao-mensal", "movimentacao-mensal-setores", "reposicao", "folha-contagem"})
+                              "movimentacao-mensal", "movimentacao-mensal-setores", "reposicao", "folha-contagem",
+                              "historico"})
             QVERIFY2(nomes.contains(QLatin1String(n)), n);
-        QCOMPARE(nomes.size(), 18);
+        QCOMPARE(nomes.size(), 19);
     }
 
     // The balances of every product read the lines and the documents apart:
