@@ -58,9 +58,11 @@ QString expressao(const QString &tabela, const Coluna &c, const QString &linha)
 {
     const QString campo = linha + QLatin1Char('.') + c.nome;
     if (ehSenha(tabela, c))
-        return literal(TextoSenha);
+        return QStringLiteral("CAST(IIF(%1 IS NULL, NULL, %2) AS VARCHAR(20))").arg(campo, literal(TextoSenha));
+    if (c.tipo == Blob && !ehTextoLongo(c))
+        return QStringLiteral("CAST(IIF(%1 IS NULL, NULL, %2) AS VARCHAR(20))").arg(campo, literal(TextoImagem));
     if (c.tipo == Blob)
-        return ehTextoLongo(c) ? campo : literal(TextoImagem);
+        return campo;
     if (ehTexto(c))
         return campo;
     if (c.tipo == Smallint || c.tipo == Integer || c.tipo == Bigint) {
@@ -238,43 +240,67 @@ QStringList tabelasRegistradas(fb::Connection &c)
     return leEstrutura(c).tabelas;
 }
 
+// The statements in steps: a step's statements can share one transaction
+// (each step needs what the ones before it committed), which saves the
+// engine a commit for each of the many triggers and grants.
+QVector<QStringList> etapas(fb::Connection &c)
+{
+    QStringList estrutura, indices, resto;
+    if (!existe(c, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), Gerador))
+        estrutura << QStringLiteral("CREATE SEQUENCE %1").arg(Gerador);
+    if (!existe(c, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), Tabela))
+        estrutura << criaTabela();
+    const QString indice = QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?");
+    if (!existe(c, indice, QStringLiteral("IX_HISTORICO_TABELA_CHAVE")))
+        indices << QStringLiteral("CREATE INDEX IX_HISTORICO_TABELA_CHAVE ON HISTORICO (TABELA, CHAVE)");
+    if (!existe(c, indice, QStringLiteral("IX_HISTORICO_MOMENTO")))
+        indices << QStringLiteral("CREATE INDEX IX_HISTORICO_MOMENTO ON HISTORICO (D_MOMENTO)");
+    // Not even the owner changes a recorded row by mistake: only a change of
+    // the structure could.
+    resto << QStringLiteral("CREATE OR ALTER EXCEPTION %1 %2")
+                 .arg(ExcecaoSomenteLeitura,
+                      literal(QStringLiteral("Atenção, o histórico de alterações não pode ser alterado nem excluído.")));
+    resto << QStringList{QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR HISTORICO").arg(GatilhoProtecao),
+                         QStringLiteral("ACTIVE BEFORE UPDATE OR DELETE POSITION 0"), QStringLiteral("AS"),
+                         QStringLiteral("BEGIN"), QStringLiteral("  EXCEPTION %1;").arg(ExcecaoSomenteLeitura),
+                         QStringLiteral("END")}
+                 .join(QLatin1Char('\n'));
+    const Estrutura e = leEstrutura(c);
+    for (const QString &tabela : e.tabelas) {
+        resto << gatilho(tabela, e.colunas.value(tabela), e.chaves.value(tabela));
+        // The triggers write the history with rights of their own: the users
+        // of the stations need none on it but reading.
+        resto << QStringLiteral("GRANT INSERT ON HISTORICO TO TRIGGER %1").arg(nomeGatilho(tabela));
+        resto << QStringLiteral("GRANT USAGE ON SEQUENCE %1 TO TRIGGER %2").arg(Gerador, nomeGatilho(tabela));
+    }
+    QVector<QStringList> out;
+    for (const QStringList &etapa : {estrutura, indices, resto})
+        if (!etapa.isEmpty())
+            out << etapa;
+    return out;
+}
+
 QStringList instrucoes(fb::Connection &c)
 {
     QStringList s;
-    if (!existe(c, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), Gerador))
-        s << QStringLiteral("CREATE SEQUENCE %1").arg(Gerador);
-    if (!existe(c, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), Tabela))
-        s << criaTabela();
-    const QString indice = QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?");
-    if (!existe(c, indice, QStringLiteral("IX_HISTORICO_TABELA_CHAVE")))
-        s << QStringLiteral("CREATE INDEX IX_HISTORICO_TABELA_CHAVE ON HISTORICO (TABELA, CHAVE)");
-    if (!existe(c, indice, QStringLiteral("IX_HISTORICO_MOMENTO")))
-        s << QStringLiteral("CREATE INDEX IX_HISTORICO_MOMENTO ON HISTORICO (D_MOMENTO)");
-    // Not even the owner changes a recorded row by mistake: only a change of
-    // the structure could.
-    s << QStringLiteral("CREATE OR ALTER EXCEPTION %1 %2")
-             .arg(ExcecaoSomenteLeitura,
-                  literal(QStringLiteral("Atenção, o histórico de alterações não pode ser alterado nem excluído.")));
-    s << QStringList{QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR HISTORICO").arg(GatilhoProtecao),
-                     QStringLiteral("ACTIVE BEFORE UPDATE OR DELETE POSITION 0"), QStringLiteral("AS"),
-                     QStringLiteral("BEGIN"), QStringLiteral("  EXCEPTION %1;").arg(ExcecaoSomenteLeitura),
-                     QStringLiteral("END")}
-             .join(QLatin1Char('\n'));
-    const Estrutura e = leEstrutura(c);
-    for (const QString &tabela : e.tabelas) {
-        s << gatilho(tabela, e.colunas.value(tabela), e.chaves.value(tabela));
-        // The triggers write the history with rights of their own: the users
-        // of the stations need none on it but reading.
-        s << QStringLiteral("GRANT INSERT ON HISTORICO TO TRIGGER %1").arg(nomeGatilho(tabela));
-        s << QStringLiteral("GRANT USAGE ON SEQUENCE %1 TO TRIGGER %2").arg(Gerador, nomeGatilho(tabela));
-    }
+    for (const QStringList &etapa : etapas(c))
+        s << etapa;
     return s;
 }
 
 void instala(fb::Connection &c)
 {
-    for (const QString &sql : instrucoes(c))
-        c.execute(sql);
+    // The structure first: the rest is made from the tables there are then.
+    while (true) {
+        const QVector<QStringList> passos = etapas(c);
+        const bool soOResto = passos.size() == 1;
+        fb::Transaction t = c.begin();
+        for (const QString &sql : passos.first())
+            t.execute(sql);
+        t.commit();
+        if (soOResto)
+            return;
+    }
 }
 
 void defineUsuario(fb::Connection &c, const QString &codigo)

@@ -12,6 +12,7 @@
 #include "support/platform/ScriptedMessages.h"
 
 #include <QFile>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QUuid>
 #include <QtTest>
@@ -228,7 +229,9 @@ private slots:
         exclusoes.sort();
         QCOMPARE(exclusoes, (QStringList{"ENTRADAS_ITENS|15/1", "ENTRADAS_ITENS|15/2", "ENTRADAS_ITENS|15/3",
                                          "ENTRADAS|15"}));
-        QVERIFY(linhas(c(), n).filter("ENTRADAS_ITENS|15/2|E||").isEmpty() == false);
+        // Each with the whole row as it was.
+        QCOMPARE(linhas(c(), n).filter("ENTRADAS_ITENS|15/2|E|").join(""),
+                 QString("ENTRADAS_ITENS|15/2|E|I_REGISTRO: 15\nI_ITEM: 2\nN_QUANT: 1,00\nN_UNITARIO: 2,00\nN_TOTAL: 2,00\n|"));
     }
 
     // Changes from outside the program are recorded too: under the program's
@@ -272,6 +275,7 @@ private slots:
     // covers a table added since.
     void atualizacaoDeBancoAntigo()
     {
+        db.reset();  // one data module at a time: the old one would take the new one's place with it
         db = std::make_unique<testing::TestDatabase>(testing::TestDatabase::Options::Older);
         exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (1, 'COMPRA')");
         QCOMPARE(gatilhosAtivos(c()), QStringList{});

@@ -241,6 +241,7 @@ private slots:
     // The login names the user of every later change.
     void loginMarcaOUsuario()
     {
+        db.reset();  // the environment brings its own database and data module
         apoio::Ambiente amb;
         usuarios::adiciona(amb.conexao(), "7", "SETE SOARES", "123.456.789-09", "sete", "EXPERIENTE");
         TFrm_Senha dlg(amb.principal);
