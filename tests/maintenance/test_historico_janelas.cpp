@@ -124,7 +124,7 @@ private slots:
         uTotal::PastaSistema = db->folder();
         usuarios::adiciona(c(), "0001", "USUARIO DE TESTE", "529.982.247-25", "segredo", "ADMINISTRADOR");
         usuarios::adiciona(c(), "0002", "JOAO", "111.444.777-35", "segredo", "INICIANTE");
-        exec("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (2, 'ESCRITORIO')");
+        exec("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'ESCRITORIO')");
         exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (1, 'COMPRA')");
         exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR) VALUES ('000012', 'PAPELARIA')");
         historico::defineUsuario(c(), "0001");  // as the login does
@@ -145,11 +145,11 @@ private slots:
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QStringList>("esperado");
         QTest::newRow("inclusão") << "inclusao"
-                                  << QStringList{"GRUPOSPRODUTOS|3|I|0001||I_GRUPO: 3\nGRUPO: LIMPEZA\nDIGITADO: "
+                                  << QStringList{"GRUPOSPRODUTOS|2|I|0001||I_GRUPO: 2\nGRUPO: LIMPEZA\nDIGITADO: "
                                                  + Carimbo + "\n"};
         QTest::newRow("um campo alterado")
             << "alteracao"
-            << QStringList{"GRUPOSPRODUTOS|2|A|0001|GRUPO: ESCRITORIO\nALTERADO: \n|GRUPO: ESCRITORIO E PAPELARIA\n"
+            << QStringList{"GRUPOSPRODUTOS|1|A|0001|GRUPO: ESCRITORIO\nALTERADO: \n|GRUPO: ESCRITORIO E PAPELARIA\n"
                            "ALTERADO: " + Carimbo + "\n"};
         QTest::newRow("salvo sem mudança") << "semMudanca" << QStringList{};
         QTest::newRow("figura trocada")
@@ -169,7 +169,7 @@ private slots:
         if (caso == "figura") {
             grava(fotos.filePath("a.jpg"), jpeg(Qt::red));
             grava(fotos.filePath("b.jpg"), jpeg(Qt::green));
-            exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, I_GRUPO, UNIDADE, B_FOTO) VALUES (1, 'PAPEL', 2, 'UNID.', ?)",
+            exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, I_GRUPO, UNIDADE, B_FOTO) VALUES (1, 'PAPEL', 1, 'UNID.', ?)",
                  {Value::bytes(jpeg(Qt::red))});
         }
         if (caso == "documento") {
@@ -185,7 +185,6 @@ private slots:
                 clica(w.get(), "Botao_Novo");
                 digita(w.get(), "C1J", "LIMPEZA");
             } else {
-                w->modulo()->abreRegistro(Value::integer(2));
                 clica(w.get(), "Botao_Alterar");
                 if (caso == "alteracao")
                     digita(w.get(), "C1J", "ESCRITORIO E PAPELARIA");
@@ -266,7 +265,7 @@ private slots:
         historico::defineUsuario(c(), "0002");
         exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (120, 'CLIPE')");
         exec("UPDATE PRODUTOS SET PRODUTO = 'PAPEL A3' WHERE I_PRODUTO = 12");
-        exec("UPDATE GRUPOSPRODUTOS SET GRUPO = 'PAPELARIA' WHERE I_GRUPO = 2");
+        exec("UPDATE GRUPOSPRODUTOS SET GRUPO = 'PAPELARIA' WHERE I_GRUPO = 1");
 
         reports::TFrm_Historico w;
         w.Botao_PesquisarClick();
@@ -296,7 +295,7 @@ private slots:
 
         // One user only, any operation: the key 120 is not the key 12.
         w.Operacao->setFocus();
-        QTest::keyClicks(w.Operacao, "(");
+        QTest::keyClick(w.Operacao, Qt::Key_Home);
         QCOMPARE(w.Operacao->currentText(), QString("(todas)"));
         w.Usuario->setFocus();
         w.Usuario->lineEdit()->selectAll();
@@ -350,7 +349,7 @@ private slots:
         QFile f(saida);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString csv = QString::fromLocal8Bit(f.readAll());
-        QVERIFY2(csv.contains("0001;LOCAL;Produtos;12;Exclusão;I_PRODUTO: 12; PRODUTO: PAPEL"), qPrintable(csv));
+        QVERIFY2(csv.contains("0001;LOCAL;Produtos;12;Exclusão;\"I_PRODUTO: 12; PRODUTO: PAPEL\""), qPrintable(csv));
         QVERIFY2(!csv.contains("Inclusão"), qPrintable(csv));
     }
 
@@ -363,7 +362,7 @@ private slots:
         QTest::addColumn<QString>("chave");
         QTest::addColumn<QString>("cadastro");
         QTest::addColumn<int>("linhas");
-        QTest::newRow("cadastro") << "TFrm_GruposProdutos" << QStringList{"GRUPOSPRODUTOS"} << "2"
+        QTest::newRow("cadastro") << "TFrm_GruposProdutos" << QStringList{"GRUPOSPRODUTOS"} << "1"
                                   << "Grupos de Produtos" << 2;
         QTest::newRow("documento") << "TFrm_Entradas" << QStringList{"ENTRADAS", "ENTRADAS_ITENS"} << "1"
                                    << "Entradas (com os itens)" << 5;  // the entry, its total twice, two lines
@@ -377,8 +376,8 @@ private slots:
         QFETCH(QString, chave);
         QFETCH(QString, cadastro);
         QFETCH(int, linhas);
-        exec("UPDATE GRUPOSPRODUTOS SET GRUPO = 'PAPELARIA' WHERE I_GRUPO = 2");
-        exec("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'LIMPEZA')");
+        exec("UPDATE GRUPOSPRODUTOS SET GRUPO = 'PAPELARIA' WHERE I_GRUPO = 1");
+        exec("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (3, 'LIMPEZA')");
         exec("INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO, D_DATA, IDFORNECEDOR, N_TOTALNOTA) "
              "VALUES (1, 1, '2026-03-10', '000012', 0)");
         exec("INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO, D_DATA, IDFORNECEDOR, N_TOTALNOTA) "
@@ -398,11 +397,10 @@ private slots:
             dono = abre(std::make_unique<TFrm_Entradas_Itens>());
         d = dono.get();
         auto *j = static_cast<manutencao::JanelaManutencao *>(d);
-        if (janela == "TFrm_GruposProdutos") {
-            j->modulo()->abreRegistro(Value::integer(2));
+        if (janela == "TFrm_Entradas_Itens") {
+            auto *g = w_<QTableView>(j, "DBGrid1");  // the second line, clicked
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 0)).center());
         }
-        if (janela == "TFrm_Entradas_Itens")
-            QTest::keyClick(j->DBGrid1(), Qt::Key_Down);  // the second line
         QCOMPARE(manutencao::filtroDoRegistro(*j).chave, chave);
 
         bool visto = false;
