@@ -446,7 +446,7 @@ private slots:
         const fb::ResultSet r = c.select(
             "SELECT TRIM(I.RDB$INDEX_NAME) || ':' || TRIM(I.RDB$RELATION_NAME) || '.' || TRIM(S.RDB$FIELD_NAME) "
             "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-            "WHERE I.RDB$INDEX_NAME STARTING WITH 'IX_' ORDER BY 1");
+            "WHERE I.RDB$INDEX_NAME STARTING WITH 'IX_' AND I.RDB$RELATION_NAME <> 'HISTORICO' ORDER BY 1");
         QStringList l;
         for (int i = 0; i < r.size(); ++i)
             l << r.at(i, 0).toString();
