@@ -375,9 +375,12 @@ void TFrm_Principal::criaMenu()
                           [this] { abreProcedimentoAdministrador(QStringLiteral("TFrm_CopiaSeguranca"), this); });
     QAction *restauracao = item(m, QStringLiteral("Restaurar Cópia"), Icone::Banco,
                                 [this] { abreProcedimentoAdministrador(QStringLiteral("TFrm_RestaurarCopia"), this); });
+    separador(m);
+    QAction *historico = item(m, QStringLiteral("Histórico de Alterações"), Icone::Relatorio,
+                              [this] { abreProcedimentoAdministrador(QStringLiteral("TFrm_Historico"), this); });
     // Shown as unavailable to whoever may not use them, asked each time the
     // menu opens (the user's level may have changed).
-    connect(m, &QMenu::aboutToShow, this, [copia, restauracao] {
+    connect(m, &QMenu::aboutToShow, this, [copia, restauracao, historico] {
         bool administrador = false;
         try {
             administrador = copias::usuarioAdministrador();
@@ -385,6 +388,7 @@ void TFrm_Principal::criaMenu()
         }
         copia->setEnabled(administrador);
         restauracao->setEnabled(administrador);
+        historico->setEnabled(administrador);
     });
 
     m = topo(QStringLiteral("Ajuda"));

@@ -6,6 +6,7 @@
 #include "app/Senhas.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
+#include "db/Historico.h"
 #include "platform/widgets/Mensagens.h"
 #include "platform/widgets/Vida.h"
 
@@ -269,6 +270,7 @@ void TFrm_Senha::Botao_EntrarClick()
         Campo2->setFocus();
         return;
     }
+    marcaUsuarioNaSessao();
     if (!trocaSenhaEmBranco()) {  // a refused new password is a failed login
         aplicacao::Terminate();
         reject();
@@ -276,6 +278,18 @@ void TFrm_Senha::Botao_EntrarClick()
     }
     aceitaLogin();
     accept();
+}
+
+// From here on every change this connection makes is recorded in the change
+// history under the user's code (the database's triggers read it).
+void TFrm_Senha::marcaUsuarioNaSessao()
+{
+    try {
+        historico::defineUsuario(conexao(), Campo1->text());
+    } catch (const std::exception &) {
+        // The login does not depend on it: changes are then recorded under
+        // the database user's name.
+    }
 }
 
 void TFrm_Senha::Botao_CancelarClick()

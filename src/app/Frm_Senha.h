@@ -61,6 +61,7 @@ private:
     void aceitaLogin();
     void atualizaSenhaLegada();
     bool trocaSenhaEmBranco();
+    void marcaUsuarioNaSessao();
 
     QString m_senha;
     QString m_nivel;

@@ -1,5 +1,6 @@
 #include "db/Concessao.h"
 
+#include "db/Historico.h"
 #include "db/Schema.h"
 #include "platform/fb/Connection.h"
 
@@ -50,6 +51,11 @@ void concede(fb::Connection &c, const QString &usuario, const QString &senha, co
         c.execute(QStringLiteral("CREATE ROLE %1").arg(p));
     for (const QString &tabela : schema::currentTables())
         c.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO ROLE %2").arg(tabela, p));
+    // The change history is read only: its own triggers write it, with
+    // rights granted to them, whoever makes the change.
+    if (!c.select(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {historico::Tabela})
+             .isEmpty())
+        c.execute(QStringLiteral("GRANT SELECT ON %1 TO ROLE %2").arg(historico::Tabela, p));
     c.execute(QStringLiteral("GRANT %1 TO USER %2").arg(p, u));
 }
 

@@ -17,9 +17,9 @@ inline QString papelPadrao()
 }
 
 // Creates the user (or sets its password again) and the role, grants the
-// role reading and writing on every table of the program's structure and
-// grants the role to the user. Runs as an administrator of the server (the
-// connection's user). Throws fb::Error for a name that is not a plain
+// role reading and writing on every table of the program's structure (the
+// change history only reading) and grants the role to the user. Runs as an
+// administrator of the server (the connection's user). Throws fb::Error for a name that is not a plain
 // identifier, an empty password or one with control characters.
 void concede(fb::Connection &c, const QString &usuario, const QString &senha,
              const QString &papel = papelPadrao());

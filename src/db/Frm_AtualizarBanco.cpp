@@ -1,6 +1,7 @@
 #include "db/Frm_AtualizarBanco.h"
 
 #include "app/dmPrincipal.h"
+#include "db/Historico.h"
 #include "db/Schema.h"
 
 #include <QApplication>
@@ -9,8 +10,8 @@
 #include <QVBoxLayout>
 
 TFrm_AtualizarBancoBase::TFrm_AtualizarBancoBase(const QString &caption, const QStringList &statements,
-                                                 QWidget *owner)
-    : QDialog(owner), m_statements(statements)
+                                                 QWidget *owner, std::function<QStringList()> gerados)
+    : QDialog(owner), m_statements(statements), m_gerados(std::move(gerados))
 {
     setWindowTitle(caption);
     QFont bold = font();
@@ -22,7 +23,7 @@ TFrm_AtualizarBancoBase::TFrm_AtualizarBancoBase(const QString &caption, const Q
     Gauge1 = new QProgressBar(this);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
     Gauge1->setOrientation(Qt::Horizontal);
-    Gauge1->setRange(0, int(statements.size()));
+    Gauge1->setRange(0, int(statements.size()) + (m_gerados ? 1 : 0));
     Gauge1->setValue(0);
     Gauge1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: red; }"));
     FBSair = new QPushButton(QStringLiteral("Fechar"), this);
@@ -43,9 +44,9 @@ void TFrm_AtualizarBancoBase::FBAtualizaClick()
 {
     FBAtualiza->setEnabled(false);
     FBSair->setEnabled(false);
-    Gauge1->setMaximum(int(m_statements.size()));
+    Gauge1->setMaximum(int(m_statements.size()) + (m_gerados ? 1 : 0));
     Gauge1->setValue(0);
-    for (const QString &sql : m_statements) {
+    auto executa = [this](const QString &sql) {
         try {
             Gauge1->setValue(Gauge1->value() + 1);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -54,6 +55,21 @@ void TFrm_AtualizarBancoBase::FBAtualizaClick()
             conexao().execute(sql);
         } catch (const std::exception &) {
         }
+    };
+    for (const QString &sql : m_statements)
+        executa(sql);
+    if (m_gerados) {
+        QStringList gerados;
+        try {
+            gerados = m_gerados();
+        } catch (const std::exception &) {
+        }
+        // The bar's last step stands for the statements made now.
+        Gauge1->setMaximum(Gauge1->maximum() - 1 + int(gerados.size()));
+        for (const QString &sql : gerados)
+            executa(sql);
+        if (gerados.isEmpty())
+            Gauge1->setValue(Gauge1->maximum());
     }
     FBAtualiza->setEnabled(true);
     FBSair->setEnabled(true);
@@ -65,7 +81,8 @@ void TFrm_AtualizarBancoBase::FBSairClick()
 }
 
 TFrm_AtualizarBanco::TFrm_AtualizarBanco(QWidget *owner)
-    : TFrm_AtualizarBancoBase(QStringLiteral("Atualizar Banco de Dados"), schema::upgradeStatements(), owner)
+    : TFrm_AtualizarBancoBase(QStringLiteral("Atualizar Banco de Dados"), schema::upgradeStatements(), owner,
+                              [] { return historico::instrucoes(conexao()); })
 {
     setObjectName(QStringLiteral("Frm_AtualizarBanco"));
 }

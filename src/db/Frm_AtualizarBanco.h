@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QProgressBar;
 class QPushButton;
 
@@ -12,7 +14,10 @@ class TFrm_AtualizarBancoBase : public QDialog
 {
     Q_OBJECT
 public:
-    TFrm_AtualizarBancoBase(const QString &caption, const QStringList &statements, QWidget *owner);
+    // gerados: statements made when the fixed list has run, from the
+    // structure as it is then (the change history's triggers).
+    TFrm_AtualizarBancoBase(const QString &caption, const QStringList &statements, QWidget *owner,
+                            std::function<QStringList()> gerados = {});
 
     QPushButton *FBAtualiza = nullptr;
     QProgressBar *Gauge1 = nullptr;
@@ -24,6 +29,7 @@ public:
 
 private:
     QStringList m_statements;
+    std::function<QStringList()> m_gerados;
 };
 
 // "Atualizar Banco de Dados": keys with cascades, bar codes, requisitions.

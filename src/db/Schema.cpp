@@ -1,5 +1,6 @@
 #include "db/Schema.h"
 
+#include "db/Historico.h"
 #include "platform/fb/Connection.h"
 
 #include <QFileInfo>
@@ -294,6 +295,13 @@ void build(fb::Connection &connection, Generation generation)
     for (int i = 1; i < triggers.size(); i += 2)
         connection.execute(triggers.at(i));
     connection.execute(stockIndexes());
+    buildHistory(connection);
+}
+
+void buildHistory(fb::Connection &connection)
+{
+    // Last: the history's triggers are made from the tables that exist now.
+    historico::instala(connection);
 }
 
 void createDatabaseFile(const QString &path, Generation generation, const QString &user, const QString &password)

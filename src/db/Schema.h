@@ -22,6 +22,10 @@ QStringList createStatements(Generation generation);
 // Builds the whole structure of a generation on an empty, open database.
 void build(fb::Connection &connection, Generation generation);
 
+// The change history (table, generator, one trigger per table), made from
+// the tables the database holds: the last step of build().
+void buildHistory(fb::Connection &connection);
+
 // Creates a new database file with that structure. Refuses an existing file;
 // a failed creation leaves no file behind.
 void createDatabaseFile(const QString &path, Generation generation,

@@ -2,6 +2,7 @@
 #include "app/uTotal.h"
 #include "db/Concessao.h"
 #include "db/Demo.h"
+#include "db/Historico.h"
 #include "db/Massa.h"
 #include "db/Schema.h"
 #include "db/Usuarios.h"
@@ -56,7 +57,8 @@ int usage()
         "backup ARQUIVO COPIA | restore COPIA ARQUIVO [--substituir] | "
         "grant ARQUIVO --user NOME [--role PAPEL] (senha pela entrada padrão) | "
         "report ARQUIVO NOME [--date AAAA-MM-DD | --month AAAA-MM | --from AAAA-MM-DD --to AAAA-MM-DD] "
-        "[--product N] [--group N] --format pdf|csv|html|txt --output CAMINHO | report --list | "
+        "[--product N] [--group N] [--user CÓDIGO] [--table CADASTRO] [--key CHAVE] [--operation I|A|E] "
+        "--format pdf|csv|html|txt --output CAMINHO | report --list | "
         "bulk ARQUIVO [--products N] [--lines N] [--years N] [--product-one-lines N] | "
         "import-nfe ARQUIVO XML [--tipo CÓDIGO] [--incluir]"));
 }
@@ -123,17 +125,32 @@ int report(const QStringList &args)
         } else if (key == QLatin1String("--from")) {
             if (!leData(value, QStringLiteral("yyyy-MM-dd"), d))
                 return fail(QStringLiteral("data inválida: \"%1\" (use AAAA-MM-DD).").arg(value));
-            p.de = d;
+            p.de = pedido.historico.de = d;
         } else if (key == QLatin1String("--to")) {
             if (!leData(value, QStringLiteral("yyyy-MM-dd"), d))
                 return fail(QStringLiteral("data inválida: \"%1\" (use AAAA-MM-DD).").arg(value));
-            p.ate = p.data = d;
+            p.ate = p.data = pedido.historico.ate = d;
         } else if (key == QLatin1String("--product") || key == QLatin1String("--group")) {
             bool ok = false;
             const int n = value.toInt(&ok);
             if (!ok || n < 0)
                 return fail(QStringLiteral("código inválido: \"%1\".").arg(value));
             (key == QLatin1String("--product") ? p.produto : p.grupo) = n;
+        } else if (key == QLatin1String("--user")) {
+            pedido.historico.usuario = value;
+        } else if (key == QLatin1String("--table")) {
+            // A register's name ("Produtos") or a table's (PRODUTOS).
+            pedido.historico.tabelas = QStringList{value.toUpper()};
+            for (const historico::Cadastro &c : historico::cadastros())
+                if (c.nome.compare(value, Qt::CaseInsensitive) == 0)
+                    pedido.historico.tabelas = c.tabelas;
+        } else if (key == QLatin1String("--key")) {
+            pedido.historico.chave = value;
+        } else if (key == QLatin1String("--operation")) {
+            const QString op = value.toUpper();
+            if (op != QLatin1String("I") && op != QLatin1String("A") && op != QLatin1String("E"))
+                return fail(QStringLiteral("operação inválida: \"%1\" (I, A ou E).").arg(value));
+            pedido.historico.operacao = op;
         } else if (key == QLatin1String("--format")) {
             using F = relatorio::FormatoExportacao;
             if (value == QLatin1String("pdf"))

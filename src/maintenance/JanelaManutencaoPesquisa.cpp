@@ -3,6 +3,7 @@
 #include "maintenance/JanelaManutencao.h"
 
 #include "app/uTotal.h"
+#include "maintenance/HistoricoRegistro.h"
 #include "platform/data/Formatos.h"
 #include "platform/widgets/Mensagens.h"
 
@@ -94,6 +95,8 @@ void JanelaManutencao::FormKeyDown(QKeyEvent *k)
 {
     if (ehEnter(k))
         focusNextChild();
+    else if (k->key() == Qt::Key_F11)
+        abreHistoricoDoRegistro(*this);
 }
 
 bool JanelaManutencao::ProcuraKeyDown(QKeyEvent *k)

@@ -3,6 +3,7 @@
 #include "app/uTotal.h"
 #include "platform/fb/Connection.h"
 #include "reports/Catalogo.h"
+#include "reports/JanelaHistorico.h"
 #include "reports/Lancador.h"
 
 namespace reports {
@@ -37,6 +38,7 @@ QStringList nomesRelatorios()
         r << n.first;
     for (const RelatorioEstoque &e : relatoriosEstoque())
         r << e.nome;
+    r << NomeHistorico;
     return r;
 }
 
@@ -64,6 +66,12 @@ void geraRelatorio(fb::Connection &conexao, const PedidoRelatorio &pedido)
                   : (e.tipo == TipoEstoque::Mensal || e.tipo == TipoEstoque::MensalSetores) ? p.mes.year()
                                                                                             : p.data.year();
         }
+    if (pedido.nome == NomeHistorico) {
+        d = definicaoHistorico(pedido.historico);
+        titulo = TituloHistorico;
+        achou = true;
+        ano = pedido.historico.ate.isValid() ? pedido.historico.ate.year() : QDate::currentDate().year();
+    }
     if (!achou)
         throw fb::Error(QStringLiteral("relatório \"%1\" desconhecido (veja quorvane-db report --list).")
                             .arg(pedido.nome));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Historico.h"
 #include "platform/report/Exportacao.h"
 #include "reports/RelatoriosEstoque.h"
 
@@ -14,6 +15,9 @@ class Connection;
 // definitions, header and export filters as the preview's export.
 namespace reports {
 
+// The command-line name of the change history's report.
+inline const QString NomeHistorico = QStringLiteral("historico");
+
 // Every report by its command-line name, the twelve list reports first.
 QStringList nomesRelatorios();
 
@@ -21,6 +25,7 @@ struct PedidoRelatorio
 {
     QString nome;
     ParametrosEstoque parametros;
+    historico::Filtro historico;  // the change history's report
     relatorio::FormatoExportacao formato = relatorio::FormatoExportacao::Pdf;
     QString saida;
 };

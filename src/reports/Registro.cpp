@@ -1,5 +1,6 @@
 #include "app/Abertura.h"
 #include "reports/Catalogo.h"
+#include "reports/JanelaHistorico.h"
 #include "reports/Lancador.h"
 #include "reports/RelatoriosEstoque.h"
 
@@ -13,6 +14,12 @@ void registraRelatorios()
         abertura::registraRelatorio(item.menu, [definicao](const QString &caption) { lanca(definicao, caption); });
     }
     registraRelatoriosEstoque();
+    // The change history opens on the current month's changes.
+    abertura::registraJanela(QStringLiteral("TFrm_Historico"), [](QWidget *owner) -> QDialog * {
+        auto *janela = new TFrm_Historico(owner);
+        janela->Botao_PesquisarClick();
+        return janela;
+    });
 }
 
 } // namespace reports

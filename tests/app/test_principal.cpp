@@ -93,6 +93,8 @@ const QStringList kArvore = {
     QStringLiteral("Procedimentos > -"),
     QStringLiteral("Procedimentos > Cópia de Segurança"),
     QStringLiteral("Procedimentos > Restaurar Cópia"),
+    QStringLiteral("Procedimentos > -"),
+    QStringLiteral("Procedimentos > Histórico de Alterações"),
     QStringLiteral("Ajuda"),
     QStringLiteral("Ajuda > Informações on-line"),
     QStringLiteral("Sair"),

@@ -127,6 +127,42 @@ private slots:
                      .at(0, 0).toInt(), 1);
     }
 
+    // The change history: the station's changes are recorded (the triggers
+    // have their own right to write it), the station itself only reads it.
+    void historicoSoParaLer_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("apagar") << "DELETE FROM HISTORICO";
+        QTest::newRow("alterar") << "UPDATE HISTORICO SET USUARIO = 'OUTRO'";
+        QTest::newRow("incluir") << "INSERT INTO HISTORICO (I_HISTORICO, TABELA, OPERACAO) VALUES (-1, 'PRODUTOS', 'E')";
+        QTest::newRow("desligar gatilho") << "ALTER TRIGGER HIS_PRODUTOS INACTIVE";
+        QTest::newRow("apagar gatilho") << "DROP TRIGGER HIS_PRODUTOS";
+    }
+    void historicoSoParaLer()
+    {
+        QFETCH(QString, comando);
+        fb::Connection c;
+        c.open(comoUsuario(concessao::papelPadrao()));
+        c.select("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QUORVANE_USUARIO', '0005') FROM RDB$DATABASE");
+        c.execute("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (77, 'CLIPE')");
+        c.execute("DELETE FROM PRODUTOS WHERE I_PRODUTO = 77");
+        const auto antes = c.select("SELECT I_HISTORICO, USUARIO, ESTACAO, CHAVE, OPERACAO, B_ANTES, B_DEPOIS "
+                                    "FROM HISTORICO ORDER BY I_HISTORICO");
+        QVERIFY(antes.size() >= 2);
+        const auto &ultima = antes.rows.last();
+        QCOMPARE(ultima.at(1).toString(), QString("0005"));
+        QVERIFY2(ultima.at(2).toString().contains("127.0.0.1"), qPrintable(ultima.at(2).toString()));
+        QCOMPARE(ultima.at(3).toString() + ultima.at(4).toString(), QString("77E"));
+        QVERIFY_THROWS_EXCEPTION(fb::Error, c.execute(comando));
+        fb::Connection adm;
+        adm.open(srv->params());
+        QCOMPARE(adm.select("SELECT I_HISTORICO, USUARIO, ESTACAO, CHAVE, OPERACAO, B_ANTES, B_DEPOIS "
+                            "FROM HISTORICO ORDER BY I_HISTORICO").rows,
+                 antes.rows);
+        QCOMPARE(adm.select("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'HIS_PRODUTOS' "
+                            "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0").at(0, 0).toInt(), 1);
+    }
+
     void nomesESenhasRecusados_data()
     {
         QTest::addColumn<QString>("nome");

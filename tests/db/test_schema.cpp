@@ -1,6 +1,7 @@
 #include "support/platform/TesteMain.h"
 #include "app/Senhas.h"
 #include "app/uTotal.h"
+#include "db/Historico.h"
 #include "db/Schema.h"
 #include "support/Fixture.h"
 
@@ -28,12 +29,18 @@ QStringList columnsOf(fb::Connection &c, const QString &table)
         switch (row.at(1).toInt()) {
         case 8: type = QStringLiteral("INTEGER"); break;
         case 12: type = QStringLiteral("DATE"); break;
+        case 35: type = QStringLiteral("TIMESTAMP"); break;
+        case 14: type = QStringLiteral("CHAR(%1)").arg(row.at(3).toInt()); break;
         case 37:
             type = QStringLiteral("VARCHAR(%1)").arg(row.at(3).toInt());
             if (row.at(8).toString() != QLatin1String("WIN1252"))
                 type += QStringLiteral(" ") + row.at(8).toString();
             break;
         case 16:
+            if (row.at(4).toInt() == 0 && row.at(5).toInt() == 0) {
+                type = QStringLiteral("BIGINT");
+                break;
+            }
             type = QStringLiteral("NUMERIC(%1,%2)").arg(row.at(4).toInt()).arg(-row.at(5).toInt());
             break;
         case 261:
@@ -117,6 +124,11 @@ QMap<QString, QStringList> expectedCurrent()
                     "ALTERADO VARCHAR(100)"};
     t[QStringLiteral("FORNECEDORES_PRODUTOS")] =
         QStringList{"IDFORNECEDOR VARCHAR(6) NOT NULL", "CPROD VARCHAR(60) NOT NULL", "I_PRODUTO INTEGER"};
+    // The change history, written by triggers only.
+    t[QStringLiteral("HISTORICO")] =
+        QStringList{"I_HISTORICO BIGINT NOT NULL", "D_MOMENTO TIMESTAMP", "USUARIO VARCHAR(10)", "ESTACAO VARCHAR(100)",
+                    "TABELA VARCHAR(31)", "CHAVE VARCHAR(100)", "OPERACAO CHAR(1)",
+                    "B_ANTES BLOB SUB_TYPE 1 SEGMENT SIZE 80", "B_DEPOIS BLOB SUB_TYPE 1 SEGMENT SIZE 80"};
     return t;
 }
 
@@ -167,6 +179,7 @@ QStringList triggers(fb::Connection &c)
     for (const auto &row : c.select(QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_SEQUENCE, "
                                                    "COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS "
                                                    "WHERE RDB$RELATION_NAME = 'ENTRADAS_ITENS' "
+                                                   "AND RDB$TRIGGER_NAME NOT STARTING WITH 'HIS_' "
                                                    "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"))
                                .rows)
         out << QStringLiteral("%1 pos%2 %3")
@@ -219,6 +232,7 @@ private slots:
         auto expected = expectedCurrent();
         expected.remove(QStringLiteral("REQUISICOES"));
         expected.remove(QStringLiteral("FORNECEDORES_PRODUTOS"));
+        expected.remove(QStringLiteral("HISTORICO"));
         expected[QStringLiteral("PRODUTOS")].removeAll(QStringLiteral("CBARRAS VARCHAR(50)"));
         expected[QStringLiteral("USUARIOS")].replaceInStrings(QStringLiteral("VARCHAR(128)"), QStringLiteral("VARCHAR(20)"));
         QCOMPARE(userTables(c), QStringList(expected.keys()));
@@ -317,6 +331,9 @@ private slots:
             // First run: only the three drops of missing triggers fail; second
             // run: only the column, the two tables and a key, which exist already.
             QCOMPARE(failed, run == 0 ? 3 : 4);
+            // Then the history, made from the tables there are now.
+            for (const QString &sql : historico::instrucoes(c))
+                c.execute(sql);
         }
         auto expected = expectedCurrent();
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {

@@ -27,7 +27,9 @@ int cascadingKeys(fb::Connection &c)
 
 int entryTriggers(fb::Connection &c)
 {
+    // The totals triggers (not the change history's).
     return count(c, QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME='ENTRADAS_ITENS' "
+                                   "AND RDB$TRIGGER_NAME NOT STARTING WITH 'HIS_' "
                                    "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
 }
 

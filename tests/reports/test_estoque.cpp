@@ -446,7 +446,7 @@ private slots:
         const fb::ResultSet r = c.select(
             "SELECT TRIM(I.RDB$INDEX_NAME) || ':' || TRIM(I.RDB$RELATION_NAME) || '.' || TRIM(S.RDB$FIELD_NAME) "
             "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-            "WHERE I.RDB$INDEX_NAME STARTING WITH 'IX_' ORDER BY 1");
+            "WHERE I.RDB$INDEX_NAME STARTING WITH 'IX_' AND I.RDB$RELATION_NAME <> 'HISTORICO' ORDER BY 1");
         QStringList l;
         for (int i = 0; i < r.size(); ++i)
             l << r.at(i, 0).toString();
@@ -516,9 +516,10 @@ private slots:
         QCOMPARE(testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL), {"report", "--list"}, {}, &out), 0);
         const QStringList nomes = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const char *n : {"produtos", "entradas", "saidas", "usuarios", "posicao-estoque", "ficha-estoque",
-                              "movimentacao-mensal", "movimentacao-mensal-setores", "reposicao", "folha-contagem"})
+                              "movimentacao-mensal", "movimentacao-mensal-setores", "reposicao", "folha-contagem",
+                              "historico"})
             QVERIFY2(nomes.contains(QLatin1String(n)), n);
-        QCOMPARE(nomes.size(), 18);
+        QCOMPARE(nomes.size(), 19);
     }
 
     // The balances of every product read the lines and the documents apart:

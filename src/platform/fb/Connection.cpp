@@ -1201,6 +1201,19 @@ void Connection::reconnect()
     m_att.reset();
     m_lost = true;
     open(params);
+    if (!m_sessao.isEmpty()) {
+        Transaction t = leitura();
+        Cursor c = t.open(m_sessao, m_sessaoParams);
+        c.adianta();
+    }
+}
+
+void Connection::defineSessao(const QString &sql, const Params &params)
+{
+    m_sessao = sql;
+    m_sessaoParams = params;
+    if (!sql.isEmpty())
+        select(sql, params);
 }
 
 Transaction Connection::begin(bool readOnly)

@@ -140,6 +140,10 @@ public:
     // server cannot be reached; the connection then stays lost).
     void reconnect();
     const ConnectParams &params() const { return m_params; }
+    // A statement that sets up the session (context variables the server
+    // forgets with the attachment): read now and again on every attachment
+    // reconnect() makes. An empty text forgets it.
+    void defineSessao(const QString &sql, const Params &params = {});
 
     Transaction begin(bool readOnly = false);
 
@@ -169,6 +173,8 @@ private:
     std::shared_ptr<AttachmentState> m_att;
     ConnectParams m_params;
     bool m_lost = false;  // closed because the link broke: reopen on the next begin()
+    QString m_sessao;
+    Params m_sessaoParams;
 };
 
 } // namespace fb
