@@ -17,6 +17,10 @@ namespace reports {
 // Every report by its command-line name, the twelve list reports first.
 QStringList nomesRelatorios();
 
+// The options (--date, --month, --from, --to, --product, --group) a report
+// takes: none for the list reports.
+QStringList opcoesRelatorio(const QString &nome);
+
 struct PedidoRelatorio
 {
     QString nome;

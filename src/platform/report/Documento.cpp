@@ -209,6 +209,15 @@ void Documento::desenhaFolha(Superficie &s, int pagina)
             s.texto(mm(Margem + tot.esquerda, y + 1.1, tot.largura, AlturaTexto), 6, true,
                     Qt::AlignRight | Qt::AlignTop, m_rel.contadores.textosTotais.value(int(t)));
         }
+        // Signature lines, side by side, inside the summary band's height.
+        const qsizetype n = def.assinaturas.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const double largura = LarguraBanda / double(n);
+            const double x = Margem + double(i) * largura + 15.0;
+            s.linha(x, x + largura - 30.0, y + 13.0, EspessuraLinha);
+            s.texto(mm(x, y + 13.4, largura - 30.0, AlturaTexto), 7, false, Qt::AlignHCenter | Qt::AlignTop,
+                    def.assinaturas.at(i));
+        }
     }
 }
 

@@ -127,7 +127,14 @@ void Relatorio::abreConsulta(fb::Connection &conexao)
             throw fb::Error(QStringLiteral("Campo %1 não encontrado.").arg(t.campo));
         totais << i;
     }
+    int registro = -1;
+    if (!m_def.campoRegistro.isEmpty()) {
+        registro = dados.columnIndex(m_def.campoRegistro);
+        if (registro < 0)
+            throw fb::Error(QStringLiteral("Campo %1 não encontrado.").arg(m_def.campoRegistro));
+    }
     m_dados = std::move(dados);
+    m_indiceRegistro = registro;
     m_indiceColunas = colunas;
     m_indiceTotais = totais;
     m_aberta = true;
@@ -138,6 +145,7 @@ void Relatorio::fechaConsulta()
     m_dados = fb::ResultSet();
     m_indiceColunas.clear();
     m_indiceTotais.clear();
+    m_indiceRegistro = -1;
     m_aberta = false;
 }
 
@@ -183,12 +191,14 @@ void Relatorio::DetailBand1BeforePrint(int linha)
         c.impar = true;
     }
     if (linhas() > 0) {
-        ++c.registros;
+        if (m_indiceRegistro < 0 || !m_dados.at(linha, m_indiceRegistro).isNull())
+            ++c.registros;
         // NULL counts as zero (toCents gives 0 for it).
         for (qsizetype i = 0; i < m_indiceTotais.size(); ++i)
             c.somas[i] += m_dados.at(linha, m_indiceTotais.at(i)).toCents();
     }
-    c.textoRegistros = QStringLiteral("Total de Registros : ") + formatos::inteiro(FormatoRegistros, c.registros);
+    c.textoRegistros = (m_def.rotuloTotal.isEmpty() ? QString() : m_def.rotuloTotal + QStringLiteral(" - "))
+                       + QStringLiteral("Total de Registros : ") + formatos::inteiro(FormatoRegistros, c.registros);
     for (qsizetype i = 0; i < c.somas.size(); ++i)
         c.textosTotais[i] = formatos::centavosLongos(FormatoDecimal, c.somas.at(i));
 }

@@ -56,6 +56,15 @@ struct Definicao
     // Rows the program computes instead of reading them with the query (the
     // stock reports): when set, the report takes its rows from it.
     std::function<fb::ResultSet(fb::Connection &)> dados;
+    // When set, "Total de Registros" counts only the rows where this field is
+    // not null (the records, not the subtotal or heading rows among them).
+    QString campoRegistro;
+    // When set, the summary's count starts with it ("TOTAL GERAL - Total de
+    // Registros : 004"), so the totals beside it read as the report's total.
+    QString rotuloTotal;
+    // Captions of signature lines printed under the summary, side by side
+    // ("Responsável pelo almoxarifado", "Contador(a)").
+    QStringList assinaturas;
 };
 
 // Band geometry, in millimetres.
@@ -154,6 +163,7 @@ private:
     fb::ResultSet m_dados;
     QVector<int> m_indiceColunas;
     QVector<int> m_indiceTotais;
+    int m_indiceRegistro = -1;
     bool m_aberta = false;
 };
 
