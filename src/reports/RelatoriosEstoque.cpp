@@ -738,11 +738,15 @@ Definicao contagem(const ParametrosEstoque &p)
                  col(u"Saldo", "N_SALDO", D, 163.9, 30.0, Dec),
                  col(u"Contagem", "CONTAGEM", E, 199.9, 60.0)};
     d.campoRegistro = QStringLiteral("REGISTRO");
+    // A sheet to be written on by hand, one page per group, signed.
+    d.alturaDetalhe = 8.0;
+    d.campoNovaPagina = QStringLiteral("NOVAPAGINA");
+    d.assinaturas = {QStringLiteral("Contado por"), QStringLiteral("Conferido por"), QStringLiteral("Data")};
     d.dados = [p](fb::Connection &c) {
         const Cadastro cad = cadastro(c, p);
         const estoque::Linhas h = estoque::leSaldos(c, p.data);
         const QHash<int, Saldo> s = estoque::saldos(h.datadas);
-        Tabela t({"I_PRODUTO", "PRODUTO", "UNIDADE", "N_SALDO", "CONTAGEM", "REGISTRO"});
+        Tabela t({"I_PRODUTO", "PRODUTO", "UNIDADE", "N_SALDO", "CONTAGEM", "REGISTRO", "NOVAPAGINA"});
         bool primeiro = true;
         std::optional<int> grupo;
         for (const Produto &pr : cad.lista) {
@@ -750,6 +754,7 @@ Definicao contagem(const ParametrosEstoque &p)
                 primeiro = false;
                 grupo = pr.grupo;
                 t.linha();
+                t.poe("NOVAPAGINA", 1);
                 t.poe("PRODUTO", pr.grupo ? QStringLiteral("GRUPO %1 - %2")
                                                 .arg(formatos::inteiro(Cod3, *pr.grupo), pr.nomeGrupo)
                                           : QStringLiteral("PRODUTOS SEM GRUPO"));

@@ -8,6 +8,7 @@
 
 #include "movements/Estoque.h"
 #include "platform/data/Formatos.h"
+#include "platform/report/Documento.h"
 #include "reports/RelatoriosEstoque.h"
 
 #include <QRandomGenerator>
@@ -602,6 +603,18 @@ private slots:
                               "000004|CANETA|001||2,00|10,00|0,00|8,00|1,00|8,00",
                               "000002|SABÃO|002||2,00|10,00||8,00|3,00|24,00", "|" + semProduto + "||||||||"}));
         QCOMPARE(linhas(reports::TipoEstoque::Contagem, p).last(), "|" + semProduto + "|||");
+        {
+            // The count sheet: a page per group, rows tall enough to write in.
+            relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Contagem, p, nullptr));
+            r.abreConsulta(c);
+            relatorio::Documento doc(r);
+            QCOMPARE(doc.paginas(), 2);
+            QCOMPARE(doc.linhasNaPagina(0), 4);  // heading and three products of group 1
+            QCOMPARE(r.texto(doc.primeiraLinha(1), 1), QStringLiteral("GRUPO 002 - LIMPEZA"));
+            QVERIFY(doc.alturaDetalhe() >= 7.0);
+            QCOMPARE(r.definicao().assinaturas,
+                     (QStringList{"Contado por", "Conferido por", "Data"}));
+        }
         p.grupo = 1;
         QCOMPARE(linhas(reports::TipoEstoque::Contagem, p),
                  (QStringList{"|GRUPO 001 - EXPEDIENTE|||", "000001|PAPEL||5,00|______________________________",

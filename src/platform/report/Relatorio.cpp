@@ -133,8 +133,15 @@ void Relatorio::abreConsulta(fb::Connection &conexao)
         if (registro < 0)
             throw fb::Error(QStringLiteral("Campo %1 não encontrado.").arg(m_def.campoRegistro));
     }
+    int novaPagina = -1;
+    if (!m_def.campoNovaPagina.isEmpty()) {
+        novaPagina = dados.columnIndex(m_def.campoNovaPagina);
+        if (novaPagina < 0)
+            throw fb::Error(QStringLiteral("Campo %1 não encontrado.").arg(m_def.campoNovaPagina));
+    }
     m_dados = std::move(dados);
     m_indiceRegistro = registro;
+    m_indiceNovaPagina = novaPagina;
     m_indiceColunas = colunas;
     m_indiceTotais = totais;
     m_aberta = true;
@@ -146,12 +153,18 @@ void Relatorio::fechaConsulta()
     m_indiceColunas.clear();
     m_indiceTotais.clear();
     m_indiceRegistro = -1;
+    m_indiceNovaPagina = -1;
     m_aberta = false;
 }
 
 QString Relatorio::texto(int linha, int coluna) const
 {
     return textoExibicao(m_dados.at(linha, m_indiceColunas.at(coluna)), m_def.colunas.at(coluna).formato);
+}
+
+bool Relatorio::novaPagina(int linha) const
+{
+    return m_indiceNovaPagina >= 0 && !m_dados.at(linha, m_indiceNovaPagina).isNull();
 }
 
 QString Relatorio::legenda(const QString &nome) const
