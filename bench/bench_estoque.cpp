@@ -16,6 +16,7 @@
 #include "db/Massa.h"
 #include "db/Schema.h"
 #include "movements/Estoque.h"
+#include "platform/data/Formatos.h"
 #include "platform/fb/Connection.h"
 #include "platform/report/Exportacao.h"
 #include "reports/RelatoriosEstoque.h"
@@ -132,8 +133,10 @@ int main(int argc, char **argv)
 
     const QDate hoje = QDate::currentDate();
     const QDate fimMesPassado = QDate(hoje.year(), hoje.month(), 1).addDays(-1);
-    Tempo sqlCliente, sqlMes, posicao, posicaoCsv, mensal, ficha, leitura, servidor;
+    Tempo sqlCliente, sqlMes, posicao, posicaoCsv, mensal, setores, reposicao, ficha, leitura, servidor;
     int linhasFicha = 0;
+    __int128 totalPosicao = 0;
+    int sinalTrocado = 0;
     {
         fb::Connection c;
         c.open(params);
@@ -165,6 +168,20 @@ int main(int argc, char **argv)
             relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Mensal, p, nullptr));
             r.abreConsulta(c);
         });
+        setores = melhorDeTres([&] {
+            relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::MensalSetores, p, nullptr));
+            r.abreConsulta(c);
+        });
+        reposicao = melhorDeTres([&] {
+            relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Reposicao, p, nullptr));
+            r.abreConsulta(c);
+        });
+        // What an accountant looks at first: the total, and no product whose
+        // value has the other sign of its quantity.
+        for (const estoque::Saldo &s : estoque::saldosAte(c, hoje)) {
+            totalPosicao += s.valor;
+            sinalTrocado += s.quant == 0 ? s.valor != 0 : s.quant > 0 ? s.valor < 0 : s.valor > 0;
+        }
         ficha = melhorDeTres([&] {
             relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Ficha, p, nullptr));
             r.abreConsulta(c);
@@ -199,6 +216,10 @@ int main(int argc, char **argv)
     linha("posição do estoque / isql-fb", posicao, &isql);
     linha("posição do estoque com CSV", posicaoCsv, &sqlCliente);
     linha("movimentação mensal", mensal, &sqlMes);
+    linha("movimentação por operação e setor", setores, &sqlMes);
+    linha("reposição", reposicao, &sqlCliente);
+    std::printf("valor total da posição: %s; produtos com valor de sinal trocado: %d\n",
+                qPrintable(formatos::centavosLongos(QStringLiteral("###,###,##0.00"), totalPosicao)), sinalTrocado);
     char obs[64];
     std::snprintf(obs, sizeof obs, "  (%d linhas; meta 0,2 s)", linhasFicha);
     linha("ficha de estoque do produto 1", ficha, nullptr, obs);
@@ -207,6 +228,11 @@ int main(int argc, char **argv)
     resultado(medida, posicao, "the plain SQL aggregate, same client", &sqlCliente, "≤ 1.5×");
     std::snprintf(medida, sizeof medida, "Monthly stock report, %lld lines", static_cast<long long>(tamanho.linhas));
     resultado(medida, mensal, "the plain SQL aggregate to last month's end", &sqlMes, "≤ 1.5×");
+    std::snprintf(medida, sizeof medida, "Monthly report by operation and sector, %lld lines",
+                  static_cast<long long>(tamanho.linhas));
+    resultado(medida, setores, "the plain SQL aggregate to last month's end", &sqlMes, "≤ 1.5×");
+    std::snprintf(medida, sizeof medida, "Replenishment report, %lld lines", static_cast<long long>(tamanho.linhas));
+    resultado(medida, reposicao, "the plain SQL aggregate, same client", &sqlCliente, "≤ 1.5×");
     std::snprintf(medida, sizeof medida, "Stock card of one product (%d lines)", linhasFicha);
     resultado(medida, ficha, nullptr, nullptr, "≤ 0.2 s");
     return 0;

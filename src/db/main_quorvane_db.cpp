@@ -114,6 +114,9 @@ int report(const QStringList &args)
         const QString &key = args.at(i);
         const QString &value = args.at(i + 1);
         QDate d;
+        static const QStringList opcoes = {"--date", "--month", "--from", "--to", "--product", "--group"};
+        if (opcoes.contains(key) && !reports::opcoesRelatorio(pedido.nome).contains(key))
+            return fail(QStringLiteral("o relatório \"%1\" não usa %2.").arg(pedido.nome, key));
         if (key == QLatin1String("--date")) {
             if (!leData(value, QStringLiteral("yyyy-MM-dd"), d))
                 return fail(QStringLiteral("data inválida: \"%1\" (use AAAA-MM-DD).").arg(value));

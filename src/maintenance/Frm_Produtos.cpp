@@ -95,7 +95,7 @@ void TFrm_Produtos::mostraSaldo()
     }
     const estoque::Saldo s = estoque::saldoAtual(conexao(), int(rs->valor(QStringLiteral("I_PRODUTO")).toInt()));
     m_saldo->setText(estoque::texto(s.quant));
-    m_media->setText(estoque::texto(s.custoMedio()));
+    m_media->setText(estoque::textoMedia(s.custoMedio()));
 }
 
 void TFrm_Produtos::Botao_FichaClick()

@@ -21,7 +21,7 @@ bool antes(const Movimento &a, const Movimento &b)
     return a.item < b.item;
 }
 
-qint64 divideArredondando(__int128 numerador, __int128 denominador)
+__int128 divideArredondando(__int128 numerador, __int128 denominador)
 {
     if (denominador < 0) {
         numerador = -numerador;
@@ -30,7 +30,7 @@ qint64 divideArredondando(__int128 numerador, __int128 denominador)
     const bool negativo = numerador < 0;
     const __int128 n = negativo ? -numerador : numerador;
     const __int128 q = (2 * n + denominador) / (2 * denominador);
-    return qint64(negativo ? -q : q);
+    return negativo ? -q : q;
 }
 
 qint64 confereLimite(__int128 valor, const QString &oQue)
@@ -38,6 +38,29 @@ qint64 confereLimite(__int128 valor, const QString &oQue)
     if (valor > formatos::LimiteCentavos || valor < -formatos::LimiteCentavos)
         throw fb::Error(QStringLiteral("%1 passa de 15 dígitos; o cálculo foi interrompido.").arg(oQue));
     return qint64(valor);
+}
+
+// Operands are at most 15 digits (every stored or computed quantity and value
+// is checked against that), so their products (30 digits) fit in 128 bits.
+__int128 Saldo::valorDe(qint64 quantidade) const
+{
+    if (mediaQuant == 0)
+        return 0;
+    return divideArredondando(__int128(quantidade) * mediaValor, mediaQuant);
+}
+
+__int128 Saldo::custoMedio() const
+{
+    if (mediaQuant == 0)
+        return 0;
+    return divideArredondando(__int128(mediaValor) * 10000, mediaQuant);
+}
+
+qint64 Saldo::custoMedioCentavos() const
+{
+    if (mediaQuant == 0)
+        return 0;
+    return confereLimite(divideArredondando(__int128(mediaValor) * 100, mediaQuant), QStringLiteral("O custo médio"));
 }
 
 namespace {
@@ -50,33 +73,46 @@ qint64 limite(__int128 valor, int produto)
     return qint64(valor);
 }
 
-} // namespace
-
-namespace {
-
 Lancamento aplicaLinha(Saldo &s, bool entrada, qint64 quant, qint64 total, int oQue)
 {
     Lancamento l;
+    const qint64 novaQuant = limite(entrada ? __int128(s.quant) + quant : __int128(s.quant) - quant, oQue);
     if (entrada) {
         l.valor = total;
-        s.quant = limite(__int128(s.quant) + quant, oQue);
-        s.valor = limite(__int128(s.valor) + total, oQue);
-    } else {
-        // The average shown on the card times the quantity, so the clerk can
-        // check each line by hand; beyond the balance, the last average.
-        l.valor = limite(divideArredondando(__int128(s.media) * quant, 100), oQue);
-        s.quant = limite(__int128(s.quant) - quant, oQue);
-        s.valor = limite(__int128(s.valor) - l.valor, oQue);
-        if (s.quant == 0 && s.valor != 0) {
-            // An empty stock is worth nothing: the rounding residue goes out with this line.
-            l.valor = limite(__int128(l.valor) + s.valor, oQue);
-            s.valor = 0;
-            l.baixaResiduo = true;
+        if (s.quant > 0 && novaQuant > 0) {
+            s.valor = limite(__int128(s.valor) + total, oQue);
+        } else {
+            // A shortfall (or an empty stock) is settled at the entry's own
+            // unit cost; what that changes in the value is the line's cost
+            // adjustment.
+            if (quant > 0) {
+                s.mediaValor = total;
+                s.mediaQuant = quant;
+            }
+            const qint64 novoValor = limite(s.valorDe(novaQuant), oQue);
+            l.ajuste = limite(__int128(novoValor) - s.valor - total, oQue);
+            s.valor = novoValor;
         }
-        l.descoberto = s.quant < 0;
+    } else if (s.quant > 0 && novaQuant >= 0) {
+        // quantity x balance value / balance quantity, in one rounding: the
+        // whole balance goes out at exactly its value.
+        l.valor = limite(divideArredondando(__int128(quant) * s.valor, s.quant), oQue);
+        s.valor = limite(__int128(s.valor) - l.valor, oQue);
+    } else {
+        // Beyond the balance: the balance is the new quantity at the last
+        // average, and the line what that takes from the value (the same
+        // rounding as above when it crosses zero; never drifting while the
+        // balance stays negative).
+        const qint64 novoValor = limite(s.valorDe(novaQuant), oQue);
+        l.valor = limite(__int128(s.valor) - novoValor, oQue);
+        s.valor = novoValor;
     }
-    if (s.quant > 0)
-        s.media = divideArredondando(__int128(s.valor) * 100, s.quant);
+    s.quant = novaQuant;
+    if (s.quant > 0) {
+        s.mediaValor = s.valor;
+        s.mediaQuant = s.quant;
+    }
+    l.descoberto = s.quant < 0;
     return l;
 }
 
@@ -222,32 +258,83 @@ public:
     static constexpr qint32 Nenhum = 0;    // no such document (or dated after the day asked)
     static constexpr qint32 SemData = -1;  // a document without a date
 
-    void le(fb::Transaction &t, const QString &tabela, const QDate &ate)
+    // With `atributo`, also the operation type (entries) or the sector
+    // (issues, as an index into *setores) of each document.
+    void le(fb::Transaction &t, const QString &tabela, const QDate &ate, bool atributo = false,
+            QStringList *setores = nullptr)
     {
-        std::vector<std::pair<int, qint32>> docs;
-        fb::Cursor c = t.open(
-            QStringLiteral("SELECT I_REGISTRO, D_DATA FROM %1 WHERE D_DATA <= ? OR D_DATA IS NULL").arg(tabela), {ate});
+        struct Doc
+        {
+            int registro;
+            qint32 dia;
+            qint32 atributo;
+        };
+        std::vector<Doc> docs;
         int menor = 0, maior = -1;
-        while (c.fetch()) {
-            const int registro = int(c.integer(0));
-            docs.emplace_back(registro, c.isNull(1) ? SemData : qint32(c.julianDay(1)));
+        auto guarda = [&](int registro, qint32 dia, qint32 a) {
+            docs.push_back({registro, dia, a});
             if (docs.size() == 1 || registro < menor)
                 menor = registro;
             if (docs.size() == 1 || registro > maior)
                 maior = registro;
+        };
+        const QString sql = QStringLiteral("SELECT I_REGISTRO, D_DATA%2 FROM %1 WHERE D_DATA <= ? OR D_DATA IS NULL")
+                                .arg(tabela, !atributo ? QString()
+                                             : setores ? QStringLiteral(", IDSETOR")
+                                                       : QStringLiteral(", I_TIPO"));
+        fb::Cursor c = t.open(sql, {ate});
+        if (atributo && setores) {
+            // Sectors are text: read as values (there are a fifth as many documents as lines).
+            QHash<QString, qint32> indices;
+            while (c.next()) {
+                const QVector<fb::Value> &v = c.values();
+                qint32 a = -1;
+                if (!v.at(2).isNull()) {
+                    const QString setor = v.at(2).toString();
+                    auto it = indices.constFind(setor);
+                    if (it == indices.constEnd()) {
+                        it = indices.insert(setor, qint32(setores->size()));
+                        setores->append(setor);
+                    }
+                    a = *it;
+                }
+                guarda(int(v.at(0).toInt()), v.at(1).isNull() ? SemData : qint32(v.at(1).toDate().toJulianDay()), a);
+            }
+        } else {
+            while (c.fetch())
+                guarda(int(c.integer(0)), c.isNull(1) ? SemData : qint32(c.julianDay(1)),
+                       atributo && !c.isNull(2) ? qint32(c.integer(2)) : -1);
         }
         m_menor = menor;
+        m_atributo = atributo;
         const qint64 faixa = qint64(maior) - menor + 1;
         m_denso = faixa <= 4 * qint64(docs.size()) + 65536;
         if (m_denso) {
             m_dias.assign(size_t(std::max<qint64>(faixa, 0)), Nenhum);
-            for (const auto &[registro, dia] : docs)
-                m_dias[size_t(qint64(registro) - menor)] = dia;
+            if (atributo)
+                m_atributos.assign(m_dias.size(), -1);
+            for (const Doc &d : docs) {
+                m_dias[size_t(qint64(d.registro) - menor)] = d.dia;
+                if (atributo)
+                    m_atributos[size_t(qint64(d.registro) - menor)] = d.atributo;
+            }
         } else {
             m_hash.reserve(docs.size());
-            for (const auto &[registro, dia] : docs)
-                m_hash.emplace(registro, dia);
+            for (const Doc &d : docs)
+                m_hash.emplace(d.registro, std::make_pair(d.dia, d.atributo));
         }
+    }
+
+    qint32 atributo(int registro) const
+    {
+        if (!m_atributo)
+            return -1;
+        if (m_denso) {
+            const qint64 i = qint64(registro) - m_menor;
+            return i >= 0 && i < qint64(m_atributos.size()) ? m_atributos[size_t(i)] : -1;
+        }
+        const auto it = m_hash.find(registro);
+        return it == m_hash.end() ? -1 : it->second.second;
     }
 
     qint32 dia(int registro) const
@@ -257,19 +344,21 @@ public:
             return i >= 0 && i < qint64(m_dias.size()) ? m_dias[size_t(i)] : Nenhum;
         }
         const auto it = m_hash.find(registro);
-        return it == m_hash.end() ? Nenhum : it->second;
+        return it == m_hash.end() ? Nenhum : it->second.first;
     }
 
 private:
     bool m_denso = true;
+    bool m_atributo = false;
     int m_menor = 0;
     std::vector<qint32> m_dias;
-    std::unordered_map<int, qint32> m_hash;
+    std::vector<qint32> m_atributos;
+    std::unordered_map<int, std::pair<qint32, qint32>> m_hash;
 };
 
 } // namespace
 
-Linhas leSaldos(fb::Connection &conexao, const QDate &ate)
+Linhas leSaldos(fb::Connection &conexao, const QDate &ate, Extras extras)
 {
     // The lines and their documents are read apart and joined here: joining
     // a million lines in the engine costs it more than reading both tables.
@@ -279,8 +368,10 @@ Linhas leSaldos(fb::Connection &conexao, const QDate &ate)
     std::vector<Linha> lidas;
     QVector<Movimento> semProduto;
     for (const bool entrada : {true, false}) {
-        fb::Cursor c = t.open(entrada ? QStringLiteral("SELECT I_PRODUTO, I_REGISTRO, I_ITEM, N_QUANT, N_TOTAL "
+        const bool unitario = entrada && extras.unitario;
+        fb::Cursor c = t.open(entrada ? QStringLiteral("SELECT I_PRODUTO, I_REGISTRO, I_ITEM, N_QUANT, N_TOTAL%1 "
                                                        "FROM ENTRADAS_ITENS")
+                                            .arg(unitario ? QStringLiteral(", N_UNITARIO") : QString())
                                       : QStringLiteral("SELECT I_PRODUTO, I_REGISTRO, I_ITEM, N_QUANT FROM SAIDAS_ITENS"));
         while (c.fetch()) {
             Linha l;
@@ -290,6 +381,8 @@ Linhas leSaldos(fb::Connection &conexao, const QDate &ate)
             l.item = int(c.integer(2));
             l.quant = c.cents(3);
             l.total = entrada ? c.cents(4) : 0;
+            if (unitario)
+                l.unitario = c.cents(5);
             if (c.isNull(0)) {
                 Movimento m;
                 m.entrada = entrada;
@@ -298,6 +391,7 @@ Linhas leSaldos(fb::Connection &conexao, const QDate &ate)
                 m.item = l.item;
                 m.quant = l.quant;
                 m.total = l.total;
+                m.unitario = l.unitario;
                 semProduto << m;
             } else {
                 lidas.push_back(l);
@@ -305,8 +399,8 @@ Linhas leSaldos(fb::Connection &conexao, const QDate &ate)
         }
     }
     DatasDosDocumentos entradas, saidas;
-    entradas.le(t, QStringLiteral("ENTRADAS"), ate);
-    saidas.le(t, QStringLiteral("SAIDAS"), ate);
+    entradas.le(t, QStringLiteral("ENTRADAS"), ate, extras.documento);
+    saidas.le(t, QStringLiteral("SAIDAS"), ate, extras.documento, &r.setores);
     t.commit();
 
     auto dia = [&](bool entrada, int registro) { return (entrada ? entradas : saidas).dia(registro); };
@@ -336,6 +430,8 @@ Linhas leSaldos(fb::Connection &conexao, const QDate &ate)
         }
         r.datadas.push_back(l);
         r.datadas.back().dia = d;
+        if (extras.documento)
+            r.datadas.back().atributo = (l.entrada ? entradas : saidas).atributo(l.registro);
     }
     std::sort(r.datadas.begin(), r.datadas.end(), [](const Linha &a, const Linha &b) {
         return std::make_tuple(a.produto, a.dia, !a.entrada, a.registro, a.item)
@@ -374,9 +470,40 @@ Saldo saldoAtual(fb::Connection &conexao, int produto, const QDate &ate)
     return s;
 }
 
+qint64 menorSaldoDesde(fb::Connection &conexao, int produto, const QDate &desde,
+                       std::optional<std::pair<int, int>> semSaida)
+{
+    Filtro f;
+    f.produto = produto;
+    Saldo s;
+    std::optional<qint64> menor;
+    for (const Movimento &m : le(conexao, f).movimentos) {
+        if (!m.entrada && semSaida && semSaida->first == m.registro && semSaida->second == m.item)
+            continue;
+        if (m.data > desde && !menor)
+            menor = s.quant;  // the end of the day asked
+        aplica(s, m);
+        if (menor && s.quant < *menor)
+            menor = s.quant;
+    }
+    return menor ? std::min(*menor, s.quant) : s.quant;
+}
+
 QString texto(qint64 centesimos)
 {
     return formatos::centavos(QStringLiteral("###,###,##0.00"), centesimos);
+}
+
+QString textoMedia(__int128 decimilesimos)
+{
+    const bool negativo = decimilesimos < 0;
+    const unsigned __int128 abs = negativo ? 0 - static_cast<unsigned __int128>(decimilesimos)
+                                           : static_cast<unsigned __int128>(decimilesimos);
+    // The whole part as cents with no decimals, then the four places.
+    const QString inteira = formatos::centavosLongos(QStringLiteral("###,###,##0"), __int128(abs / 10000) * 100);
+    return QStringLiteral("%1%2,%3")
+        .arg(negativo && abs != 0 ? QStringLiteral("-") : QString(), inteira)
+        .arg(int(abs % 10000), 4, 10, QLatin1Char('0'));
 }
 
 } // namespace estoque

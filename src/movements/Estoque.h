@@ -3,9 +3,11 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace fb {
@@ -39,31 +41,44 @@ struct Movimento
 bool antes(const Movimento &a, const Movimento &b);
 
 // A product's balance while its movements are applied in order.
+//
+// The average is never rounded: it is kept as the quotient it is, a value
+// over a quantity (cents over hundredths). While the balance is positive that
+// is the balance itself; otherwise the last average the product had, or the
+// unit cost of the entry that settled a shortfall; 0/0 (worth nothing) when
+// the product was never entered.
 struct Saldo
 {
-    qint64 quant = 0;   // hundredths
-    qint64 valor = 0;   // cents
-    // The average cost in cents per unit, rounded: of the balance while it is
-    // positive, else the last one it had (issues beyond the balance use it).
-    qint64 media = 0;
+    qint64 quant = 0;       // hundredths
+    qint64 valor = 0;       // cents
+    qint64 mediaValor = 0;  // the average's dividend, cents
+    qint64 mediaQuant = 0;  // its divisor, hundredths; 0: never entered
 
-    qint64 custoMedio() const { return media; }
+    // A quantity at the average, rounded to the cent (half away from zero),
+    // before any check of its size.
+    __int128 valorDe(qint64 quantidade) const;
+    // The average per unit with four places (ten-thousandths of a real), as shown.
+    __int128 custoMedio() const;
+    // The average per unit rounded to the cent, for a price that is stored.
+    qint64 custoMedioCentavos() const;
 };
 
 // What applying one line did.
 struct Lancamento
 {
     qint64 valor = 0;          // value of the line (entry: N_TOTAL; issue: at the average)
+    // Entries that settle a shortfall: the balance's value afterwards less
+    // (its value before + the entry's value). Zero otherwise.
+    qint64 ajuste = 0;
     bool descoberto = false;   // the balance is negative after it
-    bool baixaResiduo = false; // the balance reached zero and the rounding residue went with this line
 };
 
 // Applies a line to a balance. Throws fb::Error when a quantity or value
 // goes beyond 15 digits.
 Lancamento aplica(Saldo &saldo, const Movimento &m);
 
-// a * b / c rounded half away from zero (c != 0).
-qint64 divideArredondando(__int128 numerador, __int128 denominador);
+// numerador / denominador rounded half away from zero (denominador != 0).
+__int128 divideArredondando(__int128 numerador, __int128 denominador);
 
 // Refuses a sum beyond 15 digits with a message naming what it is.
 qint64 confereLimite(__int128 valor, const QString &oQue);
@@ -101,6 +116,10 @@ struct Linha
     int item = 0;
     qint64 quant = 0;  // hundredths
     qint64 total = 0;  // entries: N_TOTAL, cents
+    qint64 unitario = 0;  // entries: N_UNITARIO, when asked (Extras::unitario)
+    // When asked (Extras::documento): entries: the document's I_TIPO; issues:
+    // the index of its IDSETOR in Linhas::setores; -1 when null.
+    qint32 atributo = -1;
     bool entrada = true;
 };
 
@@ -111,11 +130,19 @@ struct Linhas
     std::vector<Linha> datadas;     // by product, then as antes
     QVector<Movimento> semData;     // as in Historico
     QVector<Movimento> semProduto;
+    QStringList setores;            // Extras::documento: the issues' sectors
+};
+
+// What leSaldos reads besides quantities and values.
+struct Extras
+{
+    bool unitario = false;   // N_UNITARIO of entry lines
+    bool documento = false;  // operation type of entries, sector of issues
 };
 
 // The lines of every product dated up to `ate` (and those le() leaves out),
 // the same as le() with only `ate` and Colunas::Saldos.
-Linhas leSaldos(fb::Connection &conexao, const QDate &ate);
+Linhas leSaldos(fb::Connection &conexao, const QDate &ate, Extras extras = {});
 
 QHash<int, Saldo> saldos(const std::vector<Linha> &linhas);
 
@@ -125,7 +152,15 @@ QHash<int, Saldo> saldosAte(fb::Connection &conexao, const QDate &ate);
 // The current balance of one product (all dated documents up to today).
 Saldo saldoAtual(fb::Connection &conexao, int produto, const QDate &ate = QDate::currentDate());
 
+// The lowest balance of a product from a day onward (the balance at the end
+// of that day and after every later line, documents dated in the future
+// included), leaving out one issue line (the one being edited).
+qint64 menorSaldoDesde(fb::Connection &conexao, int produto, const QDate &desde,
+                       std::optional<std::pair<int, int>> semSaida = std::nullopt);
+
 // Quantity or value with two places, Brazilian separators ("1.234,50").
 QString texto(qint64 centesimos);
+// An average with four places ("0,0350"), from ten-thousandths.
+QString textoMedia(__int128 decimilesimos);
 
 } // namespace estoque

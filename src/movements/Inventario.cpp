@@ -95,7 +95,7 @@ Ajuste grava(fb::Connection &conexao, const QDate &data, const QVector<Item> &it
             t.execute(QStringLiteral("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO, "
                                      "DIGITADO) VALUES (?, ?, ?, ?, ?, ?)"),
                       {*a.entrada, ++itemEntrada, i.produto, fb::Value::decimal(diferenca),
-                       fb::Value::decimal(i.livro.custoMedio()), carimbo});
+                       fb::Value::decimal(i.livro.custoMedioCentavos()), carimbo});
         } else {
             if (!a.saida) {
                 a.saida = proximoRegistro(t, QStringLiteral("SAIDAS"));
@@ -225,6 +225,25 @@ void TFrm_Inventario::Botao_CarregarClick()
         m_grade->setFocus();
         m_grade->setCurrentCell(0, ColContagem);
     }
+}
+
+bool TFrm_Inventario::temContagemDigitada() const
+{
+    for (int r = 0; r < m_grade->rowCount(); ++r)
+        if (const QTableWidgetItem *i = m_grade->item(r, ColContagem); i && !i->text().trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+void TFrm_Inventario::reject()
+{
+    // Typed counts are an afternoon's work: they go only when the clerk says so.
+    if (temContagemDigitada()
+        && !mensagens::pergunta(QStringLiteral("Atenção, as contagens digitadas não foram gravadas e serão perdidas. "
+                                               "Fecha assim mesmo?"),
+                                uTotal::NomeSistema, false))
+        return;
+    QDialog::reject();
 }
 
 void TFrm_Inventario::mostraDiferenca(int linha)

@@ -59,10 +59,13 @@ public:
 
     void Botao_CarregarClick();
     void Botao_ConfirmarClick();
+    // Fechar, Esc and the window's close: asks first when typed counts would be lost.
+    void reject() override;
 
 private:
     // Reads the typed counts; false (message shown, cell focused) when one is bad.
     bool leContagens();
+    bool temContagemDigitada() const;
     void mostraDiferenca(int linha);
 
     QDateEdit *m_data = nullptr;

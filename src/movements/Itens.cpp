@@ -393,20 +393,16 @@ bool TFrm_Saidas_Itens::saldoDisponivel(qint64 &saldo)
     const fb::Value produto = rs->valor(QStringLiteral("I_PRODUTO"));
     if (produto.isNull())
         return false;
-    // Every dated document counts, also one dated after today.
-    const QDate hoje = QDate::currentDate();
+    // A backdated issue takes from every balance after its day: it is
+    // asked with the lowest of them (documents dated after today count too).
+    // The line as stored is left out, so editing it does not count it twice.
     const QDate data = rs->valor(QStringLiteral("D_DATA")).toDate();
-    saldo = estoque::saldoAtual(conexao(), int(produto.toInt()), data.isValid() && data > hoje ? data : hoje).quant;
-    if (rs->estado() != dados::Estado::Inserindo) {
-        // The line as stored is already in the balance: it is taken out again.
-        const fb::ResultSet gravada = conexao().select(
-            QStringLiteral("SELECT I_PRODUTO, N_QUANT, B.D_DATA FROM SAIDAS_ITENS A JOIN SAIDAS B ON B.I_REGISTRO = "
-                           "A.I_REGISTRO WHERE A.I_REGISTRO = ? AND A.I_ITEM = ?"),
-            {rs->valor(QStringLiteral("I_REGISTRO")), rs->valor(QStringLiteral("I_ITEM"))});
-        if (!gravada.isEmpty() && gravada.at(0, 0) == produto && !gravada.at(0, 2).isNull()
-            && gravada.at(0, 2).toDate() <= std::max(hoje, data))
-            saldo += gravada.at(0, 1).toCents();
-    }
+    std::optional<std::pair<int, int>> gravada;
+    if (rs->estado() != dados::Estado::Inserindo)
+        gravada = std::make_pair(int(rs->valor(QStringLiteral("I_REGISTRO")).toInt()),
+                                 int(rs->valor(QStringLiteral("I_ITEM")).toInt()));
+    saldo = estoque::menorSaldoDesde(conexao(), int(produto.toInt()), data.isValid() ? data : QDate::currentDate(),
+                                     gravada);
     return true;
 }
 

@@ -31,6 +31,14 @@ const QVector<QPair<QString, QString>> &nomesDaLista()
 
 } // namespace
 
+QStringList opcoesRelatorio(const QString &nome)
+{
+    for (const RelatorioEstoque &e : relatoriosEstoque())
+        if (e.nome == nome)
+            return opcoesEstoque(e.tipo);
+    return {};
+}
+
 QStringList nomesRelatorios()
 {
     QStringList r;
@@ -48,7 +56,7 @@ void geraRelatorio(fb::Connection &conexao, const PedidoRelatorio &pedido)
     QString titulo;
     bool achou = false;
     // The financial year shown is the one of the dates asked for.
-    int ano = QDate::currentDate().year();
+    QString exercicio = QStringLiteral("Exercício : ") + QString::number(QDate::currentDate().year());
     for (const auto &n : nomesDaLista())
         if (n.first == pedido.nome) {
             d = *definicao(n.second);
@@ -61,10 +69,7 @@ void geraRelatorio(fb::Connection &conexao, const PedidoRelatorio &pedido)
         if (e.nome == pedido.nome) {
             d = definicaoEstoque(e.tipo, pedido.parametros, &titulo);
             achou = true;
-            const ParametrosEstoque &p = pedido.parametros;
-            ano = e.tipo == TipoEstoque::Ficha ? p.ate.year()
-                  : (e.tipo == TipoEstoque::Mensal || e.tipo == TipoEstoque::MensalSetores) ? p.mes.year()
-                                                                                            : p.data.year();
+            exercicio = exercicioEstoque(e.tipo, pedido.parametros);
         }
     if (pedido.nome == NomeHistorico) {
         d = definicaoHistorico(pedido.historico);
@@ -81,7 +86,7 @@ void geraRelatorio(fb::Connection &conexao, const PedidoRelatorio &pedido)
     form.ImagemJpeg = emblemaJpeg();
     form.Estado = uTotal::EstadoOrgao;
     form.EMPRESA = uTotal::NomeOrgao;
-    form.Exercicio = QStringLiteral("Exercício : ") + QString::number(ano);
+    form.Exercicio = exercicio;
     form.Titulo = titulo;
     relatorio::exporta(form, pedido.formato, pedido.saida);
 }

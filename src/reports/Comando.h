@@ -21,6 +21,10 @@ inline const QString NomeHistorico = QStringLiteral("historico");
 // Every report by its command-line name, the twelve list reports first.
 QStringList nomesRelatorios();
 
+// The options (--date, --month, --from, --to, --product, --group) a report
+// takes: none for the list reports.
+QStringList opcoesRelatorio(const QString &nome);
+
 struct PedidoRelatorio
 {
     QString nome;

@@ -31,7 +31,7 @@ void lancaEstoque(TipoEstoque tipo, const ParametrosEstoque &p, QWidget *parent)
     form->ImagemJpeg = emblemaJpeg();
     form->Estado = uTotal::EstadoOrgao;
     form->EMPRESA = uTotal::NomeOrgao;
-    form->Exercicio = QStringLiteral("Exercício : ") + uTotal::AnoExercicio;
+    form->Exercicio = exercicioEstoque(tipo, p);
     form->Titulo = titulo;
     form->visualiza(parent);
     form->fechaConsulta();

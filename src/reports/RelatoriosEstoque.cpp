@@ -4,9 +4,11 @@
 #include "platform/data/Formatos.h"
 #include "platform/fb/Connection.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 
 namespace reports {
@@ -86,22 +88,35 @@ struct Produto
     QString nomeGrupo;
     QString unidade;
     std::optional<qint64> minimo, maximo;
+
+    // A maximum of 0 is no maximum.
+    std::optional<qint64> maximoEfetivo() const { return maximo && *maximo > 0 ? maximo : std::nullopt; }
 };
 
-// Products by group (those without a group last), then by code.
-QVector<Produto> produtos(fb::Connection &c, const ParametrosEstoque &p)
+struct Cadastro
 {
-    QString sql = QStringLiteral("SELECT P.I_PRODUTO, P.PRODUTO, P.I_GRUPO, G.GRUPO, P.UNIDADE, "
-                                 "P.N_ESTOQUEMINIMO, P.N_ESTOQUEMAXIMO FROM PRODUTOS P "
-                                 "LEFT JOIN GRUPOSPRODUTOS G ON G.I_GRUPO = P.I_GRUPO");
-    fb::Params params;
-    if (p.grupo) {
-        sql += QStringLiteral(" WHERE P.I_GRUPO = ?");
-        params << *p.grupo;
-    }
-    sql += QStringLiteral(" ORDER BY P.I_GRUPO NULLS LAST, P.I_PRODUTO");
-    QVector<Produto> r;
-    fb::Cursor cur = c.open(sql, params);
+    QVector<Produto> lista;         // those the report shows (of the group asked), by group then code
+    QHash<int, Produto> todos;      // every registered product
+};
+
+void confereGrupo(fb::Connection &c, const ParametrosEstoque &p)
+{
+    if (p.grupo
+        && c.select(QStringLiteral("SELECT COUNT(*) FROM GRUPOSPRODUTOS WHERE I_GRUPO = ?"), {*p.grupo}).at(0, 0).toInt()
+               == 0)
+        throw fb::Error(QStringLiteral("Grupo %1 não cadastrado.").arg(*p.grupo));
+}
+
+// Products by group (those without a group last), then by code. An unknown
+// group is an error, not an empty report.
+Cadastro cadastro(fb::Connection &c, const ParametrosEstoque &p)
+{
+    confereGrupo(c, p);
+    Cadastro r;
+    fb::Cursor cur = c.open(QStringLiteral("SELECT P.I_PRODUTO, P.PRODUTO, P.I_GRUPO, G.GRUPO, P.UNIDADE, "
+                                           "P.N_ESTOQUEMINIMO, P.N_ESTOQUEMAXIMO FROM PRODUTOS P "
+                                           "LEFT JOIN GRUPOSPRODUTOS G ON G.I_GRUPO = P.I_GRUPO "
+                                           "ORDER BY P.I_GRUPO NULLS LAST, P.I_PRODUTO"));
     while (cur.next()) {
         const auto &v = cur.values();
         Produto pr;
@@ -115,7 +130,9 @@ QVector<Produto> produtos(fb::Connection &c, const ParametrosEstoque &p)
             pr.minimo = v.at(5).toCents();
         if (!v.at(6).isNull())
             pr.maximo = v.at(6).toCents();
-        r << pr;
+        r.todos.insert(pr.codigo, pr);
+        if (!p.grupo || pr.grupo == p.grupo)
+            r.lista << pr;
     }
     return r;
 }
@@ -141,15 +158,66 @@ QString documento(const Movimento &m)
         .arg(m.item);
 }
 
-QString semDataOuProduto(const Movimento &m, const char16_t *motivo)
+QString semData(const Movimento &m)
 {
-    return QStringLiteral("%1 (%2)").arg(documento(m), QString::fromUtf16(motivo));
+    return QStringLiteral("%1 (documento sem data)").arg(documento(m));
 }
 
-std::optional<int> grupoDe(const QHash<int, Produto> &porCodigo, int produto)
+fb::Value media(const Saldo &s)
 {
-    const auto it = porCodigo.constFind(produto);
-    return it == porCodigo.constEnd() ? std::nullopt : it->grupo;
+    return fb::Value(estoque::textoMedia(s.custoMedio()));
+}
+
+const QString SemProduto = QStringLiteral("SEM PRODUTO");
+
+// The lines whose product is missing or not registered: every report lists
+// them apart, the same way, and sums none of them. With `de`, only those
+// dated from that day on (the month's).
+QVector<Movimento> linhasSemProduto(const estoque::Linhas &h, const QHash<int, Produto> &todos,
+                                    const std::optional<QDate> &de = std::nullopt)
+{
+    QVector<Movimento> r;
+    auto entra = [&](const Movimento &m) {
+        if (!de || (m.data.isValid() && m.data >= *de))
+            r << m;
+    };
+    for (const Movimento &m : h.semProduto)
+        entra(m);
+    for (const Movimento &m : h.semData)
+        if (!todos.contains(m.produto))
+            entra(m);
+    for (const estoque::Linha &l : h.datadas) {
+        if (todos.contains(l.produto))
+            continue;
+        Movimento m;
+        m.entrada = l.entrada;
+        m.produto = l.produto;
+        m.data = QDate::fromJulianDay(l.dia);
+        m.registro = l.registro;
+        m.item = l.item;
+        m.quant = l.quant;
+        m.total = l.total;
+        entra(m);
+    }
+    std::sort(r.begin(), r.end(), [](const Movimento &a, const Movimento &b) {
+        if (a.entrada != b.entrada)
+            return a.entrada;
+        return a.registro != b.registro ? a.registro < b.registro : a.item < b.item;
+    });
+    return r;
+}
+
+// "SEM PRODUTO: Entrada 000007/2 de 10/01/2025 (produto 000099 não cadastrado), quantidade 5,00, valor 12,00"
+QString descricaoSemProduto(const Movimento &m)
+{
+    QString t = QStringLiteral("%1: %2").arg(SemProduto, documento(m));
+    t += m.data.isValid() ? QStringLiteral(" de %1").arg(formatos::data(m.data)) : QStringLiteral(" sem data");
+    t += m.temProduto ? QStringLiteral(" (produto %1 não cadastrado)").arg(codigo6(m.produto))
+                      : QStringLiteral(" (item sem produto)");
+    t += QStringLiteral(", quantidade %1").arg(estoque::texto(m.quant));
+    if (m.entrada)
+        t += QStringLiteral(", valor %1").arg(estoque::texto(m.total));
+    return t;
 }
 
 // ---- Posição do Estoque ----
@@ -164,19 +232,19 @@ Definicao posicao(const ParametrosEstoque &p)
                  col(u"Grupo", "I_GRUPO", C, 95.9, 11.0, Cod3),
                  col(u"Unidade", "UNIDADE", E, 107.9, 18.0),
                  col(u"Saldo", "N_SALDO", D, 126.9, 22.0, Dec),
-                 col(u"Custo Médio", "N_MEDIO", D, 149.9, 22.0, Dec),
+                 col(u"Custo Médio", "N_MEDIO", D, 149.9, 22.0),
                  col(u"Valor do Saldo", "N_VALOR", D, 172.9, 26.0, Dec),
                  col(u"Estoque Mínimo", "N_MINIMO", D, 199.9, 22.0, Dec),
                  col(u"Estoque Máximo", "N_MAXIMO", D, 222.9, 22.0, Dec),
-                 col(u"Situação", "SITUACAO", E, 245.9, 31.0)};
+                 col(u"Situação", "SITUACAO", E, 248.9, 28.0)};
     d.totais = {total("T1", "N_VALORTOTAL", 172.9, 26.0)};
+    d.campoRegistro = QStringLiteral("REGISTRO");
     d.dados = [p](fb::Connection &c) {
         Tabela t({"I_PRODUTO", "PRODUTO", "I_GRUPO", "UNIDADE", "N_SALDO", "N_MEDIO", "N_VALOR", "N_MINIMO",
-                  "N_MAXIMO", "SITUACAO", "N_VALORTOTAL"});
+                  "N_MAXIMO", "SITUACAO", "N_VALORTOTAL", "REGISTRO"});
+        const Cadastro cad = cadastro(c, p);
         const estoque::Linhas h = estoque::leSaldos(c, p.data);
         const QHash<int, Saldo> s = estoque::saldos(h.datadas);
-        const QVector<Produto> lista = produtos(c, p);
-        QHash<int, Produto> porCodigo;
         __int128 somaGrupo = 0;
         bool temGrupo = false;
         std::optional<int> grupoAtual;
@@ -192,8 +260,7 @@ Definicao posicao(const ParametrosEstoque &p)
             somaGrupo = 0;
         };
         __int128 somaGeral = 0;
-        for (const Produto &pr : lista) {
-            porCodigo.insert(pr.codigo, pr);
+        for (const Produto &pr : cad.lista) {
             const Saldo sd = s.value(pr.codigo);
             if (p.soComSaldo && sd.quant == 0)
                 continue;
@@ -207,12 +274,13 @@ Definicao posicao(const ParametrosEstoque &p)
                 nomeGrupoAtual = pr.nomeGrupo;
             }
             t.linha();
+            t.poe("REGISTRO", 1);
             t.poe("I_PRODUTO", pr.codigo);
             t.poe("PRODUTO", pr.nome);
             t.poe("I_GRUPO", pr.grupo ? fb::Value(*pr.grupo) : fb::Value());
             t.poe("UNIDADE", pr.unidade);
             t.poe("N_SALDO", dec(sd.quant));
-            t.poe("N_MEDIO", dec(sd.custoMedio()));
+            t.poe("N_MEDIO", media(sd));
             t.poe("N_VALOR", dec(sd.valor));
             t.poe("N_VALORTOTAL", dec(sd.valor));
             t.poe("N_MINIMO", decOuNulo(pr.minimo));
@@ -222,7 +290,7 @@ Definicao posicao(const ParametrosEstoque &p)
                 situacao = QStringLiteral("SALDO NEGATIVO");
             else if (abaixo)
                 situacao = QStringLiteral("ABAIXO DO MÍNIMO");
-            else if (pr.maximo && sd.quant > *pr.maximo)
+            else if (pr.maximoEfetivo() && sd.quant > *pr.maximoEfetivo())
                 situacao = QStringLiteral("ACIMA DO MÁXIMO");
             t.poe("SITUACAO", situacao);
             somaGrupo += sd.valor;
@@ -232,20 +300,21 @@ Definicao posicao(const ParametrosEstoque &p)
         estoque::confereLimite(somaGeral, QStringLiteral("O valor total do estoque"));
         // Lines that cannot count: listed, never summed.
         for (const Movimento &m : h.semData) {
-            if (p.grupo && grupoDe(porCodigo, m.produto) != p.grupo)
+            const auto pr = cad.todos.constFind(m.produto);
+            if (pr == cad.todos.constEnd() || (p.grupo && pr->grupo != p.grupo))
                 continue;
             t.linha();
             t.poe("I_PRODUTO", m.produto);
-            t.poe("PRODUTO", semDataOuProduto(m, u"documento sem data"));
+            t.poe("PRODUTO", semData(m));
             t.poe("N_SALDO", dec(m.entrada ? m.quant : -m.quant));
             t.poe("SITUACAO", QStringLiteral("SEM DATA"));
         }
         if (!p.grupo)
-            for (const Movimento &m : h.semProduto) {
+            for (const Movimento &m : linhasSemProduto(h, cad.todos)) {
                 t.linha();
-                t.poe("PRODUTO", semDataOuProduto(m, u"item sem produto"));
+                t.poe("PRODUTO", descricaoSemProduto(m));
                 t.poe("N_SALDO", dec(m.entrada ? m.quant : -m.quant));
-                t.poe("SITUACAO", QStringLiteral("SEM PRODUTO"));
+                t.poe("SITUACAO", SemProduto);
             }
         return t.resultado();
     };
@@ -261,17 +330,26 @@ Definicao ficha(const ParametrosEstoque &p)
     d.fonte = 6;
     d.colunas = {col(u"Data", "D_DATA", C, 0, 15.9, Data),
                  col(u"Documento", "DOCUMENTO", E, 16.9, 26.0),
-                 col(u"Histórico", "HISTORICO", E, 43.9, 85.0),
-                 col(u"Entrada", "N_ENTRADA", D, 129.9, 20.0, Dec),
-                 col(u"Saída", "N_SAIDA", D, 150.9, 20.0, Dec),
-                 col(u"Valor", "N_VALORMOV", D, 171.9, 24.0, Dec),
-                 col(u"Saldo", "N_SALDO", D, 196.9, 22.0, Dec),
-                 col(u"Custo Médio", "N_MEDIO", D, 219.9, 22.0, Dec),
-                 col(u"Valor do Saldo", "N_VALOR", D, 242.9, 34.0, Dec)};
-    d.totais = {total("T1", "N_ENTRADA", 129.9, 20.0), total("T2", "N_SAIDA", 150.9, 20.0)};
+                 col(u"Histórico", "HISTORICO", E, 43.9, 63.0),
+                 col(u"Entrada", "N_ENTRADA", D, 107.9, 20.0, Dec),
+                 col(u"Saída", "N_SAIDA", D, 128.9, 20.0, Dec),
+                 col(u"Valor", "N_VALORMOV", D, 149.9, 24.0, Dec),
+                 col(u"Ajuste de Custo", "N_AJUSTE", D, 174.9, 22.0, Dec),
+                 col(u"Saldo", "N_SALDO", D, 197.9, 22.0, Dec),
+                 col(u"Custo Médio", "N_MEDIO", D, 220.9, 22.0),
+                 col(u"Valor do Saldo", "N_VALOR", D, 243.9, 33.0, Dec)};
+    d.totais = {total("T1", "N_ENTRADA", 107.9, 20.0), total("T2", "N_SAIDA", 128.9, 20.0),
+                total("T3", "N_AJUSTE", 174.9, 22.0)};
+    d.campoRegistro = QStringLiteral("REGISTRO");
     d.dados = [p](fb::Connection &c) {
-        Tabela t({"D_DATA", "DOCUMENTO", "HISTORICO", "N_ENTRADA", "N_SAIDA", "N_VALORMOV", "N_SALDO", "N_MEDIO",
-                  "N_VALOR"});
+        Tabela t({"D_DATA", "DOCUMENTO", "HISTORICO", "N_ENTRADA", "N_SAIDA", "N_VALORMOV", "N_AJUSTE", "N_SALDO",
+                  "N_MEDIO", "N_VALOR", "REGISTRO"});
+        const fb::ResultSet pr = c.select(
+            QStringLiteral("SELECT P.PRODUTO, P.UNIDADE, P.I_GRUPO, G.GRUPO FROM PRODUTOS P "
+                           "LEFT JOIN GRUPOSPRODUTOS G ON G.I_GRUPO = P.I_GRUPO WHERE P.I_PRODUTO = ?"),
+            {*p.produto});
+        if (pr.isEmpty())
+            throw fb::Error(QStringLiteral("Produto %1 não cadastrado.").arg(*p.produto));
         estoque::Filtro f;
         f.produto = *p.produto;
         f.ate = p.ate;
@@ -282,12 +360,21 @@ Definicao ficha(const ParametrosEstoque &p)
         const auto requisitantes =
             nomes(c, QStringLiteral("SELECT IDREQUISITANTE, REQUISITANTE FROM REQUISITANTES"));
         const auto setores = nomes(c, QStringLiteral("SELECT IDSETOR, SETOR FROM SETORES"));
+        // Which product the card is of, before anything else.
+        t.linha();
+        t.poe("DOCUMENTO", QStringLiteral("Produto %1").arg(codigo6(*p.produto)));
+        t.poe("HISTORICO", QStringLiteral("%1 - Unidade: %2 - Grupo: %3")
+                               .arg(pr.at(0, 0).toString(), pr.at(0, 1).toString(),
+                                    pr.at(0, 2).isNull() ? QStringLiteral("sem grupo")
+                                                         : QStringLiteral("%1 - %2").arg(
+                                                               formatos::inteiro(Cod3, pr.at(0, 2).toInt()),
+                                                               pr.at(0, 3).toString())));
         auto saldo = [&t](const QDate &data, const QString &texto, const Saldo &s) {
             t.linha();
             t.poe("D_DATA", data);
             t.poe("HISTORICO", texto);
             t.poe("N_SALDO", dec(s.quant));
-            t.poe("N_MEDIO", dec(s.custoMedio()));
+            t.poe("N_MEDIO", media(s));
             t.poe("N_VALOR", dec(s.valor));
         };
         Saldo s;
@@ -299,29 +386,33 @@ Definicao ficha(const ParametrosEstoque &p)
             const Movimento &m = h.movimentos.at(i);
             const estoque::Lancamento l = estoque::aplica(s, m);
             QString hist;
-            if (m.entrada)
-                hist = QStringLiteral("Fornecedor: %1 - NF %2")
-                           .arg(fornecedores.value(m.pessoa, m.pessoa), m.documento);
-            else
+            if (m.entrada) {
+                hist = QStringLiteral("Fornecedor: %1").arg(fornecedores.value(m.pessoa, m.pessoa));
+                if (!m.documento.trimmed().isEmpty())
+                    hist += QStringLiteral(" - NF %1").arg(m.documento);
+            } else {
                 hist = QStringLiteral("Requisitante: %1 - Setor: %2")
                            .arg(requisitantes.value(m.pessoa, m.pessoa), setores.value(m.setor, m.setor));
+            }
             if (s.quant < 0)
                 hist += QStringLiteral(" [SALDO NEGATIVO]");
-            if (l.baixaResiduo)
-                hist += QStringLiteral(" [baixa do resíduo]");
             t.linha();
+            t.poe("REGISTRO", 1);
             t.poe("D_DATA", m.data);
             t.poe("DOCUMENTO", documento(m));
             t.poe("HISTORICO", hist);
             t.poe(m.entrada ? "N_ENTRADA" : "N_SAIDA", dec(m.quant));
             t.poe("N_VALORMOV", dec(l.valor));
+            if (l.ajuste != 0)
+                t.poe("N_AJUSTE", dec(l.ajuste));
             t.poe("N_SALDO", dec(s.quant));
-            t.poe("N_MEDIO", dec(s.custoMedio()));
+            t.poe("N_MEDIO", media(s));
             t.poe("N_VALOR", dec(s.valor));
         }
         saldo(p.ate, QStringLiteral("SALDO FINAL"), s);
         for (const Movimento &m : h.semData) {
             t.linha();
+            t.poe("REGISTRO", 1);
             t.poe("DOCUMENTO", documento(m));
             t.poe("HISTORICO", QStringLiteral("SEM DATA: fora do saldo"));
             t.poe(m.entrada ? "N_ENTRADA" : "N_SAIDA", dec(m.quant));
@@ -347,7 +438,7 @@ Mes mesDe(const QDate &dia)
 // Values of a group in a month, summed over its products.
 struct ValoresMes
 {
-    __int128 anterior = 0, entradas = 0, saidas = 0, atual = 0;
+    __int128 anterior = 0, entradas = 0, saidas = 0, ajustes = 0, atual = 0;
 };
 
 Definicao mensal(const ParametrosEstoque &p)
@@ -355,21 +446,28 @@ Definicao mensal(const ParametrosEstoque &p)
     Definicao d;
     d.classe = QStringLiteral("TFrm_MovimentacaoMensal");
     d.colunas = {col(u"Código", "I_GRUPO", C, 0, 15.9, Cod3),
-                 col(u"Grupo", "GRUPO", E, 16.9, 100.0),
-                 col(u"Saldo Anterior", "N_ANTERIOR", D, 117.9, 38.0, Dec),
-                 col(u"Entradas", "N_ENTRADAS", D, 156.9, 38.0, Dec),
-                 col(u"Saídas", "N_SAIDAS", D, 195.9, 38.0, Dec),
-                 col(u"Saldo Atual", "N_ATUAL", D, 234.9, 42.0, Dec)};
-    d.totais = {total("T1", "N_ANTERIOR", 117.9, 38.0), total("T2", "N_ENTRADAS", 156.9, 38.0),
-                total("T3", "N_SAIDAS", 195.9, 38.0), total("T4", "N_ATUAL", 234.9, 42.0)};
+                 col(u"Grupo", "GRUPO", E, 16.9, 80.0),
+                 col(u"Saldo Anterior", "N_ANTERIOR", D, 97.9, 35.0, Dec),
+                 col(u"Entradas", "N_ENTRADAS", D, 133.9, 35.0, Dec),
+                 col(u"Saídas", "N_SAIDAS", D, 169.9, 35.0, Dec),
+                 col(u"Ajustes de Custo", "N_AJUSTES", D, 205.9, 35.0, Dec),
+                 col(u"Saldo Atual", "N_ATUAL", D, 241.9, 35.0, Dec)};
+    // The totals sum the groups only: lines without a product show their
+    // value in the columns but stay out of every total.
+    d.totais = {total("T1", "T_ANTERIOR", 97.9, 35.0), total("T2", "T_ENTRADAS", 133.9, 35.0),
+                total("T3", "T_SAIDAS", 169.9, 35.0), total("T4", "T_AJUSTES", 205.9, 35.0),
+                total("T5", "T_ATUAL", 241.9, 35.0)};
+    d.campoRegistro = QStringLiteral("REGISTRO");
+    // What one signs: the organisation record has no names for these, so the
+    // lines are left for the signatures and the names written by hand.
+    d.rotuloTotal = QStringLiteral("TOTAL GERAL");
+    d.assinaturas = {QStringLiteral("Responsável pelo almoxarifado"), QStringLiteral("Contador(a)")};
     d.dados = [p](fb::Connection &c) {
         const Mes mes = mesDe(p.mes);
+        const Cadastro cad = cadastro(c, p);
         const estoque::Linhas h = estoque::leSaldos(c, mes.ultimo);
         const qint64 primeiroDia = mes.primeiro.toJulianDay();
-        QHash<int, Produto> porCodigo;
-        for (const Produto &pr : produtos(c, ParametrosEstoque{}))
-            porCodigo.insert(pr.codigo, pr);
-        // Groups by code; products without a group (or unknown) under -1.
+        // Groups by code; products without a group under -1.
         std::map<int, ValoresMes> grupos;
         const fb::ResultSet g = c.select(QStringLiteral("SELECT I_GRUPO, GRUPO FROM GRUPOSPRODUTOS ORDER BY I_GRUPO"));
         QHash<int, QString> nomeGrupo;
@@ -378,11 +476,11 @@ Definicao mensal(const ParametrosEstoque &p)
             nomeGrupo.insert(codigo, g.at(i, 1).toString());
             grupos[codigo];
         }
-        int produtoAtual = 0;
         bool temProduto = false;
         bool abertoNoMes = false;  // the opening balance of the product is taken
         Saldo s;
         ValoresMes *v = nullptr;
+        ValoresMes fora;  // products not registered: computed in order, summed nowhere
         auto fecha = [&] {
             if (!temProduto)
                 return;
@@ -390,14 +488,15 @@ Definicao mensal(const ParametrosEstoque &p)
                 v->anterior += s.valor;
             v->atual += s.valor;
         };
-        for (const estoque::Linha &m : h.datadas) {
-            if (!temProduto || m.produto != produtoAtual) {
+        for (size_t i = 0; i < h.datadas.size(); ++i) {
+            const estoque::Linha &m = h.datadas[i];
+            if (!temProduto || m.produto != h.datadas[i - 1].produto) {
                 fecha();
                 temProduto = true;
-                produtoAtual = m.produto;
                 s = Saldo{};
                 abertoNoMes = false;
-                v = &grupos[grupoDe(porCodigo, m.produto).value_or(-1)];
+                const auto pr = cad.todos.constFind(m.produto);
+                v = pr == cad.todos.constEnd() ? &fora : &grupos[pr->grupo.value_or(-1)];
             }
             if (m.dia >= primeiroDia && !abertoNoMes) {
                 v->anterior += s.valor;
@@ -409,28 +508,52 @@ Definicao mensal(const ParametrosEstoque &p)
                     v->entradas += l.valor;
                 else
                     v->saidas += l.valor;
+                v->ajustes += l.ajuste;
             }
         }
         fecha();
-        Tabela t({"I_GRUPO", "GRUPO", "N_ANTERIOR", "N_ENTRADAS", "N_SAIDAS", "N_ATUAL"});
+        Tabela t({"I_GRUPO", "GRUPO", "N_ANTERIOR", "N_ENTRADAS", "N_SAIDAS", "N_AJUSTES", "N_ATUAL", "T_ANTERIOR",
+                  "T_ENTRADAS", "T_SAIDAS", "T_AJUSTES", "T_ATUAL", "REGISTRO"});
         const QString limite = QStringLiteral("O valor de um grupo");
+        const QString limiteTotal = QStringLiteral("O valor total do mês");
+        ValoresMes soma;
         for (const auto &[codigo, val] : grupos) {
             if (p.grupo && codigo != *p.grupo)
                 continue;
-            if (codigo == -1 && val.anterior == 0 && val.entradas == 0 && val.saidas == 0 && val.atual == 0)
+            if (codigo == -1 && val.anterior == 0 && val.entradas == 0 && val.saidas == 0 && val.atual == 0
+                && val.ajustes == 0)
                 continue;
             t.linha();
+            t.poe("REGISTRO", 1);
             if (codigo >= 0) {
                 t.poe("I_GRUPO", codigo);
                 t.poe("GRUPO", nomeGrupo.value(codigo));
             } else {
                 t.poe("GRUPO", QStringLiteral("SEM GRUPO"));
             }
-            t.poe("N_ANTERIOR", dec(estoque::confereLimite(val.anterior, limite)));
-            t.poe("N_ENTRADAS", dec(estoque::confereLimite(val.entradas, limite)));
-            t.poe("N_SAIDAS", dec(estoque::confereLimite(val.saidas, limite)));
-            t.poe("N_ATUAL", dec(estoque::confereLimite(val.atual, limite)));
+            const std::pair<const char *, __int128> valores[] = {{"ANTERIOR", val.anterior},
+                                                                 {"ENTRADAS", val.entradas},
+                                                                 {"SAIDAS", val.saidas},
+                                                                 {"AJUSTES", val.ajustes},
+                                                                 {"ATUAL", val.atual}};
+            for (const auto &[campo, valor] : valores) {
+                const fb::Value x = dec(estoque::confereLimite(valor, limite));
+                t.poe(qPrintable(QStringLiteral("N_") + QLatin1String(campo)), x);
+                t.poe(qPrintable(QStringLiteral("T_") + QLatin1String(campo)), x);
+            }
+            soma.anterior += val.anterior;
+            soma.entradas += val.entradas;
+            soma.saidas += val.saidas;
+            soma.ajustes += val.ajustes;
+            soma.atual += val.atual;
         }
+        for (const __int128 x : {soma.anterior, soma.entradas, soma.saidas, soma.ajustes, soma.atual})
+            estoque::confereLimite(x, limiteTotal);
+        if (!p.grupo)
+            for (const Movimento &m : linhasSemProduto(h, cad.todos, mes.primeiro)) {
+                t.linha();
+                t.poe("GRUPO", descricaoSemProduto(m));
+            }
         return t.resultado();
     };
     return d;
@@ -444,35 +567,43 @@ Definicao mensalSetores(const ParametrosEstoque &p)
                  col(u"Código", "CODIGO", C, 31.0, 16.0),
                  col(u"Tipo de Operação / Setor", "DESCRICAO", E, 48.0, 150.0),
                  col(u"Valor", "N_VALOR", D, 199.0, 40.0, Dec)};
+    d.campoRegistro = QStringLiteral("REGISTRO");
     d.dados = [p](fb::Connection &c) {
         const Mes mes = mesDe(p.mes);
-        estoque::Filtro f;
-        f.ate = mes.ultimo;
-        f.colunas = estoque::Filtro::Colunas::Operacoes;
-        const estoque::Historico h = estoque::le(c, f);
-        QSet<int> doGrupo;
-        if (p.grupo)
-            for (const Produto &pr : produtos(c, p))
-                doGrupo.insert(pr.codigo);
-        std::map<int, __int128> porTipo;          // -1: without type
-        std::map<QString, __int128> porSetor;     // "": without sector
-        QHash<int, Saldo> saldos;
-        for (const Movimento &m : h.movimentos) {
-            const estoque::Lancamento l = estoque::aplica(saldos[m.produto], m);
-            if (m.data < mes.primeiro || (p.grupo && !doGrupo.contains(m.produto)))
+        const Cadastro cad = cadastro(c, p);
+        estoque::Extras extras;
+        extras.documento = true;
+        const estoque::Linhas h = estoque::leSaldos(c, mes.ultimo, extras);
+        const qint64 primeiroDia = mes.primeiro.toJulianDay();
+        std::map<int, __int128> porTipo;      // -1: without type
+        std::map<QString, __int128> porSetor; // "": without sector
+        __int128 ajustes = 0;
+        Saldo s;
+        bool conta = false;
+        for (size_t i = 0; i < h.datadas.size(); ++i) {
+            const estoque::Linha &m = h.datadas[i];
+            if (i == 0 || m.produto != h.datadas[i - 1].produto) {
+                s = Saldo{};
+                const auto pr = cad.todos.constFind(m.produto);
+                conta = pr != cad.todos.constEnd() && (!p.grupo || pr->grupo == p.grupo);
+            }
+            const estoque::Lancamento l = estoque::aplica(s, m);
+            if (m.dia < primeiroDia || !conta)
                 continue;
             if (m.entrada)
-                porTipo[m.tipo.value_or(-1)] += l.valor;
+                porTipo[m.atributo] += l.valor;
             else
-                porSetor[m.setor] += l.valor;
+                porSetor[m.atributo < 0 ? QString() : h.setores.at(m.atributo)] += l.valor;
+            ajustes += l.ajuste;
         }
         const auto tipos = nomes(c, QStringLiteral("SELECT I_TIPO, TIPO FROM TIPOOPERACAO"));
         const auto setores = nomes(c, QStringLiteral("SELECT IDSETOR, SETOR FROM SETORES"));
-        Tabela t({"MOVIMENTO", "CODIGO", "DESCRICAO", "N_VALOR"});
+        Tabela t({"MOVIMENTO", "CODIGO", "DESCRICAO", "N_VALOR", "REGISTRO"});
         const QString limite = QStringLiteral("O valor do mês");
         __int128 soma = 0;
         for (const auto &[tipo, valor] : porTipo) {
             t.linha();
+            t.poe("REGISTRO", 1);
             t.poe("MOVIMENTO", QStringLiteral("Entradas"));
             if (tipo >= 0) {
                 t.poe("CODIGO", formatos::inteiro(Cod3, tipo));
@@ -490,6 +621,7 @@ Definicao mensalSetores(const ParametrosEstoque &p)
         soma = 0;
         for (const auto &[setor, valor] : porSetor) {
             t.linha();
+            t.poe("REGISTRO", 1);
             t.poe("MOVIMENTO", QStringLiteral("Saídas"));
             t.poe("CODIGO", setor);
             t.poe("DESCRICAO", setor.isEmpty() ? QStringLiteral("SEM SETOR") : setores.value(setor));
@@ -500,6 +632,18 @@ Definicao mensalSetores(const ParametrosEstoque &p)
         t.poe("MOVIMENTO", QStringLiteral("Saídas"));
         t.poe("DESCRICAO", QStringLiteral("TOTAL DAS SAÍDAS"));
         t.poe("N_VALOR", dec(estoque::confereLimite(soma, limite)));
+        if (ajustes != 0) {
+            t.linha();
+            t.poe("MOVIMENTO", QStringLiteral("Ajustes"));
+            t.poe("DESCRICAO", QStringLiteral("AJUSTES DE CUSTO"));
+            t.poe("N_VALOR", dec(estoque::confereLimite(ajustes, limite)));
+        }
+        if (!p.grupo)
+            for (const Movimento &m : linhasSemProduto(h, cad.todos, mes.primeiro)) {
+                t.linha();
+                t.poe("MOVIMENTO", m.entrada ? QStringLiteral("Entradas") : QStringLiteral("Saídas"));
+                t.poe("DESCRICAO", descricaoSemProduto(m));
+            }
         return t.resultado();
     };
     return d;
@@ -523,45 +667,60 @@ Definicao reposicao(const ParametrosEstoque &p)
                  col(u"Último Unitário", "N_UNITARIO", D, 216.9, 26.0, Dec),
                  col(u"Valor Estimado", "N_ESTIMADO", D, 243.9, 33.0, Dec)};
     d.totais = {total("T1", "N_ESTIMADO", 243.9, 33.0)};
+    d.campoRegistro = QStringLiteral("REGISTRO");
     d.dados = [p](fb::Connection &c) {
-        estoque::Filtro f;
-        f.ate = p.data;
-        f.colunas = estoque::Filtro::Colunas::Operacoes;
-        const estoque::Historico h = estoque::le(c, f);
+        const Cadastro cad = cadastro(c, p);
+        estoque::Extras extras;
+        extras.unitario = true;
+        const estoque::Linhas h = estoque::leSaldos(c, p.data, extras);
         QHash<int, Saldo> saldos;
         QHash<int, qint64> ultimoUnitario;
-        for (const Movimento &m : h.movimentos) {
-            estoque::aplica(saldos[m.produto], m);
+        Saldo *s = nullptr;
+        for (size_t i = 0; i < h.datadas.size(); ++i) {
+            const estoque::Linha &m = h.datadas[i];
+            if (i == 0 || m.produto != h.datadas[i - 1].produto)
+                s = &saldos[m.produto];
+            estoque::aplica(*s, m);
             if (m.entrada)
                 ultimoUnitario.insert(m.produto, m.unitario);
         }
         Tabela t({"I_PRODUTO", "PRODUTO", "I_GRUPO", "UNIDADE", "N_SALDO", "N_MINIMO", "N_MAXIMO", "N_REPOR",
-                  "N_UNITARIO", "N_ESTIMADO"});
-        for (const Produto &pr : produtos(c, p)) {
-            const Saldo s = saldos.value(pr.codigo);
-            if (!pr.minimo || s.quant > *pr.minimo)
+                  "N_UNITARIO", "N_ESTIMADO", "REGISTRO"});
+        __int128 soma = 0;
+        for (const Produto &pr : cad.lista) {
+            const Saldo sd = saldos.value(pr.codigo);
+            // At the minimum or below it; a minimum of 0 asks only for a negative balance.
+            if (!pr.minimo || sd.quant > *pr.minimo || (*pr.minimo <= 0 && sd.quant >= *pr.minimo))
                 continue;
-            // Up to the maximum; to the minimum when there is no maximum.
-            const qint64 alvo = pr.maximo ? *pr.maximo : *pr.minimo;
-            const qint64 repor = std::max<qint64>(0, estoque::confereLimite(__int128(alvo) - s.quant,
+            // Up to the maximum; to the minimum when there is none (or it is 0).
+            const qint64 alvo = pr.maximoEfetivo() ? *pr.maximoEfetivo() : *pr.minimo;
+            const qint64 repor = std::max<qint64>(0, estoque::confereLimite(__int128(alvo) - sd.quant,
                                                                             QStringLiteral("A quantidade a repor")));
             t.linha();
+            t.poe("REGISTRO", 1);
             t.poe("I_PRODUTO", pr.codigo);
             t.poe("PRODUTO", pr.nome);
             t.poe("I_GRUPO", pr.grupo ? fb::Value(*pr.grupo) : fb::Value());
             t.poe("UNIDADE", pr.unidade);
-            t.poe("N_SALDO", dec(s.quant));
+            t.poe("N_SALDO", dec(sd.quant));
             t.poe("N_MINIMO", decOuNulo(pr.minimo));
             t.poe("N_MAXIMO", decOuNulo(pr.maximo));
             t.poe("N_REPOR", dec(repor));
             if (ultimoUnitario.contains(pr.codigo)) {
                 const qint64 u = ultimoUnitario.value(pr.codigo);
+                const qint64 estimado = estoque::confereLimite(estoque::divideArredondando(__int128(repor) * u, 100),
+                                                               QStringLiteral("O valor estimado"));
                 t.poe("N_UNITARIO", dec(u));
-                t.poe("N_ESTIMADO", dec(estoque::confereLimite(
-                                        estoque::divideArredondando(__int128(repor) * u, 100),
-                                        QStringLiteral("O valor estimado"))));
+                t.poe("N_ESTIMADO", dec(estimado));
+                soma += estimado;
             }
         }
+        estoque::confereLimite(soma, QStringLiteral("O valor estimado total"));
+        if (!p.grupo)
+            for (const Movimento &m : linhasSemProduto(h, cad.todos)) {
+                t.linha();
+                t.poe("PRODUTO", descricaoSemProduto(m));
+            }
         return t.resultado();
     };
     return d;
@@ -578,27 +737,41 @@ Definicao contagem(const ParametrosEstoque &p)
                  col(u"Unidade", "UNIDADE", E, 137.9, 25.0),
                  col(u"Saldo", "N_SALDO", D, 163.9, 30.0, Dec),
                  col(u"Contagem", "CONTAGEM", E, 199.9, 60.0)};
+    d.campoRegistro = QStringLiteral("REGISTRO");
+    // A sheet to be written on by hand, one page per group, signed.
+    d.alturaDetalhe = 8.0;
+    d.campoNovaPagina = QStringLiteral("NOVAPAGINA");
+    d.assinaturas = {QStringLiteral("Contado por"), QStringLiteral("Conferido por"), QStringLiteral("Data")};
     d.dados = [p](fb::Connection &c) {
-        const QHash<int, Saldo> s = estoque::saldosAte(c, p.data);
-        Tabela t({"I_PRODUTO", "PRODUTO", "UNIDADE", "N_SALDO", "CONTAGEM"});
+        const Cadastro cad = cadastro(c, p);
+        const estoque::Linhas h = estoque::leSaldos(c, p.data);
+        const QHash<int, Saldo> s = estoque::saldos(h.datadas);
+        Tabela t({"I_PRODUTO", "PRODUTO", "UNIDADE", "N_SALDO", "CONTAGEM", "REGISTRO", "NOVAPAGINA"});
         bool primeiro = true;
         std::optional<int> grupo;
-        for (const Produto &pr : produtos(c, p)) {
+        for (const Produto &pr : cad.lista) {
             if (primeiro || pr.grupo != grupo) {
                 primeiro = false;
                 grupo = pr.grupo;
                 t.linha();
+                t.poe("NOVAPAGINA", 1);
                 t.poe("PRODUTO", pr.grupo ? QStringLiteral("GRUPO %1 - %2")
                                                 .arg(formatos::inteiro(Cod3, *pr.grupo), pr.nomeGrupo)
                                           : QStringLiteral("PRODUTOS SEM GRUPO"));
             }
             t.linha();
+            t.poe("REGISTRO", 1);
             t.poe("I_PRODUTO", pr.codigo);
             t.poe("PRODUTO", pr.nome);
             t.poe("UNIDADE", pr.unidade);
             t.poe("N_SALDO", dec(s.value(pr.codigo).quant));
             t.poe("CONTAGEM", QStringLiteral("______________________________"));
         }
+        if (!p.grupo)
+            for (const Movimento &m : linhasSemProduto(h, cad.todos)) {
+                t.linha();
+                t.poe("PRODUTO", descricaoSemProduto(m));
+            }
         return t.resultado();
     };
     return d;
@@ -610,6 +783,32 @@ QString dataTexto(const QDate &d)
 }
 
 } // namespace
+
+QString exercicioEstoque(TipoEstoque tipo, const ParametrosEstoque &p)
+{
+    const int ano = tipo == TipoEstoque::Ficha                                              ? p.ate.year()
+                    : (tipo == TipoEstoque::Mensal || tipo == TipoEstoque::MensalSetores) ? p.mes.year()
+                                                                                            : p.data.year();
+    const QDateTime agora = QDateTime::currentDateTime();
+    return QStringLiteral("Exercício : %1 - Emitido em %2 às %3")
+        .arg(QString::number(ano), formatos::data(agora.date()), agora.time().toString(QStringLiteral("HH:mm")));
+}
+
+QStringList opcoesEstoque(TipoEstoque tipo)
+{
+    switch (tipo) {
+    case TipoEstoque::Ficha:
+        return {QStringLiteral("--product"), QStringLiteral("--from"), QStringLiteral("--to")};
+    case TipoEstoque::Mensal:
+    case TipoEstoque::MensalSetores:
+        return {QStringLiteral("--month"), QStringLiteral("--group")};
+    case TipoEstoque::Posicao:
+    case TipoEstoque::Reposicao:
+    case TipoEstoque::Contagem:
+        break;
+    }
+    return {QStringLiteral("--date"), QStringLiteral("--group")};
+}
 
 const QVector<RelatorioEstoque> &relatoriosEstoque()
 {

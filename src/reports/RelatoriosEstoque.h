@@ -39,6 +39,14 @@ const QVector<RelatorioEstoque> &relatoriosEstoque();
 // *titulo. Throws fb::Error for missing parameters (a stock card without product).
 relatorio::Definicao definicaoEstoque(TipoEstoque tipo, const ParametrosEstoque &p, QString *titulo);
 
+// The period a report is of: its year goes in the header ("Exercício : 2025"),
+// with the date and time it is issued, from the window and the command line alike.
+QString exercicioEstoque(TipoEstoque tipo, const ParametrosEstoque &p);
+
+// The parameters of the command line (--date, --month, --from, --to,
+// --product, --group) a stock report takes.
+QStringList opcoesEstoque(TipoEstoque tipo);
+
 // Opens the report with its header (title, organisation) and the preview.
 void lancaEstoque(TipoEstoque tipo, const ParametrosEstoque &p, QWidget *parent);
 

@@ -166,6 +166,45 @@ private slots:
         QCOMPARE(conta("TIPOOPERACAO"), 0);
     }
 
+    // Typed counts are not thrown away without a question: Fechar and Esc
+    // ask ("Não" is the default); with nothing typed the window just closes.
+    void fecharComContagens_data()
+    {
+        QTest::addColumn<bool>("esc");
+        QTest::addColumn<bool>("digitado");
+        QTest::addColumn<bool>("resposta");
+        QTest::newRow("Fechar, fica") << false << true << false;
+        QTest::newRow("Fechar, fecha") << false << true << true;
+        QTest::newRow("Esc, fica") << true << true << false;
+        QTest::newRow("Esc, fecha") << true << true << true;
+        QTest::newRow("nada digitado") << true << false << false;
+    }
+    void fecharComContagens()
+    {
+        QFETCH(bool, esc);
+        QFETCH(bool, digitado);
+        QFETCH(bool, resposta);
+        auto w = abreCarregado();
+        if (digitado)
+            contagens(w.get(), {"", "7"});
+        msgs->answers = {resposta};
+        if (esc) {
+            w_<QTableWidget>(w.get(), "Grade_Contagem")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(botao(w.get(), "Botao_Fechar"), Qt::LeftButton);
+        }
+        QCOMPARE(msgs->texts(), digitado ? QStringList{"Atenção, as contagens digitadas não foram gravadas e serão "
+                                                       "perdidas. Fecha assim mesmo?"}
+                                         : QStringList());
+        if (digitado)
+            QVERIFY(!msgs->boxes.first().padraoSim);
+        QCOMPARE(w->isVisible(), digitado && !resposta);
+        if (w->isVisible())
+            QCOMPARE(w_<QTableWidget>(w.get(), "Grade_Contagem")->item(1, 4)->text(), QString("7"));
+        QCOMPARE(conta("ENTRADAS"), 1);
+    }
+
     // A movement typed at another station after the load is reported.
     void outraEstacao()
     {

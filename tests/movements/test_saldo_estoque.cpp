@@ -7,9 +7,11 @@
 
 #include "maintenance/Frm_Produtos.h"
 #include "platform/report/Relatorio.h"
+#include "reports/RelatoriosEstoque.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QRegularExpression>
 
 using namespace apoio;
 using fb::Value;
@@ -94,6 +96,44 @@ private slots:
         }
     }
 
+    // An issue dated before the goods arrived, or before an issue already
+    // dated in the future, is asked about with the lowest balance from its
+    // day onward, not today's.
+    void saidaRetroativa_data()
+    {
+        QTest::addColumn<int>("dias");      // the issue's date, from today
+        QTest::addColumn<bool>("futura");   // 8 already issued tomorrow
+        QTest::addColumn<QString>("saldo");
+        QTest::addColumn<bool>("pergunta");
+        QTest::newRow("antes da entrada") << -1 << false << "0,00" << true;
+        QTest::newRow("no dia da entrada") << 0 << false << "10,00" << false;
+        QTest::newRow("antes de uma saída futura") << 0 << true << "2,00" << true;
+        QTest::newRow("depois da saída futura") << 2 << true << "2,00" << true;
+    }
+    void saidaRetroativa()
+    {
+        QFETCH(int, dias);
+        QFETCH(bool, futura);
+        QFETCH(QString, saldo);
+        QFETCH(bool, pergunta);
+        const QDate hoje = QDate::currentDate();
+        exec("INSERT INTO SAIDAS (I_REGISTRO, I_TIPO, D_DATA) VALUES (2, 2, ?)", {Value(hoje.addDays(dias))});
+        if (futura) {
+            exec("INSERT INTO SAIDAS (I_REGISTRO, I_TIPO, D_DATA) VALUES (3, 2, ?)", {Value(hoje.addDays(1))});
+            exec("INSERT INTO SAIDAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (3, 1, 5, 8)");
+        }
+        uTotal::RegistroMovimento = "2";
+        auto w = abre<TFrm_Saidas_Itens>();
+        botao(w.get(), "Botao_Novo")->click();
+        digita(w.get(), "C11J", "5");
+        QCOMPARE(texto(w.get(), "Saldo_Produto"), saldo);
+        digita(w.get(), "C100", "4");
+        msgs->answers = {false};
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->texts(), pergunta ? QStringList{Pergunta.arg(saldo)} : QStringList());
+        QCOMPARE(select("SELECT COUNT(*) FROM SAIDAS_ITENS WHERE I_REGISTRO = 2").at(0, 0).toInt(), pergunta ? 0 : 1);
+    }
+
     // A line being changed is not counted against itself.
     void alterarLinha()
     {
@@ -119,7 +159,7 @@ private slots:
         auto w = abre<TFrm_Produtos>();
         // 9,99 over 3 pens is 3,33; one went out.
         QCOMPARE(texto(w.get(), "Saldo_Estoque"), QString("2,00"));
-        QCOMPARE(texto(w.get(), "Custo_Medio"), QString("3,33"));
+        QCOMPARE(texto(w.get(), "Custo_Medio"), QString("3,3300"));
         QVERIFY(w_<QLineEdit>(w.get(), "Saldo_Estoque")->isReadOnly());
         botao(w.get(), "Botao_Alterar")->click();
         QVERIFY(!botao(w.get(), "Botao_Ficha")->isEnabled());
@@ -129,7 +169,7 @@ private slots:
         QStringList linhas;
         relatorio::defineGanchoPreview([&](relatorio::Relatorio &r) {
             for (int i = 0; i < r.linhas(); ++i)
-                linhas << r.texto(i, 2) + " " + r.texto(i, 6) + " " + r.texto(i, 8);
+                linhas << r.texto(i, 2) + " " + r.texto(i, 7) + " " + r.texto(i, 9);
         });
         QTimer::singleShot(0, [] {
             QWidget *p = QApplication::activeModalWidget();
@@ -138,9 +178,31 @@ private slots:
             QTest::keyClick(p->findChild<QLineEdit *>("Produto"), Qt::Key_Return);
         });
         botao(w.get(), "Botao_Ficha")->click();
-        QCOMPARE(linhas.size(), 4);
-        QCOMPARE(linhas.first(), QString("SALDO ANTERIOR 0,00 0,00"));
+        QCOMPARE(linhas.size(), 5);
+        QCOMPARE(linhas.first(), QString("CANETA - Unidade:  - Grupo: sem grupo  "));
+        QCOMPARE(linhas.at(1), QString("SALDO ANTERIOR 0,00 0,00"));
         QCOMPARE(linhas.last(), QString("SALDO FINAL 2,00 6,66"));
+    }
+
+    // A stock report from the window prints the year of its own period (not
+    // the login's) and when it was issued, like the command line.
+    void exercicioDoRelatorio()
+    {
+        uTotal::AnoExercicio = QStringLiteral("2019");
+        QString exercicio;
+        relatorio::defineGanchoPreview([&](relatorio::Relatorio &r) { exercicio = r.Exercicio; });
+        reports::ParametrosEstoque p;
+        p.mes = QDate(2025, 3, 10);
+        const QDateTime antes = QDateTime::currentDateTime();
+        reports::lancaEstoque(reports::TipoEstoque::Mensal, p, nullptr);
+        const QDateTime depois = QDateTime::currentDateTime();
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^Exercício : 2025 - Emitido em (\\d\\d/\\d\\d/\\d{4} às \\d\\d:\\d\\d)$"))
+                .match(exercicio);
+        QVERIFY2(m.hasMatch(), qPrintable(exercicio));
+        const QDateTime emitido = QDateTime::fromString(m.captured(1), QStringLiteral("dd/MM/yyyy 'às' HH:mm"));
+        QVERIFY(emitido.isValid());
+        QVERIFY(emitido >= antes.addSecs(-60) && emitido <= depois);
     }
 
     // From the menu: the parameters window first (Esc gives up, a bad group

@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace relatorio {
@@ -93,6 +94,20 @@ Documento::Documento(Relatorio &relatorio) : m_rel(relatorio)
 {
     m_rel.QR_RelatorioBeforePrint();
     m_inicioPagina.append(m_rel.contadores);
+    const double altura = alturaDetalhe();
+    const int porPagina = std::max(1, int(std::floor(AreaDetalhe / altura + Folga)));
+    int primeira = 0, n = 0;
+    for (int i = 0; i < m_rel.linhas(); ++i) {
+        if (n == porPagina || (n > 0 && m_rel.novaPagina(i))) {
+            m_paginas.append({primeira, n});
+            primeira = i;
+            n = 0;
+        }
+        ++n;
+    }
+    m_paginas.append({primeira, n});
+    // The summary goes after the last row, or alone on a page of its own.
+    m_sumarioSozinho = n * altura + Sumario > AreaDetalhe + Folga;
 }
 
 int Documento::linhasPorPagina()
@@ -100,26 +115,25 @@ int Documento::linhasPorPagina()
     return int(std::floor(AreaDetalhe / Detalhe + Folga));
 }
 
+double Documento::alturaDetalhe() const
+{
+    const double a = m_rel.definicao().alturaDetalhe;
+    return a > 0 ? a : Detalhe;
+}
+
 int Documento::paginas() const
 {
-    const int n = m_rel.linhas();
-    const int porPagina = linhasPorPagina();
-    if (n == 0)
-        return 1;
-    const int cheias = (n + porPagina - 1) / porPagina;
-    const int naUltima = n - (cheias - 1) * porPagina;
-    // The summary goes after the last row, or alone on a page of its own.
-    return naUltima * Detalhe + Sumario <= AreaDetalhe + Folga ? cheias : cheias + 1;
+    return int(m_paginas.size()) + (m_sumarioSozinho ? 1 : 0);
 }
 
 int Documento::primeiraLinha(int pagina) const
 {
-    return std::min(m_rel.linhas(), pagina * linhasPorPagina());
+    return pagina < m_paginas.size() ? m_paginas.at(pagina).first : m_rel.linhas();
 }
 
 int Documento::linhasNaPagina(int pagina) const
 {
-    return std::clamp(m_rel.linhas() - pagina * linhasPorPagina(), 0, linhasPorPagina());
+    return pagina < m_paginas.size() ? m_paginas.at(pagina).second : 0;
 }
 
 QString Documento::textoPagina(int numero)
@@ -184,16 +198,17 @@ void Documento::desenhaFolha(Superficie &s, int pagina)
 
     // Detail bands.
     const int primeira = primeiraLinha(pagina);
+    const double altura = alturaDetalhe();
     for (int i = 0; i < linhasNaPagina(pagina); ++i) {
         const int linhaDados = primeira + i;
         m_rel.DetailBand1BeforePrint(linhaDados);
-        s.preenche(mm(Margem, y, LarguraBanda, Detalhe), m_rel.contadores.corDetalhe);
+        s.preenche(mm(Margem, y, LarguraBanda, altura), m_rel.contadores.corDetalhe);
         for (qsizetype c = 0; c < def.colunas.size(); ++c) {
             const Coluna &col = def.colunas.at(c);
-            s.texto(mm(Margem + col.esquerda, y, col.largura, Detalhe), def.fonte, false,
+            s.texto(mm(Margem + col.esquerda, y, col.largura, altura), def.fonte, false,
                     alinhamento(col.alinhamento) | Qt::AlignVCenter, m_rel.texto(linhaDados, int(c)));
         }
-        y += Detalhe;
+        y += altura;
     }
     if (m_inicioPagina.size() == pagina + 1)
         m_inicioPagina.append(m_rel.contadores);
@@ -208,6 +223,15 @@ void Documento::desenhaFolha(Superficie &s, int pagina)
             const Total &tot = def.totais.at(t);
             s.texto(mm(Margem + tot.esquerda, y + 1.1, tot.largura, AlturaTexto), 6, true,
                     Qt::AlignRight | Qt::AlignTop, m_rel.contadores.textosTotais.value(int(t)));
+        }
+        // Signature lines, side by side, inside the summary band's height.
+        const qsizetype n = def.assinaturas.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const double largura = LarguraBanda / double(n);
+            const double x = Margem + double(i) * largura + 15.0;
+            s.linha(x, x + largura - 30.0, y + 13.0, EspessuraLinha);
+            s.texto(mm(x, y + 13.4, largura - 30.0, AlturaTexto), 7, false, Qt::AlignHCenter | Qt::AlignTop,
+                    def.assinaturas.at(i));
         }
     }
 }

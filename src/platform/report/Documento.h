@@ -6,16 +6,19 @@
 #include <QImage>
 #include <QVector>
 
+#include <utility>
+
 class QPainter;
 
 namespace relatorio {
 
 // One generation of a report (the preview, a print, an export): it starts the
 // report's counters again and lays pages out only when they are asked for.
-// Every detail band has the same height, so which rows a page holds follows
-// from its number; the counters at the start of each page reached so far are
-// kept, so a page can be drawn again (or out of order) without going through
-// the pages before it once more.
+// Every detail band of a report has the same height; which rows each page
+// holds is laid out once, at the start (a full page, or a row that asks for a
+// new page, closes one). The counters at the start of each page reached so
+// far are kept, so a page can be drawn again (or out of order) without going
+// through the pages before it once more.
 class Documento
 {
 public:
@@ -23,7 +26,10 @@ public:
 
     Relatorio &relatorio() { return m_rel; }
     int paginas() const;
+    // Rows of the usual height a page holds.
     static int linhasPorPagina();
+    // Height of this report's detail bands, in millimetres.
+    double alturaDetalhe() const;
     // First row of a page and how many rows it holds.
     int primeiraLinha(int pagina) const;
     int linhasNaPagina(int pagina) const;
@@ -58,6 +64,8 @@ private:
 
     Relatorio &m_rel;
     QVector<Contadores> m_inicioPagina;  // counters at the start of pages 0..n
+    QVector<std::pair<int, int>> m_paginas;  // first row and row count of each page with rows
+    bool m_sumarioSozinho = false;           // the summary takes a page of its own
 };
 
 } // namespace relatorio

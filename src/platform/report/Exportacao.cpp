@@ -194,6 +194,13 @@ void exportaPdf(Relatorio &relatorio, const QString &arquivo)
     pdf.fecha();
 }
 
+namespace {
+
+// Where a signature goes in the formats without drawing.
+const QString LinhaAssinatura = QStringLiteral("______________________________");
+
+} // namespace
+
 void exportaCsv(Relatorio &relatorio, const QString &arquivo)
 {
     const Definicao &def = relatorio.definicao();
@@ -223,6 +230,12 @@ void exportaCsv(Relatorio &relatorio, const QString &arquivo)
     for (QString &s : sumario)
         s = campoCsv(s);
     out.escreve(sumario.join(sep) + QLatin1Char('\n'));
+    for (const QString &a : def.assinaturas) {
+        QStringList l(def.colunas.size());
+        if (!l.isEmpty())
+            l[0] = campoCsv(a + QStringLiteral(": ") + LinhaAssinatura);
+        out.escreve(l.join(sep) + QLatin1Char('\n'));
+    }
     out.fecha();
 }
 
@@ -296,7 +309,15 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
          + html1252(relatorio.contadores.textoRegistros) + "</td>";
     for (qsizetype c = vao; c < def.colunas.size(); ++c)
         h += "<td style=\"text-align: right\">" + html1252(sumario.at(c)) + "</td>";
-    h += "</tr>\n</tfoot>\n</table>\n</body>\n</html>\n";
+    h += "</tr>\n</tfoot>\n</table>\n";
+    if (!def.assinaturas.isEmpty()) {
+        h += "<div style=\"display: flex; gap: 4em; margin-top: 3em\">";
+        for (const QString &a : def.assinaturas)
+            h += "<div style=\"border-top: 1px solid #000000; min-width: 20em; text-align: center; font-size: 8pt\">"
+                 + html1252(a) + "</div>";
+        h += "</div>\n";
+    }
+    h += "</body>\n</html>\n";
     grava(true);
     out.conclui();
 }
@@ -370,6 +391,8 @@ void exportaTexto(Relatorio &relatorio, const QString &arquivo)
         out.escreve(registros + linhaTotais.mid(registros.size()) + QLatin1Char('\n'));
     else
         out.escreve(registros + QLatin1Char('\n') + linhaTotais + QLatin1Char('\n'));
+    for (const QString &a : def.assinaturas)
+        out.escreve(QLatin1Char('\n') + umaLinha(a) + QStringLiteral(": ") + LinhaAssinatura + QLatin1Char('\n'));
     out.fecha();
 }
 

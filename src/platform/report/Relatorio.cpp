@@ -127,7 +127,21 @@ void Relatorio::abreConsulta(fb::Connection &conexao)
             throw fb::Error(QStringLiteral("Campo %1 não encontrado.").arg(t.campo));
         totais << i;
     }
+    int registro = -1;
+    if (!m_def.campoRegistro.isEmpty()) {
+        registro = dados.columnIndex(m_def.campoRegistro);
+        if (registro < 0)
+            throw fb::Error(QStringLiteral("Campo %1 não encontrado.").arg(m_def.campoRegistro));
+    }
+    int novaPagina = -1;
+    if (!m_def.campoNovaPagina.isEmpty()) {
+        novaPagina = dados.columnIndex(m_def.campoNovaPagina);
+        if (novaPagina < 0)
+            throw fb::Error(QStringLiteral("Campo %1 não encontrado.").arg(m_def.campoNovaPagina));
+    }
     m_dados = std::move(dados);
+    m_indiceRegistro = registro;
+    m_indiceNovaPagina = novaPagina;
     m_indiceColunas = colunas;
     m_indiceTotais = totais;
     m_aberta = true;
@@ -138,12 +152,19 @@ void Relatorio::fechaConsulta()
     m_dados = fb::ResultSet();
     m_indiceColunas.clear();
     m_indiceTotais.clear();
+    m_indiceRegistro = -1;
+    m_indiceNovaPagina = -1;
     m_aberta = false;
 }
 
 QString Relatorio::texto(int linha, int coluna) const
 {
     return textoExibicao(m_dados.at(linha, m_indiceColunas.at(coluna)), m_def.colunas.at(coluna).formato);
+}
+
+bool Relatorio::novaPagina(int linha) const
+{
+    return m_indiceNovaPagina >= 0 && !m_dados.at(linha, m_indiceNovaPagina).isNull();
 }
 
 QString Relatorio::legenda(const QString &nome) const
@@ -183,12 +204,14 @@ void Relatorio::DetailBand1BeforePrint(int linha)
         c.impar = true;
     }
     if (linhas() > 0) {
-        ++c.registros;
+        if (m_indiceRegistro < 0 || !m_dados.at(linha, m_indiceRegistro).isNull())
+            ++c.registros;
         // NULL counts as zero (toCents gives 0 for it).
         for (qsizetype i = 0; i < m_indiceTotais.size(); ++i)
             c.somas[i] += m_dados.at(linha, m_indiceTotais.at(i)).toCents();
     }
-    c.textoRegistros = QStringLiteral("Total de Registros : ") + formatos::inteiro(FormatoRegistros, c.registros);
+    c.textoRegistros = (m_def.rotuloTotal.isEmpty() ? QString() : m_def.rotuloTotal + QStringLiteral(" - "))
+                       + QStringLiteral("Total de Registros : ") + formatos::inteiro(FormatoRegistros, c.registros);
     for (qsizetype i = 0; i < c.somas.size(); ++i)
         c.textosTotais[i] = formatos::centavosLongos(FormatoDecimal, c.somas.at(i));
 }

@@ -56,6 +56,21 @@ struct Definicao
     // Rows the program computes instead of reading them with the query (the
     // stock reports): when set, the report takes its rows from it.
     std::function<fb::ResultSet(fb::Connection &)> dados;
+    // When set, "Total de Registros" counts only the rows where this field is
+    // not null (the records, not the subtotal or heading rows among them).
+    QString campoRegistro;
+    // When set, the summary's count starts with it ("TOTAL GERAL - Total de
+    // Registros : 004"), so the totals beside it read as the report's total.
+    QString rotuloTotal;
+    // Captions of signature lines printed under the summary, side by side
+    // ("Responsável pelo almoxarifado", "Contador(a)").
+    QStringList assinaturas;
+    // Height of a detail band in millimetres; 0 for medidas::Detalhe (rows
+    // to be written in by hand want more).
+    double alturaDetalhe = 0;
+    // When set, a row where this field is not null starts a new page (unless
+    // it is the first of its page): one page per group.
+    QString campoNovaPagina;
 };
 
 // Band geometry, in millimetres.
@@ -122,6 +137,8 @@ public:
     int linhas() const { return m_dados.size(); }
     // Display text of a row's column (index into definicao().colunas).
     QString texto(int linha, int coluna) const;
+    // Whether a row starts a new page (Definicao::campoNovaPagina).
+    bool novaPagina(int linha) const;
 
     // Header labels.
     QString Estado;
@@ -154,6 +171,8 @@ private:
     fb::ResultSet m_dados;
     QVector<int> m_indiceColunas;
     QVector<int> m_indiceTotais;
+    int m_indiceRegistro = -1;
+    int m_indiceNovaPagina = -1;
     bool m_aberta = false;
 };
 
