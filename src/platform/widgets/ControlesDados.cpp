@@ -72,16 +72,24 @@ QString mascaraQt(const QString &mascara)
 {
     if (mascara.isEmpty())
         return {};
-    QString out;
+    // Capitals from the start, for the letter places.
+    QString out = mascara.contains(QLatin1Char('A')) ? QStringLiteral(">") : QString();
     for (QChar c : mascara) {
         if (c == QLatin1Char('#'))
             out += QLatin1Char('9');
+        else if (c == QLatin1Char('A'))
+            out += QLatin1Char('N');
         else if (QStringLiteral("AaNnXx90DdHhBb><!;[]{}\\").contains(c))
             out += QLatin1Char('\\') + c;
         else
             out += c;
     }
     return out + QStringLiteral("; ");
+}
+
+bool lugarDaMascara(QChar c)
+{
+    return c == QLatin1Char('#') || c == QLatin1Char('A');
 }
 
 namespace {
@@ -210,7 +218,7 @@ void CampoEdit::preparaDigitacao()
     const QString mascara = m_rs && m_rs->temCampo(m_campo) ? m_rs->campo(m_campo).mascara : QString();
     const QString t = displayText();
     for (int i = 0; i < mascara.size() && i < t.size(); ++i)
-        if (mascara.at(i) == QLatin1Char('#') && t.at(i) == QLatin1Char(' ')) {
+        if (lugarDaMascara(mascara.at(i)) && t.at(i) == QLatin1Char(' ')) {
             deselect();
             setCursorPosition(i);
             return;
@@ -227,7 +235,7 @@ QString CampoEdit::textoParaEntregar() const
     QString soDigitados = t;
     const QString mascara = m_rs->campo(m_campo).mascara;
     for (int i = 0; i < mascara.size() && i < soDigitados.size(); ++i)
-        if (mascara.at(i) != QLatin1Char('#'))
+        if (!lugarDaMascara(mascara.at(i)))
             soDigitados[i] = QLatin1Char(' ');
     if (soDigitados.trimmed().isEmpty())
         t.clear();
@@ -264,6 +272,34 @@ void CampoEdit::keyPressEvent(QKeyEvent *e)
     QLineEdit::keyPressEvent(e);
 }
 
+int CampoEdit::lugarDaTecla() const
+{
+    const QString mascara = m_rs && m_rs->temCampo(m_campo) ? m_rs->campo(m_campo).mascara : QString();
+    // Typing replaces the selection, from its start; a literal is passed over.
+    int pos = hasSelectedText() ? selectionStart() : cursorPosition();
+    while (pos < mascara.size() && !lugarDaMascara(mascara.at(pos)))
+        ++pos;
+    if (pos >= mascara.size())
+        return -1;
+    int lugar = 0;
+    for (int i = 0; i < pos; ++i)
+        if (lugarDaMascara(mascara.at(i)))
+            ++lugar;
+    return lugar;
+}
+
+void CampoEdit::avisa(const QString &texto)
+{
+    m_avisando = true;
+    try {
+        mensagens::informacao(texto);
+    } catch (...) {
+        m_avisando = false;
+        throw;
+    }
+    m_avisando = false;
+}
+
 void CampoEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
@@ -279,6 +315,8 @@ void CampoEdit::focusOutEvent(QFocusEvent *e)
     // Losing the focus to a message box or a popup is no leaving: a refusal
     // is told when the user leaves the box or saves.
     const bool saindo = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+    if (m_avisando)
+        return;  // the notice of a refused key: nothing left the box
     try {
         entrega();
     } catch (const EntradaRecusada &r) {
