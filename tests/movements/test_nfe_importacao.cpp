@@ -384,6 +384,9 @@ private slots:
         const QString saida = QString::fromUtf8(out);
         QVERIFY2(saida.contains(u"Fornecedor 000001 incluído: SUPRIMENTOS ALFA NOVA LTDA"_s), qPrintable(saida));
         QVERIFY(saida.contains(u"Entrada 000001 gravada com 2 itens; total 36,00 (NF-e 36,00)."_s));
+        // The same invoice again is refused, naming the entry.
+        QCOMPARE(roda(fixture(u"emitente_alfanumerico.xml"_s), &out, &err), 1);
+        QVERIFY2(QString::fromUtf8(err).contains(u"já foi lançada na entrada 000001"_s), err.constData());
 
         fb::Connection c;
         c.open(db.params());
@@ -412,10 +415,6 @@ private slots:
         QCOMPARE(l[1].origem, nfe::Origem::CodigoFornecedor);
         QCOMPARE(l[1].produto, c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE PRODUTO = ?"_s,
                                         {u"CLIPE NIQUELADO 2/0 CAIXA 100"_s}).at(0, 0).toInt());
-        // The same invoice again is refused, naming the entry.
-        QCOMPARE(roda(fixture(u"emitente_alfanumerico.xml"_s), &out, &err), 1);
-        QVERIFY(QString::fromUtf8(err).contains(u"já foi lançada na entrada 000001"_s));
-        QCOMPARE(conta(c, u"FORNECEDORES"_s), 1);
     }
 };
 
