@@ -374,14 +374,69 @@ bool ValidaCPF(const QString &text)
     return checkDigit(d, 10, 100) == digitAt(d, 10);
 }
 
+namespace {
+
+bool letraOuDigitoCnpj(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+}
+
+// Modulo 11 over the characters' values (code minus 48: "0" is 0, "A" is 17),
+// weights 2 to 9 from the right, cycling.
+int digitoCnpj(const QString &base)
+{
+    int soma = 0;
+    int peso = 2;
+    for (qsizetype i = base.size() - 1; i >= 0; --i) {
+        soma += (base.at(i).unicode() - 48) * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return resto < 2 ? 0 : 11 - resto;
+}
+
+} // namespace
+
+QString LetrasEDigitos(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c.isLetter() || (c.unicode() >= u'0' && c.unicode() <= u'9'))
+            out.append(c);
+    return out;
+}
+
 bool ValidaCNPJ(const QString &text)
 {
-    const QString d = SomenteDigitos(text);
+    // Since the alphanumeric CNPJ letters are part of the number: every letter
+    // counts (a small or foreign one makes it wrong); punctuation, blanks and
+    // other signs are passed over as before.
+    const QString d = LetrasEDigitos(text);
     if (d.size() != 14)
         return false;
-    if (checkDigit(d, 12, 9) != digitAt(d, 12))
+    for (qsizetype i = 0; i < 12; ++i)
+        if (!letraOuDigitoCnpj(d.at(i)))
+            return false;
+    for (qsizetype i = 12; i < 14; ++i)
+        if (d.at(i) < u'0' || d.at(i) > u'9')
+            return false;
+    if (digitoCnpj(d.left(12)) != d.at(12).unicode() - u'0')
         return false;
-    return checkDigit(d, 13, 9) == digitAt(d, 13);
+    return digitoCnpj(d.left(13)) == d.at(13).unicode() - u'0';
+}
+
+char16_t FiltraTeclaCnpj(char16_t key, int lugar)
+{
+    if (key == 8 || key == 13 || (key >= u'0' && key <= u'9'))
+        return key;
+    if (lugar >= 12)
+        return 0;  // the check digits
+    if (key >= u'a' && key <= u'z')
+        return char16_t(key - u'a' + u'A');
+    if (key >= u'A' && key <= u'Z')
+        return key;
+    return 0;
 }
 
 void ConfiguraDatas()

@@ -69,7 +69,16 @@ QString avisoSenhaExposta(const QString &pasta);
 char16_t FiltraTeclaNumerica(char16_t key);
 QString SomenteDigitos(const QString &text);
 bool ValidaCPF(const QString &text);
+// The CNPJ, numeric or alphanumeric: 12 places of digits or capitals A-Z and
+// 2 check digits (modulo 11 over each character's code minus 48). Letters
+// count wherever they stand; other signs and blanks are passed over.
 bool ValidaCNPJ(const QString &text);
+// The letters (of any alphabet) and the digits 0-9 of the text, in order.
+QString LetrasEDigitos(const QString &text);
+// The key filter of a CNPJ box: `lugar` is the place (0 to 13) the key fills.
+// Digits, Backspace and Enter pass; letters only in the first 12 places, a
+// small one as its capital. Returns the character to let through, or 0.
+char16_t FiltraTeclaCnpj(char16_t key, int lugar);
 void ConfiguraDatas();
 QString Embaralha(const QString &text, qint32 shift);
 QString Desembaralha(const QString &text, qint32 shift);

@@ -22,7 +22,8 @@ QString formataCpf(const QString &cpf)
 
 QString formataCnpj(const QString &cnpj)
 {
-    const QString d = uTotal::SomenteDigitos(cnpj);
+    // Letters too: the alphanumeric CNPJ.
+    const QString d = uTotal::LetrasEDigitos(cnpj);
     if (d.size() != 14)
         return cnpj;
     return QStringLiteral("%1.%2.%3/%4-%5").arg(d.mid(0, 2), d.mid(2, 3), d.mid(5, 3), d.mid(8, 4), d.mid(12, 2));

@@ -13,7 +13,7 @@ using fb::Value;
 
 QString mascara(Tipo tipo)
 {
-    return tipo == Tipo::CPF ? QStringLiteral("###.###.###-##") : QStringLiteral("##.###.###/####-##");
+    return tipo == Tipo::CPF ? QStringLiteral("###.###.###-##") : QStringLiteral("AA.AAA.AAA/AAAA-##");
 }
 
 int tamanho(Tipo tipo)
@@ -35,6 +35,34 @@ QString mensagemDuplicado(Tipo tipo)
 bool valido(Tipo tipo, const QString &texto)
 {
     return tipo == Tipo::CPF ? uTotal::ValidaCPF(texto) : uTotal::ValidaCNPJ(texto);
+}
+
+QString recusaTeclaCnpj(QChar tecla, int lugar)
+{
+    if (uTotal::FiltraTeclaCnpj(tecla.unicode(), lugar) != 0)
+        return {};
+    const bool letra = (tecla >= u'A' && tecla <= u'Z') || (tecla >= u'a' && tecla <= u'z');
+    if (letra)
+        return QStringLiteral("Atenção, o CNPJ não aceita a letra \"%1\" nas duas últimas posições: "
+                              "os dígitos verificadores são só números!")
+            .arg(tecla);
+    return QStringLiteral("Atenção, o CNPJ não aceita o caractere \"%1\": digite só letras de A a Z e números!")
+        .arg(tecla);
+}
+
+void ligaTeclasCnpj(controles::CampoEdit &caixa)
+{
+    controles::CampoEdit *e = &caixa;
+    e->setFiltroTeclas([e](QChar tecla) {
+        // The punctuation is the mask's: typing it changes nothing.
+        if (tecla == u'.' || tecla == u'/' || tecla == u'-')
+            return false;
+        const QString recusa = recusaTeclaCnpj(tecla, e->lugarDaTecla());
+        if (recusa.isEmpty())
+            return true;
+        e->avisa(recusa);
+        return false;
+    });
 }
 
 void confereNumero(dados::RecordSet &rs, const QString &campo, Tipo tipo)

@@ -16,11 +16,21 @@ namespace manutencao::contribuinte {
 
 enum class Tipo { CPF, CNPJ };
 
-QString mascara(Tipo tipo);        // "###.###.###-##" / "##.###.###/####-##"
+// "###.###.###-##" / "AA.AAA.AAA/AAAA-##": the CNPJ's shape "##.###.###/####-##"
+// with letters A-Z or digits in its first 12 places (the alphanumeric CNPJ).
+QString mascara(Tipo tipo);
 int tamanho(Tipo tipo);            // 14 / 18 characters as stored
 QString mensagemIncorreto(Tipo tipo);   // "CPF incorreto!" / "CNPJ incorreto!"
 QString mensagemDuplicado(Tipo tipo);   // followed by the other record's code
 bool valido(Tipo tipo, const QString &texto);
+
+// Why a key typed into a CNPJ box is refused, `lugar` being the place it
+// would fill (0 to 13); empty when it is let through.
+QString recusaTeclaCnpj(QChar tecla, int lugar);
+// The typing of a CNPJ box: letters (in capitals) and digits in the first 12
+// places, digits in the check digits; the mask's own punctuation is passed
+// over; any other key is refused with recusaTeclaCnpj, the text kept.
+void ligaTeclasCnpj(controles::CampoEdit &caixa);
 
 // The handler that runs whenever the field's value changes (cdsDadosCPFChange
 // and its like): an empty value passes; a number that fails its check digits

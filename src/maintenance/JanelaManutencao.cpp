@@ -4,6 +4,7 @@
 #include "app/Aplicacao.h"
 #include "app/Falhas.h"
 #include "app/uTotal.h"
+#include "maintenance/Contribuinte.h"
 #include "platform/data/Formatos.h"
 #include "platform/fb/Win1252.h"
 #include "platform/widgets/Mensagens.h"
@@ -155,6 +156,8 @@ void JanelaManutencao::criaControles()
             e->setMaiusculas(c.maiusculas);
             if (c.somenteDigitos)
                 e->setFiltroTeclas([](QChar t) { return uTotal::FiltraTeclaNumerica(t.unicode()) != 0; });
+            if (c.teclasCnpj)
+                contribuinte::ligaTeclasCnpj(*e);
             if (c.semBorda)
                 e->setFrame(false);
             w = e;

@@ -64,6 +64,7 @@ struct Controle
     bool sempreSomenteLeitura = false;  // silver and read-only whatever the state ("ddd")
     bool semBorda = false;
     bool somenteDigitos = false;  // key filter: digits, Backspace and Enter only
+    bool teclasCnpj = false;      // key filter of a CNPJ: letters and digits, check digits only digits
     QPoint lugarRotulo{-1, -1};  // explicit label position
     QStringList itens;       // Lista
     QString lista;           // Lookup: the data module's list ("cdsTipoUnidade")

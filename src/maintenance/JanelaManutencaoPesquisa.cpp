@@ -21,7 +21,8 @@ namespace {
 
 const QString Incompativel = QStringLiteral("Tipo de Informação incompatível com campo selecionado");
 
-// Fills a mask from the left with the digits typed and "0" elsewhere.
+// Fills a mask from the left with the characters typed and "0" elsewhere
+// ("0" sorts before every digit and letter).
 QString preencheMascara(const QString &mascara, const QString &digitos)
 {
     QString out;
@@ -167,8 +168,9 @@ QString JanelaManutencao::valorBusca(const QString &campoOrdem, const QString &t
     const QString campo = campoOrdem.toUpper();
     if (campo == QLatin1String("CPF"))
         return preencheMascara(QStringLiteral("###.###.###-##"), uTotal::SomenteDigitos(texto));
+    // The alphanumeric CNPJ: its letters are searched as well as its digits.
     if (campo == QLatin1String("CNPJ"))
-        return preencheMascara(QStringLiteral("##.###.###/####-##"), uTotal::SomenteDigitos(texto));
+        return preencheMascara(QStringLiteral("##.###.###/####-##"), uTotal::LetrasEDigitos(texto.toUpper()));
     return texto;
 }
 

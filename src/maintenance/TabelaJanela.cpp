@@ -20,7 +20,7 @@
 //   [controles] nome*, tipo*, campo, rotulo, lugar* (x y w h), aba, opcoes:
 //               the controls in tab order; tipo is a TipoControle (Edit, Lista,
 //               Lookup, ...); opcoes are Controle's own members: a flag by its
-//               name (pulaTab, somenteDigitos, sempreSomenteLeitura, semBorda)
+//               name (pulaTab, somenteDigitos, teclasCnpj, sempreSomenteLeitura, semBorda)
 //               or name=sim/nao (visivel, maiusculas), and itens=A,B (Lista),
 //               lista= (Lookup), janela= and listaAtualizada= (BotaoLookup),
 //               lugarRotulo=x,y
@@ -304,6 +304,8 @@ Controle Leitor::controle(const Linha &l)
             c.semBorda = simNao(opcao, valor);
         else if (opcao == u"somenteDigitos"_s)
             c.somenteDigitos = simNao(opcao, valor);
+        else if (opcao == u"teclasCnpj"_s)
+            c.teclasCnpj = simNao(opcao, valor);
         else if (opcao == u"maiusculas"_s)
             c.maiusculas = simNao(opcao, valor);
         else if (opcao == u"visivel"_s)

@@ -26,6 +26,17 @@ QString soDigitos(const QString &s)
     return d;
 }
 
+// The alphanumeric CNPJ (and the access key that holds it) has letters: they
+// are kept as written, only punctuation and blanks go.
+QString letrasEDigitos(const QString &s)
+{
+    QString d;
+    for (QChar c : s)
+        if (c.isLetterOrNumber())
+            d += c;
+    return d;
+}
+
 // The parts of infNFe that are read, by their path under it.
 enum class Alvo {
     NumeroNota, Serie, Emissao, EmissaoAntiga, Cnpj, Cpf, Nome, Logradouro, Numero, Complemento, Bairro, Cep,
@@ -143,7 +154,10 @@ Nota le(const QByteArray &xml)
                 nota.versao = r.attributes().value(u"versao"_s).toString();
                 if (nota.versao != u"4.00"_s)
                     throw ErroNota(u"Atenção, a NF-e usa o leiaute \"%1\"; só o leiaute 4.00 é aceito."_s.arg(nota.versao));
-                nota.chave = soDigitos(r.attributes().value(u"Id"_s).toString());
+                QString id = r.attributes().value(u"Id"_s).toString().trimmed();
+                if (id.startsWith(u"NFe"_s))
+                    id.remove(0, 3);
+                nota.chave = letrasEDigitos(id);
                 break;
             }
             if (!dentroDeInfNFe)
@@ -177,7 +191,7 @@ Nota le(const QByteArray &xml)
                 if (!nota.emissao.isValid())
                     throw ErroNota(u"Atenção, data de emissão inválida na NF-e: \"%1\"."_s.arg(texto));
                 break;
-            case Alvo::Cnpj: e.cnpj = soDigitos(texto); break;
+            case Alvo::Cnpj: e.cnpj = letrasEDigitos(texto); break;
             case Alvo::Cpf: e.cpf = soDigitos(texto); break;
             case Alvo::Nome: e.nome = texto; break;
             case Alvo::Logradouro: e.logradouro = texto; break;

@@ -27,7 +27,7 @@ struct Decimal
 
 struct Emitente
 {
-    QString cnpj;  // digits only; empty for a person
+    QString cnpj;  // letters and digits as written (the alphanumeric CNPJ); empty for a person
     QString cpf;   // digits only; empty for an organisation
     QString nome;
     QString logradouro, numero, complemento, bairro, cep, cidade, uf, fone;
@@ -48,7 +48,7 @@ struct Item
 
 struct Nota
 {
-    QString chave;   // the 44 digits of infNFe/@Id
+    QString chave;   // the 44 characters of infNFe/@Id after "NFe" (letters where the CNPJ has them)
     QString versao;  // infNFe/@versao
     QString numero;  // ide/nNF
     QString serie;   // ide/serie

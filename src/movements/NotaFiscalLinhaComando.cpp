@@ -1,5 +1,6 @@
 #include "movements/NotaFiscalLinhaComando.h"
 
+#include "app/uTotal.h"
 #include "movements/NotaFiscalImportacao.h"
 
 #include <QDate>
@@ -32,6 +33,15 @@ int importaPelaLinhaDeComando(fb::Connection &c, const QString &arquivo, const O
         if (idFornecedor.isEmpty() && !opcoes.incluir)
             return falha(u"o fornecedor %1 (%2) não está cadastrado; cadastre-o ou use --incluir."_s.arg(
                 documentoDoEmitente(nota.emitente), nota.emitente.nome));
+        // A supplier is included only with a number the suppliers window would
+        // take: the same check digits (the alphanumeric CNPJ included).
+        if (idFornecedor.isEmpty()) {
+            const Emitente &e = nota.emitente;
+            const bool juridica = !e.cnpj.isEmpty();
+            if (!(juridica ? uTotal::ValidaCNPJ(e.cnpj) : uTotal::ValidaCPF(e.cpf)))
+                return falha(u"%1 incorreto! O fornecedor %2 (%3) não foi incluído; importação cancelada."_s.arg(
+                    juridica ? u"CNPJ"_s : u"CPF"_s, documentoDoEmitente(e), e.nome));
+        }
         QVector<Linha> linhas = casaProdutos(c, nota, idFornecedor);
         QStringList semProduto;
         for (const Linha &l : linhas)

@@ -118,7 +118,8 @@ private slots:
     void textosEMascaras()
     {
         QCOMPARE(contribuinte::mascara(Tipo::CPF), QString("###.###.###-##"));
-        QCOMPARE(contribuinte::mascara(Tipo::CNPJ), QString("##.###.###/####-##"));
+        // The CNPJ's shape with letters or digits in its first 12 places.
+        QCOMPARE(contribuinte::mascara(Tipo::CNPJ), QString("AA.AAA.AAA/AAAA-##"));
         QCOMPARE(contribuinte::tamanho(Tipo::CPF), 14);
         QCOMPARE(contribuinte::tamanho(Tipo::CNPJ), 18);
         QCOMPARE(contribuinte::mensagemDuplicado(Tipo::CPF), QString("Atenção, CPF já cadastrado no código : "));

@@ -195,7 +195,8 @@ private slots:
         QTest::addColumn<QString>("controle");
         QTest::addColumn<QString>("mostrado");
         QTest::newRow("CPF") << "C10J" << "123.4  .   -  ";
-        QTest::newRow("CNPJ") << "C11" << "12.34 .   /    -  ";
+        // The alphanumeric CNPJ: letters (in capitals) in its first 12 places.
+        QTest::newRow("CNPJ") << "C11" << "1A.23B.4  /    -  ";
     }
     void filtroDeTeclas()
     {
@@ -203,9 +204,11 @@ private slots:
         QFETCH(QString, mostrado);
         auto w = abre();
         botao(w.get(), "Botao_Novo")->click();
-        // Letters, dots, dashes and slashes are dropped; digits fill from the left.
+        // Dots, dashes and slashes are the mask's, dropped unremarked (and the
+        // CPF's letters too); the rest fills from the left.
         digita(w.get(), controle, "1a.2-3/b4");
         QCOMPARE(w_<QLineEdit>(w.get(), controle)->displayText(), mostrado);
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
     }
 
     void numeroConferidoAoSair_data()

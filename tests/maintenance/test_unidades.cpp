@@ -236,8 +236,11 @@ private slots:
     {
         auto w = abre();
         botao(w.get(), "Botao_Novo")->click();
+        // The alphanumeric CNPJ: letters in capitals in its first 12 places; the
+        // mask's dots, slash and dash are dropped unremarked.
         digita(w.get(), "C150J", "1x.2/3-a4");
-        QCOMPARE(w_<QLineEdit>(w.get(), "C150J")->displayText(), QString("12.34 .   /    -  "));
+        QCOMPARE(w_<QLineEdit>(w.get(), "C150J")->displayText(), QString("1X.23A.4  /    -  "));
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
     }
 
     void escolherOuIncluirTipo()

@@ -5,6 +5,7 @@
 #include "movements/NotaFiscalImportacao.h"
 #include "support/Fixture.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +106,11 @@ private slots:
         QTest::newRow("CNPJ só dígitos") << u"11222333000181"_s << QString() << u"11222333000181"_s << QString() << u"000001"_s;
         QTest::newRow("outro CNPJ") << u"11.222.333/0001-81"_s << QString() << u"46395000000139"_s << QString() << QString();
         QTest::newRow("CPF") << QString() << u"529.982.247-25"_s << QString() << u"52998224725"_s << u"000001"_s;
+        QTest::newRow("CNPJ alfanumérico com máscara")
+            << u"12.ABC.345/01DE-35"_s << QString() << u"12ABC34501DE35"_s << QString() << u"000001"_s;
+        QTest::newRow("CNPJ alfanumérico sem máscara")
+            << u"12ABC34501DE35"_s << QString() << u"12ABC34501DE35"_s << QString() << u"000001"_s;
+        QTest::newRow("outra letra") << u"12.ABC.345/01DE-35"_s << QString() << u"12ABC34501DF35"_s << QString() << QString();
         QTest::newRow("CPF não confunde CNPJ") << u"529.982.247-25"_s << QString() << QString() << u"52998224725"_s << QString();
     }
 
@@ -338,6 +344,77 @@ private slots:
         QVERIFY(e.at(1, 0).isNull());
         QCOMPARE(e.at(1, 2).toCents(), 7757);
         QCOMPARE(conta(c, u"FORNECEDORES_PRODUTOS"_s), 5);
+    }
+
+    // An emitter with an alphanumeric CNPJ: the supplier found or included by
+    // it as the registers keep it, the entry written, its products remembered
+    // under it; a number the suppliers window would refuse is refused here too.
+    void linhaDeComandoEmitenteAlfanumerico()
+    {
+        testing::TestDatabase db(testing::TestDatabase::Options::CurrentNoDm);
+        const auto roda = [&db](const QString &xml, QByteArray *out, QByteArray *err) {
+            return testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL),
+                                       QStringList{u"import-nfe"_s, db.path(), xml, u"--incluir"_s}, {}, out, err);
+        };
+        QTemporaryDir dir;
+        const auto variante = [&dir](const QByteArray &cnpj, const QByteArray &numero) {
+            QFile origem(fixture(u"emitente_alfanumerico.xml"_s));
+            if (!origem.open(QIODevice::ReadOnly))
+                qFatal("fixture");
+            QByteArray xml = origem.readAll();
+            xml.replace("<CNPJ>12ABC34501DE35</CNPJ>", "<CNPJ>" + cnpj + "</CNPJ>");
+            xml.replace("<nNF>4321</nNF>", "<nNF>" + numero + "</nNF>");
+            const QString caminho = dir.filePath(QString::fromLatin1(cnpj) + u".xml"_s);
+            QFile f(caminho);
+            if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
+                qFatal("variante");
+            return caminho;
+        };
+        QByteArray out, err;
+        // A wrong check digit, and small letters (the layout has only capitals):
+        // nothing included.
+        QCOMPARE(roda(variante("12ABC34501DE36", "1"), &out, &err), 1);
+        QCOMPARE(QString::fromUtf8(err).trimmed(),
+                 u"quorvane-db: CNPJ incorreto! O fornecedor 12.ABC.345/01DE-36 (SUPRIMENTOS ALFA NOVA LTDA) não foi "
+                 "incluído; importação cancelada."_s);
+        QCOMPARE(roda(variante("12abc34501de35", "2"), &out, &err), 1);
+        QVERIFY2(QString::fromUtf8(err).contains(u"CNPJ incorreto! O fornecedor 12.abc.345/01de-35"_s), err.constData());
+
+        QCOMPARE(roda(fixture(u"emitente_alfanumerico.xml"_s), &out, &err), 0);
+        const QString saida = QString::fromUtf8(out);
+        QVERIFY2(saida.contains(u"Fornecedor 000001 incluído: SUPRIMENTOS ALFA NOVA LTDA"_s), qPrintable(saida));
+        QVERIFY(saida.contains(u"Entrada 000001 gravada com 2 itens; total 36,00 (NF-e 36,00)."_s));
+        // The same invoice again is refused, naming the entry.
+        QCOMPARE(roda(fixture(u"emitente_alfanumerico.xml"_s), &out, &err), 1);
+        QVERIFY2(QString::fromUtf8(err).contains(u"já foi lançada na entrada 000001"_s), err.constData());
+
+        fb::Connection c;
+        c.open(db.params());
+        const fb::ResultSet f = c.select(u"SELECT IDFORNECEDOR, TIPO, CNPJ, CPF FROM FORNECEDORES"_s);
+        QCOMPARE(f.size(), 1);
+        QCOMPARE(f.at(0, 1).toString(), u"J"_s);
+        QCOMPARE(f.at(0, 2).toString(), u"12.ABC.345/01DE-35"_s);
+        QVERIFY(f.at(0, 3).isNull());
+        const fb::ResultSet e = c.select(u"SELECT IDFORNECEDOR, NOTANUMERO, D_NOTA, N_TOTALNOTA FROM ENTRADAS"_s);
+        QCOMPARE(e.size(), 1);
+        QCOMPARE(e.at(0, 0).toString(), u"000001"_s);
+        QCOMPARE(e.at(0, 1).toString(), u"4321"_s);
+        QCOMPARE(e.at(0, 2).toDate(), QDate(2026, 12, 2));
+        QCOMPARE(e.at(0, 3).toCents(), 3600);
+        QCOMPARE(conta(c, u"ENTRADAS_ITENS"_s), 2);
+        QCOMPARE(c.select(u"SELECT COUNT(*) FROM FORNECEDORES_PRODUTOS WHERE IDFORNECEDOR = '000001'"_s).at(0, 0).toInt(), 2);
+
+        // The next invoice of this emitter: found by its CNPJ, its lines by
+        // the bar code and by the code remembered under it.
+        const nfe::Nota n = nota(u"emitente_alfanumerico.xml"_s);
+        QCOMPARE(nfe::fornecedor(c, n.emitente), u"000001"_s);
+        QVERIFY(nfe::entradaDaNota(c, n).has_value());
+        const QVector<nfe::Linha> l = nfe::casaProdutos(c, n, u"000001"_s);
+        QCOMPARE(l.size(), 2);
+        QCOMPARE(l[0].origem, nfe::Origem::Gtin);
+        QCOMPARE(l[1].origem, nfe::Origem::CodigoFornecedor);
+        QCOMPARE(l[1].produto, c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE PRODUTO = ?"_s,
+                                        {u"CLIPE NIQUELADO 2/0 CAIXA 100"_s}).at(0, 0).toInt());
     }
 };
 

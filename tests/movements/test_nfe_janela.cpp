@@ -209,6 +209,49 @@ private slots:
         botao(w.get(), "Botao_Cancelar")->click();
     }
 
+    // An emitter with an alphanumeric CNPJ: the suppliers window opens filled
+    // with it as the register keeps it, and the entry is written under it.
+    void importaEmitenteAlfanumerico()
+    {
+        auto w = novaEntrada();
+        arquivo = fixture(u"emitente_alfanumerico.xml"_s);
+        quandoAbrir(u"TFrm_Fornecedores"_s, [](QDialog *d) {
+            QCOMPARE(d->windowTitle(), u"Fornecedores - Incluindo"_s);
+            QCOMPARE(texto(d, "C11"), u"12.ABC.345/01DE-35"_s);
+            QCOMPARE(texto(d, "C1J"), u"SUPRIMENTOS ALFA NOVA LTDA"_s);
+            QCOMPARE(w_<QComboBox>(d, u"C2"_s)->currentText(), u"J"_s);
+            botao(d, "Botao_Salvar")->click();
+            QCOMPARE(d->windowTitle(), u"Fornecedores"_s);
+            botao(d, "Botao_Fechar")->click();
+        });
+        quandoAbrir(u"TFrm_NFe_Itens"_s, [](QDialog *d) {
+            QCOMPARE(w_<QTableWidget>(d, u"DBGrid1"_s)->rowCount(), 2);
+            QCOMPARE(celula(d, 0, 7), u"000021 BORRACHA"_s);  // by its bar code
+            QCOMPARE(celula(d, 1, 11), u"sem produto"_s);
+            w_(d, u"DBGrid1"_s)->setFocus();
+            tecla(w_(d, u"DBGrid1"_s), Qt::Key_Down);
+            digitaEnter(d, u"C11J"_s, u"20"_s);
+            QCOMPARE(celula(d, 1, 7), u"000020 LAPIS"_s);
+            botao(d, "Botao_Confirmar")->click();
+        });
+        botao(w.get(), "BitBtn6")->click();
+        QCOMPARE(texto(w.get(), "C12J"), u"000001"_s);
+        QCOMPARE(texto(w.get(), "C100"), u"4321"_s);
+        digita(w.get(), "C11J", "1");
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->last(), u"Confirma a gravação da entrada com os 2 itens da NF-e nº 4321?"_s);
+        QCOMPARE(w->windowTitle(), u"Entradas"_s);
+        const fb::ResultSet f = db->connection().select("SELECT IDFORNECEDOR, TIPO, CNPJ FROM FORNECEDORES");
+        QCOMPARE(f.size(), 1);
+        QCOMPARE(f.at(0, 1).toString(), u"J"_s);
+        QCOMPARE(f.at(0, 2).toString(), u"12.ABC.345/01DE-35"_s);
+        QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS WHERE IDFORNECEDOR = '000001' AND NOTANUMERO = '4321'"), 1);
+        QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS_ITENS"), 2);
+        QCOMPARE(conta("SELECT COUNT(*) FROM FORNECEDORES_PRODUTOS WHERE IDFORNECEDOR = '000001' AND CPROD = 'CLP-33' "
+                       "AND I_PRODUTO = 20"),
+                 1);
+    }
+
     // Marked lines and a differing total: shown, edited, confirmed.
     void linhasMarcadasETotalDiferente()
     {

@@ -74,6 +74,23 @@ private slots:
         QCOMPARE(n.totalNota.centavos, 25900);
     }
 
+    // The alphanumeric CNPJ of emitter and recipient: kept as written, and in
+    // the access key that holds it.
+    void emitenteAlfanumerico()
+    {
+        const nfe::Nota n = nfe::leArquivo(fixture(u"emitente_alfanumerico.xml"_s));
+        QCOMPARE(n.emitente.cnpj, u"12ABC34501DE35"_s);
+        QVERIFY(n.emitente.cpf.isEmpty());
+        QCOMPARE(n.chave, u"35261212ABC34501DE35550010000043211000043211"_s);
+        QCOMPARE(n.numero, u"4321"_s);
+        QCOMPARE(n.itens.size(), 2);
+        QCOMPARE(n.totalNota.centavos, 3600);
+        // Punctuation around it goes; letters, whatever their case, stay.
+        QByteArray xml = conteudo(u"emitente_alfanumerico.xml"_s);
+        xml.replace("<CNPJ>12ABC34501DE35</CNPJ>", "<CNPJ> 12.abc.345/01de-35 </CNPJ>");
+        QCOMPARE(nfe::le(xml).emitente.cnpj, u"12abc34501de35"_s);
+    }
+
     void notaSemProcessamentoComGtin()
     {
         const nfe::Nota n = nfe::leArquivo(fixture(u"gtin.xml"_s));

@@ -132,16 +132,24 @@ QString mascaraQt(const QString &mascara)
 {
     if (mascara.isEmpty())
         return {};
-    QString out;
+    // Capitals from the start, for the letter places.
+    QString out = mascara.contains(QLatin1Char('A')) ? QStringLiteral(">") : QString();
     for (QChar c : mascara) {
         if (c == QLatin1Char('#'))
             out += QLatin1Char('9');
+        else if (c == QLatin1Char('A'))
+            out += QLatin1Char('N');
         else if (QStringLiteral("AaNnXx90DdHhBb><!;[]{}\\").contains(c))
             out += QLatin1Char('\\') + c;
         else
             out += c;
     }
     return out + QStringLiteral("; ");
+}
+
+bool lugarDaMascara(QChar c)
+{
+    return c == QLatin1Char('#') || c == QLatin1Char('A');
 }
 
 namespace {
@@ -291,7 +299,7 @@ void CampoEdit::preparaDigitacao()
     const QString mascara = m_rs && m_rs->temCampo(m_campo) ? m_rs->campo(m_campo).mascara : QString();
     const QString t = displayText();
     for (int i = 0; i < mascara.size() && i < t.size(); ++i)
-        if (mascara.at(i) == QLatin1Char('#') && t.at(i) == QLatin1Char(' ')) {
+        if (lugarDaMascara(mascara.at(i)) && t.at(i) == QLatin1Char(' ')) {
             deselect();
             setCursorPosition(i);
             return;
@@ -308,7 +316,7 @@ QString CampoEdit::textoParaEntregar() const
     QString soDigitados = t;
     const QString mascara = m_rs->campo(m_campo).mascara;
     for (int i = 0; i < mascara.size() && i < soDigitados.size(); ++i)
-        if (mascara.at(i) != QLatin1Char('#'))
+        if (!lugarDaMascara(mascara.at(i)))
             soDigitados[i] = QLatin1Char(' ');
     if (soDigitados.trimmed().isEmpty())
         t.clear();
@@ -385,6 +393,34 @@ void CampoEdit::keyPressEvent(QKeyEvent *e)
     QLineEdit::keyPressEvent(e);
 }
 
+int CampoEdit::lugarDaTecla() const
+{
+    const QString mascara = m_rs && m_rs->temCampo(m_campo) ? m_rs->campo(m_campo).mascara : QString();
+    // Typing replaces the selection, from its start; a literal is passed over.
+    int pos = hasSelectedText() ? selectionStart() : cursorPosition();
+    while (pos < mascara.size() && !lugarDaMascara(mascara.at(pos)))
+        ++pos;
+    if (pos >= mascara.size())
+        return -1;
+    int lugar = 0;
+    for (int i = 0; i < pos; ++i)
+        if (lugarDaMascara(mascara.at(i)))
+            ++lugar;
+    return lugar;
+}
+
+void CampoEdit::avisa(const QString &texto)
+{
+    m_avisando = true;
+    try {
+        mensagens::informacao(texto);
+    } catch (...) {
+        m_avisando = false;
+        throw;
+    }
+    m_avisando = false;
+}
+
 void CampoEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
@@ -397,6 +433,8 @@ void CampoEdit::focusInEvent(QFocusEvent *e)
 void CampoEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
+    if (m_avisando)
+        return;  // the notice of a refused key: nothing left the box
     // Losing the focus to another window, a message box or a popup is no
     // leaving: the user comes back to type on where the cursor was. The
     // field follows the text, but nothing rewrites the box, and a refusal is

@@ -80,8 +80,13 @@ QString mensagemCaractere(const QString &caractere);
 // becomes "ã"). `cursor` moves along.
 QString limpaTextoDeUmaLinha(const QString &texto, int *cursor = nullptr);
 
-// Converts "###.###.###-##" (a mask of the field definitions) to a line-edit mask.
+// Converts "###.###.###-##" (a mask of the field definitions) to a line-edit
+// mask. In a field mask "#" is a place for a digit and "A" a place for a
+// letter A-Z or a digit (a small letter typed there becomes its capital, as in
+// the alphanumeric CNPJ "AA.AAA.AAA/AAAA-##"); anything else is shown as written.
 QString mascaraQt(const QString &mascara);
+// Whether that character of a field mask is a place to type into.
+bool lugarDaMascara(QChar c);
 
 // TDBEdit: a line edit on a field; capitals only when asked; edit mask of
 // its field (the text then always holds the mask's literals).
@@ -108,6 +113,13 @@ public:
     // turns down is dropped.
     void setFiltroTeclas(std::function<bool(QChar)> aceita) { m_filtroTeclas = std::move(aceita); }
     bool temFiltroTeclas() const { return bool(m_filtroTeclas); }
+    // Masked box: the place (0 for the mask's first) that the next typed
+    // character fills, -1 when none is left after the cursor.
+    int lugarDaTecla() const;
+    // A notice about a key just typed: the box keeps its text, and losing the
+    // focus to the notice hands nothing over (a half-typed number would
+    // otherwise reach its field and be judged).
+    void avisa(const QString &texto);
 
 signals:
     // The control lost the focus, after its text was handed to the field
@@ -134,6 +146,7 @@ private:
     int m_tamanho = 0;       // the field's size (0: none); the box itself takes any length
     QString m_anterior;      // the text before the last edit, for a refused paste
     int m_cursorAnterior = 0;
+    bool m_avisando = false;
 };
 
 // TDBMemo: several lines of a text BLOB (or text) field.
