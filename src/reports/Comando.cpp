@@ -75,7 +75,9 @@ void geraRelatorio(fb::Connection &conexao, const PedidoRelatorio &pedido)
         d = definicaoHistorico(pedido.historico);
         titulo = TituloHistorico;
         achou = true;
-        ano = pedido.historico.ate.isValid() ? pedido.historico.ate.year() : QDate::currentDate().year();
+        exercicio = QStringLiteral("Exercício : ")
+                    + QString::number(pedido.historico.ate.isValid() ? pedido.historico.ate.year()
+                                                                     : QDate::currentDate().year());
     }
     if (!achou)
         throw fb::Error(QStringLiteral("relatório \"%1\" desconhecido (veja quorvane-db report --list).")
