@@ -2,6 +2,7 @@
 
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
+#include "db/Historico.h"
 #include "db/NovoBanco.h"
 #include "db/Schema.h"
 #include "platform/widgets/Mensagens.h"
@@ -250,7 +251,7 @@ namespace {
 // replaced (which this program already works with).
 QStringList tabelasConhecidas(const QString &arquivoBanco)
 {
-    QStringList conhecidas = schema::currentTables();
+    QStringList conhecidas = schema::currentTables() << historico::Tabela;
     if (tipoDoArquivo(arquivoBanco) != Tipo::BancoDeDados)
         return conhecidas;
     try {
@@ -310,7 +311,7 @@ QString restaura(const QString &copia, const QString &arquivoBanco, const fb::Li
                 throw fb::Error(QStringLiteral("a cópia não é de um banco de dados do %1.").arg(uTotal::NomeSistema));
         QStringList novas;
         for (const QString &t : tabelas)
-            if (!schema::currentTables().contains(t))
+            if (!schema::currentTables().contains(t) && t != historico::Tabela)
                 novas << t;
         // Only then is the database looked at: a refused copy leaves it
         // untouched, byte for byte.
