@@ -8,6 +8,7 @@
 #include "db/Frm_AtualizarBanco.h"
 #include "db/Historico.h"
 #include "db/Schema.h"
+#include "db/Usuarios.h"
 #include "support/Fixture.h"
 #include "support/platform/ScriptedMessages.h"
 
@@ -311,10 +312,12 @@ private slots:
         exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (1, 'COMPRA')");
         exec("UPDATE TIPOOPERACAO SET TIPO = 'DOACAO'");
         exec("DELETE FROM TIPOOPERACAO");
+        // A copy is restored only when someone can administer it afterwards.
+        usuarios::adiciona(c(), "1", "ADMIN", "52998224725", "a", "ADMINISTRADOR");
         const QString todas = "SELECT I_HISTORICO, D_MOMENTO, USUARIO, ESTACAO, TABELA, CHAVE, OPERACAO, B_ANTES, "
                               "B_DEPOIS FROM HISTORICO ORDER BY I_HISTORICO";
         const fb::ResultSet original = c().select(todas);
-        QCOMPARE(original.size(), 3);
+        QCOMPARE(original.size(), 4);
         const QString copia = db->folder() + "/copia.fbk";
         copias::faz(db->params(), copia);
         const QString restaurado = copias::restaura(copia, db->path());
