@@ -73,6 +73,20 @@ void mostra(QWidget *w)
     QApplication::processEvents();
 }
 
+// The time of "&Salvar" in ms, the window then closed.
+double tempoDoSalvar(manutencao::JanelaManutencao &w, testing::ScriptedMessages &msgs)
+{
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    clica(&w, "Botao_Salvar");
+    QApplication::processEvents();
+    const double ms = t.nsecsElapsed() / 1e6;
+    confere(msgs, w.cdsDados()->navegando());
+    clica(&w, "Botao_Fechar");
+    return ms;
+}
+
 // One line into a new document, in its window; the time of "&Salvar" in ms.
 double salvaLinha(int registro, testing::ScriptedMessages &msgs)
 {
@@ -86,15 +100,7 @@ double salvaLinha(int registro, testing::ScriptedMessages &msgs)
     digita(&w, "C11J", QStringLiteral("5"));
     digita(&w, "C100", QStringLiteral("2"));
     digita(&w, "C200", QStringLiteral("3,50"));
-    QApplication::processEvents();
-    QElapsedTimer t;
-    t.start();
-    clica(&w, "Botao_Salvar");
-    QApplication::processEvents();
-    const double ms = t.nsecsElapsed() / 1e6;
-    confere(msgs, w.cdsDados()->navegando());
-    clica(&w, "Botao_Fechar");
-    return ms;
+    return tempoDoSalvar(w, msgs);
 }
 
 // One new product group in the register window; the time of "&Salvar" in ms.
@@ -104,15 +110,7 @@ double salvaCadastro(int n, testing::ScriptedMessages &msgs)
     mostra(&w);
     clica(&w, "Botao_Novo");
     digita(&w, "C1J", QStringLiteral("GRUPO %1").arg(n));
-    QApplication::processEvents();
-    QElapsedTimer t;
-    t.start();
-    clica(&w, "Botao_Salvar");
-    QApplication::processEvents();
-    const double ms = t.nsecsElapsed() / 1e6;
-    confere(msgs, w.cdsDados()->navegando());
-    clica(&w, "Botao_Fechar");
-    return ms;
+    return tempoDoSalvar(w, msgs);
 }
 
 void liga(bool ativo)
