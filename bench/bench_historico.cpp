@@ -1,8 +1,10 @@
 // What the change history costs a save: an entry line saved through its item
 // window and a product group saved through its register window, with the
 // history's triggers active against the same saves with them inactive, in
-// the same run (blocks of rounds alternating on, off, on, off); then the
-// line save again once the history holds many rows.
+// the same run, round by round (on, off, on, off...); then the same pairs
+// again once the history holds many rows. The engine is embedded, so the
+// process's processor time holds the triggers' work too: it is the figure a
+// busy machine disturbs least, and is printed beside the elapsed time.
 //
 //   bench_historico [rounds=15] [history rows=200000]
 //
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -73,22 +76,35 @@ void mostra(QWidget *w)
     QApplication::processEvents();
 }
 
-// The time of "&Salvar" in ms, the window then closed.
-double tempoDoSalvar(manutencao::JanelaManutencao &w, testing::ScriptedMessages &msgs)
+struct Tempo
+{
+    double decorrido = 0, processador = 0;  // ms
+};
+
+double processadorMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The time of "&Salvar", the window then closed.
+Tempo tempoDoSalvar(manutencao::JanelaManutencao &w, testing::ScriptedMessages &msgs)
 {
     QApplication::processEvents();
     QElapsedTimer t;
+    const double p0 = processadorMs();
     t.start();
     clica(&w, "Botao_Salvar");
     QApplication::processEvents();
-    const double ms = t.nsecsElapsed() / 1e6;
+    const Tempo r{t.nsecsElapsed() / 1e6, processadorMs() - p0};
     confere(msgs, w.cdsDados()->navegando());
     clica(&w, "Botao_Fechar");
-    return ms;
+    return r;
 }
 
-// One line into a new document, in its window; the time of "&Salvar" in ms.
-double salvaLinha(int registro, testing::ScriptedMessages &msgs)
+// One line into a new document, in its window; the time of "&Salvar".
+Tempo salvaLinha(int registro, testing::ScriptedMessages &msgs)
 {
     conexao().execute(QStringLiteral("INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO, D_DATA, IDFORNECEDOR, N_TOTALNOTA) "
                                      "VALUES (?, 1, '2026-03-10', '000001', 0)"),
@@ -103,8 +119,8 @@ double salvaLinha(int registro, testing::ScriptedMessages &msgs)
     return tempoDoSalvar(w, msgs);
 }
 
-// One new product group in the register window; the time of "&Salvar" in ms.
-double salvaCadastro(int n, testing::ScriptedMessages &msgs)
+// One new product group in the register window; the time of "&Salvar".
+Tempo salvaCadastro(int n, testing::ScriptedMessages &msgs)
 {
     TFrm_GruposProdutos w;
     mostra(&w);
@@ -146,17 +162,31 @@ int main(int argc, char **argv)
         salvaLinha(registro++, msgs);
         salvaCadastro(grupo++, msgs);
     }
-    std::vector<double> linhaCom, linhaSem, cadastroCom, cadastroSem;
-    const int bloco = (rodadas + 1) / 2;
-    for (int b = 0; b < 4; ++b) {
-        const bool ativo = b % 2 == 0;
-        liga(ativo);
-        for (int i = 0; i < bloco; ++i) {
-            (ativo ? linhaCom : linhaSem).push_back(salvaLinha(registro++, msgs));
-            (ativo ? cadastroCom : cadastroSem).push_back(salvaCadastro(grupo++, msgs));
+    // Each round saves with the history on and off, in turns, so that what the
+    // machine does meanwhile falls on both alike.
+    struct Medidas
+    {
+        std::vector<double> decorrido, processador;
+        void junta(const Tempo &t)
+        {
+            decorrido.push_back(t.decorrido);
+            processador.push_back(t.processador);
         }
-    }
-    liga(true);
+    };
+    auto pares = [&](Medidas &linhaCom, Medidas &linhaSem, Medidas &cadastroCom, Medidas &cadastroSem) {
+        for (int i = 0; i < rodadas; ++i)
+            for (bool ativo : {i % 2 == 0, i % 2 != 0}) {
+                liga(ativo);
+                // The first save after switching loads the triggers again: not timed.
+                salvaLinha(registro++, msgs);
+                salvaCadastro(grupo++, msgs);
+                (ativo ? linhaCom : linhaSem).junta(salvaLinha(registro++, msgs));
+                (ativo ? cadastroCom : cadastroSem).junta(salvaCadastro(grupo++, msgs));
+            }
+        liga(true);
+    };
+    Medidas linhaCom, linhaSem, cadastroCom, cadastroSem;
+    pares(linhaCom, linhaSem, cadastroCom, cadastroSem);
 
     // A long history: its indexes are what a save adds to.
     QElapsedTimer t;
@@ -168,27 +198,26 @@ int main(int argc, char **argv)
                              ":I || '/1', 'A', 'N_QUANT: 1,00', 'N_QUANT: 2,00'); I = I + 1; END END")
                   .arg(historicoGrande));
     std::printf("fill %d history rows: %lld ms\n", historicoGrande, t.elapsed());
-    std::vector<double> linhaGrande;
-    for (int i = 0; i < rodadas; ++i)
-        linhaGrande.push_back(salvaLinha(registro++, msgs));
+    Medidas grandeCom, grandeSem, grandeCadCom, grandeCadSem;
+    pares(grandeCom, grandeSem, grandeCadCom, grandeCadSem);
 
-    const Estatistica lc = resume(linhaCom), ls = resume(linhaSem), cc = resume(cadastroCom), cs = resume(cadastroSem),
-                      lg = resume(linhaGrande);
-    std::printf("line save, history on:   min %.2f ms, median %.2f ms\n", lc.minimo, lc.mediana);
-    std::printf("line save, history off:  min %.2f ms, median %.2f ms\n", ls.minimo, ls.mediana);
-    std::printf("group save, history on:  min %.2f ms, median %.2f ms\n", cc.minimo, cc.mediana);
-    std::printf("group save, history off: min %.2f ms, median %.2f ms\n", cs.minimo, cs.mediana);
-    std::printf("line save, %d more history rows: min %.2f ms, median %.2f ms\n", historicoGrande, lg.minimo,
-                lg.mediana);
-    std::printf("RESULT|Save one entry line with the change history (min / median)|%.1f / %.1f ms|"
-                "the same save, history triggers inactive: %.1f / %.1f ms|%.2f / %.2f|≤ 1.1×\n",
-                lc.minimo, lc.mediana, ls.minimo, ls.mediana, lc.minimo / ls.minimo, lc.mediana / ls.mediana);
-    std::printf("RESULT|Save a register record (product group) with the change history (min / median)|%.1f / %.1f ms|"
-                "the same save, history triggers inactive: %.1f / %.1f ms|%.2f / %.2f|≤ 1.1×\n",
-                cc.minimo, cc.mediana, cs.minimo, cs.mediana, cc.minimo / cs.minimo, cc.mediana / cs.mediana);
-    std::printf("RESULT|Save one entry line, history of %d rows (min / median)|%.1f / %.1f ms|"
-                "the same save, history nearly empty: %.1f / %.1f ms|%.2f / %.2f|≤ 1.1×\n",
-                historicoGrande, lg.minimo, lg.mediana, lc.minimo, lc.mediana, lg.minimo / lc.minimo,
-                lg.mediana / lc.mediana);
+    auto linha = [](const char *medida, const Medidas &com, const Medidas &sem, const char *ancora) {
+        const Estatistica dc = resume(com.decorrido), ds = resume(sem.decorrido), pc = resume(com.processador),
+                          ps = resume(sem.processador);
+        std::printf("%s: elapsed min %.2f / median %.2f ms against %.2f / %.2f; processor median %.2f against %.2f ms\n",
+                    medida, dc.minimo, dc.mediana, ds.minimo, ds.mediana, pc.mediana, ps.mediana);
+        std::printf("RESULT|%s (processor, median; elapsed min / median)|%.1f ms; %.1f / %.1f ms|"
+                    "%s: %.1f ms; %.1f / %.1f ms|%.2f; %.2f / %.2f|≤ 1.1×\n",
+                    medida, pc.mediana, dc.minimo, dc.mediana, ancora, ps.mediana, ds.minimo, ds.mediana,
+                    pc.mediana / ps.mediana, dc.minimo / ds.minimo, dc.mediana / ds.mediana);
+    };
+    const char *inativo = "the same save, history triggers inactive";
+    linha("Save one entry line with the change history", linhaCom, linhaSem, inativo);
+    linha("Save a register record (product group) with the change history", cadastroCom, cadastroSem, inativo);
+    const QByteArray grande = QStringLiteral("Save one entry line, history of %1 rows").arg(historicoGrande).toUtf8();
+    linha(grande.constData(), grandeCom, grandeSem, inativo);
+    const QByteArray grandeCad =
+        QStringLiteral("Save a register record, history of %1 rows").arg(historicoGrande).toUtf8();
+    linha(grandeCad.constData(), grandeCadCom, grandeCadSem, inativo);
     return 0;
 }

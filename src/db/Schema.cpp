@@ -137,6 +137,20 @@ QString stockIndexes()
     return s.join(CR);
 }
 
+QString orgaoAssinaturas()
+{
+    // Names printed under the signature lines of the stock reports; added
+    // only where missing, so the upgrade can run again.
+    QStringList s{QStringLiteral("EXECUTE BLOCK AS"), QStringLiteral("BEGIN")};
+    for (const char *coluna : {"ALMOXARIFE", "CONTADOR"})
+        s << QStringLiteral("  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'ORGAO' "
+                            "AND RDB$FIELD_NAME = '%1')) THEN")
+                 .arg(QLatin1String(coluna))
+          << QStringLiteral("    EXECUTE STATEMENT 'ALTER TABLE ORGAO ADD %1 VARCHAR(100)';").arg(QLatin1String(coluna));
+    s << QStringLiteral("END");
+    return s.join(CR);
+}
+
 QStringList upgradeStatements()
 {
     return {QStringLiteral("ALTER TABLE ENTRADAS_ITENS DROP CONSTRAINT FK_ENTRADAS_ITENS_1"),
@@ -151,7 +165,8 @@ QStringList upgradeStatements()
             QStringLiteral("ALTER TABLE USUARIOS ALTER CONFIRMA TYPE VARCHAR(128)"),
             // Stock balances read the lines of a product and the documents of a period.
             stockIndexes(),
-            fornecedoresProdutosTable()};
+            fornecedoresProdutosTable(),
+            orgaoAssinaturas()};
 }
 
 QStringList refactorStatements()
@@ -295,6 +310,7 @@ void build(fb::Connection &connection, Generation generation)
     for (int i = 1; i < triggers.size(); i += 2)
         connection.execute(triggers.at(i));
     connection.execute(stockIndexes());
+    connection.execute(orgaoAssinaturas());
     buildHistory(connection);
 }
 

@@ -13,7 +13,7 @@ enum class Generation { Older, Current };
 
 // The statements that bring an older database to the current structure, as
 // the two maintenance procedures run them (each may fail on its own).
-QStringList upgradeStatements();   // keys with cascades, CBARRAS, REQUISICOES, wider passwords, stock indexes, FORNECEDORES_PRODUTOS
+QStringList upgradeStatements();   // keys with cascades, CBARRAS, REQUISICOES, wider passwords, stock indexes, FORNECEDORES_PRODUTOS, signatories
 QStringList refactorStatements();  // the three totals triggers of entry items
 
 // Table creation statements of a generation, in creation order.
@@ -35,6 +35,10 @@ void createDatabaseFile(const QString &path, Generation generation,
 // Creates the indexes of movement lines by product and documents by date
 // that are missing (a single statement, harmless when they all exist).
 QString stockIndexes();
+
+// Adds the signatories' names to ORGAO where they are missing (harmless
+// when they exist).
+QString orgaoAssinaturas();
 
 // The tables of the current structure.
 QStringList currentTables();

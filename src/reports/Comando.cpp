@@ -68,6 +68,7 @@ void geraRelatorio(fb::Connection &conexao, const PedidoRelatorio &pedido)
     for (const RelatorioEstoque &e : relatoriosEstoque())
         if (e.nome == pedido.nome) {
             d = definicaoEstoque(e.tipo, pedido.parametros, &titulo);
+            nomeiaAssinaturas(conexao, d);
             achou = true;
             exercicio = exercicioEstoque(e.tipo, pedido.parametros);
         }

@@ -23,7 +23,8 @@ namespace reports {
 void lancaEstoque(TipoEstoque tipo, const ParametrosEstoque &p, QWidget *parent)
 {
     QString titulo;
-    const relatorio::Definicao d = definicaoEstoque(tipo, p, &titulo);
+    relatorio::Definicao d = definicaoEstoque(tipo, p, &titulo);
+    nomeiaAssinaturas(conexao(), d);
     uTotal::TituloRelatorio = titulo;
     auto form = std::make_unique<relatorio::Relatorio>(d, parent);
     form->abreConsulta(conexao());

@@ -1,5 +1,6 @@
 #include "reports/RelatoriosEstoque.h"
 
+#include "app/uTotal.h"
 #include "movements/Estoque.h"
 #include "platform/data/Formatos.h"
 #include "platform/fb/Connection.h"
@@ -458,8 +459,8 @@ Definicao mensal(const ParametrosEstoque &p)
                 total("T3", "T_SAIDAS", 169.9, 35.0), total("T4", "T_AJUSTES", 205.9, 35.0),
                 total("T5", "T_ATUAL", 241.9, 35.0)};
     d.campoRegistro = QStringLiteral("REGISTRO");
-    // What one signs: the organisation record has no names for these, so the
-    // lines are left for the signatures and the names written by hand.
+    // What one signs; the names come from the organisation record when it
+    // has them (nomeiaAssinaturas), else they are written by hand.
     d.rotuloTotal = QStringLiteral("TOTAL GERAL");
     d.assinaturas = {QStringLiteral("Responsável pelo almoxarifado"), QStringLiteral("Contador(a)")};
     d.dados = [p](fb::Connection &c) {
@@ -783,6 +784,34 @@ QString dataTexto(const QDate &d)
 }
 
 } // namespace
+
+void nomeiaAssinaturas(fb::Connection &c, relatorio::Definicao &d)
+{
+    if (d.assinaturas.isEmpty())
+        return;
+    // Signature captions and the ORGAO columns that name who signs them.
+    static const QHash<QString, QString> colunas = {
+        {QStringLiteral("Responsável pelo almoxarifado"), QStringLiteral("ALMOXARIFE")},
+        {QStringLiteral("Contador(a)"), QStringLiteral("CONTADOR")},
+    };
+    // A database not yet brought to this version has no such columns: the
+    // lines then go without names, as before.
+    const fb::ResultSet existe =
+        c.select(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'ORGAO' "
+                                "AND RDB$FIELD_NAME IN ('ALMOXARIFE', 'CONTADOR')"));
+    if (existe.size() != 1 || existe.at(0, 0).toInt() != 2)
+        return;
+    const fb::ResultSet rs = c.select(QStringLiteral("SELECT ALMOXARIFE, CONTADOR FROM ORGAO WHERE CNPJ = ?"),
+                                      {fb::Value(uTotal::CnpjOrgao)});
+    d.nomesAssinaturas.clear();
+    for (const QString &a : d.assinaturas) {
+        const QString coluna = colunas.value(a);
+        QString nome;
+        if (rs.size() == 1 && !coluna.isEmpty())
+            nome = rs.at(0, coluna == QLatin1String("ALMOXARIFE") ? 0 : 1).toString().trimmed();
+        d.nomesAssinaturas << nome;
+    }
+}
 
 QString exercicioEstoque(TipoEstoque tipo, const ParametrosEstoque &p)
 {

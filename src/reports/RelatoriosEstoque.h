@@ -43,6 +43,10 @@ relatorio::Definicao definicaoEstoque(TipoEstoque tipo, const ParametrosEstoque 
 // with the date and time it is issued, from the window and the command line alike.
 QString exercicioEstoque(TipoEstoque tipo, const ParametrosEstoque &p);
 
+// The names of who signs (the organisation record's ALMOXARIFE and CONTADOR)
+// under the report's signature lines, where the record has them.
+void nomeiaAssinaturas(fb::Connection &c, relatorio::Definicao &d);
+
 // The parameters of the command line (--date, --month, --from, --to,
 // --product, --group) a stock report takes.
 QStringList opcoesEstoque(TipoEstoque tipo);

@@ -87,7 +87,7 @@ QMap<QString, QStringList> expectedCurrent()
                     "MUNICIPIO VARCHAR(50)", "ESTADO VARCHAR(50)", "UF VARCHAR(2)", "CEP VARCHAR(9)",
                     "TELEFONE VARCHAR(20)", "EMAIL VARCHAR(100)", "SITE VARCHAR(100)", "GESTOR VARCHAR(100)",
                     "GESTOR_CPF VARCHAR(14)", "GESTOR_TRATAMENTO VARCHAR(20)", "B_SIMBOLO BLOB SUB_TYPE 0"}
-        + stamps();
+        + stamps() + QStringList{"ALMOXARIFE VARCHAR(100)", "CONTADOR VARCHAR(100)"};
     t[QStringLiteral("TIPOUNIDADE")] = QStringList{"IDTIPO VARCHAR(2) NOT NULL", "TIPO VARCHAR(100)"} + stamps();
     t[QStringLiteral("UNIDADES")] = QStringList{"IDUNIDADE VARCHAR(4) NOT NULL", "UNIDADE VARCHAR(100)",
                                                 "IDTIPO VARCHAR(2)", "CNPJ VARCHAR(18)", "CODIGOUA VARCHAR(4)"}
@@ -234,6 +234,8 @@ private slots:
         expected.remove(QStringLiteral("FORNECEDORES_PRODUTOS"));
         expected.remove(QStringLiteral("HISTORICO"));
         expected[QStringLiteral("PRODUTOS")].removeAll(QStringLiteral("CBARRAS VARCHAR(50)"));
+        expected[QStringLiteral("ORGAO")].removeAll(QStringLiteral("ALMOXARIFE VARCHAR(100)"));
+        expected[QStringLiteral("ORGAO")].removeAll(QStringLiteral("CONTADOR VARCHAR(100)"));
         expected[QStringLiteral("USUARIOS")].replaceInStrings(QStringLiteral("VARCHAR(128)"), QStringLiteral("VARCHAR(20)"));
         QCOMPARE(userTables(c), QStringList(expected.keys()));
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)

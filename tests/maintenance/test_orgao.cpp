@@ -2,6 +2,7 @@
 #include "app/Abertura.h"
 #include "app/uTotal.h"
 #include "maintenance/Frm_Orgao.h"
+#include "reports/Comando.h"
 #include "support/Fixture.h"
 #include "support/platform/ScriptedMessages.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QtTest>
 
@@ -284,6 +286,67 @@ private slots:
         clica(w.get(), "Botao_Salvar");
         QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
         QCOMPARE(db->connection().select("SELECT B_SIMBOLO FROM ORGAO").at(0, 0).toBytes(), vermelho);
+    }
+
+    // The names typed on the "Assinaturas" tab go under the signature lines
+    // of the monthly stock report, in every format; a blank name leaves the
+    // line for a name written by hand.
+    void assinaturasNosRelatorios()
+    {
+        insere(Proprio, "PROPRIO", "529.982.247-25");
+        auto w = abre();
+        clica(w.get(), "Botao_Alterar");
+        w->PageControl1()->setCurrentWidget(w->aba("Assinaturas"));
+        digita(w.get(), "C27", "maria da conceição");
+        digita(w.get(), "C28", "joão souza");
+        w->PageControl1()->setCurrentWidget(w->aba("Cadastro"));
+        clica(w.get(), "Botao_Salvar");
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        const fb::ResultSet rs = db->connection().select("SELECT ALMOXARIFE, CONTADOR FROM ORGAO");
+        // What the window shows is what was stored.
+        QCOMPARE(rs.at(0, 0).toString(), w_<QLineEdit>(w.get(), "C27")->text());
+        QCOMPARE(rs.at(0, 1).toString(), w_<QLineEdit>(w.get(), "C28")->text());
+        const QString almoxarife = rs.at(0, 0).toString(), contador = rs.at(0, 1).toString();
+        QCOMPARE(almoxarife.toUpper(), QString("MARIA DA CONCEIÇÃO"));
+        QCOMPARE(contador.toUpper(), QString("JOÃO SOUZA"));
+
+        QTemporaryDir pasta;
+        auto gera = [&](relatorio::FormatoExportacao f, const QString &nome) {
+            reports::PedidoRelatorio p;
+            p.nome = "movimentacao-mensal";
+            p.parametros.mes = QDate(2026, 11, 1);
+            p.formato = f;
+            p.saida = pasta.filePath(nome);
+            reports::geraRelatorio(db->connection(), p);
+            QFile arq(p.saida);
+            if (!arq.open(QIODevice::ReadOnly))
+                return QString();
+            // CSV and text are UTF-8, HTML Windows-1252 (the names' letters are all in Latin-1).
+            const QByteArray b = arq.readAll();
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString t = utf8(b);
+            return utf8.hasError() ? QString::fromLatin1(b) : t;
+        };
+        const QString linha = "______________________________";
+        const QString csv = gera(relatorio::FormatoExportacao::Csv, "m.csv");
+        QVERIFY2(csv.contains("Responsável pelo almoxarifado (" + almoxarife + "): " + linha), qPrintable(csv));
+        QVERIFY(csv.contains("Contador(a) (" + contador + "): " + linha));
+        const QString txt = gera(relatorio::FormatoExportacao::Texto, "m.txt");
+        QVERIFY2(txt.contains("Contador(a) (" + contador + "): " + linha), qPrintable(txt));
+        const QString html = gera(relatorio::FormatoExportacao::Html, "m.html");
+        QVERIFY2(html.contains(">" + almoxarife.toHtmlEscaped() + "<br>Respons")
+                     || html.contains(">" + almoxarife + "<br>Respons"),
+                 qPrintable(html.right(600)));
+
+        // The accountant's name erased: that line goes back to a blank name.
+        clica(w.get(), "Botao_Alterar");
+        w->PageControl1()->setCurrentWidget(w->aba("Assinaturas"));
+        digita(w.get(), "C28", "");
+        w->PageControl1()->setCurrentWidget(w->aba("Cadastro"));
+        clica(w.get(), "Botao_Salvar");
+        const QString depois = gera(relatorio::FormatoExportacao::Csv, "m2.csv");
+        QVERIFY(depois.contains("Responsável pelo almoxarifado (" + almoxarife + "): " + linha));
+        QVERIFY2(depois.contains("Contador(a): " + linha), qPrintable(depois));
     }
 
     void abreDoMenuPeloRegistro()

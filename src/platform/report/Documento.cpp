@@ -229,8 +229,14 @@ void Documento::desenhaFolha(Superficie &s, int pagina)
         for (qsizetype i = 0; i < n; ++i) {
             const double largura = LarguraBanda / double(n);
             const double x = Margem + double(i) * largura + 15.0;
-            s.linha(x, x + largura - 30.0, y + 13.0, EspessuraLinha);
-            s.texto(mm(x, y + 13.4, largura - 30.0, AlturaTexto), 7, false, Qt::AlignHCenter | Qt::AlignTop,
+            s.linha(x, x + largura - 30.0, y + 11.5, EspessuraLinha);
+            const QString nome = def.nomesAssinaturas.value(i);
+            double yTexto = y + 11.8;
+            if (!nome.isEmpty()) {
+                s.texto(mm(x, yTexto, largura - 30.0, AlturaTexto), 7, false, Qt::AlignHCenter | Qt::AlignTop, nome);
+                yTexto += 3.2;
+            }
+            s.texto(mm(x, yTexto, largura - 30.0, AlturaTexto), 7, false, Qt::AlignHCenter | Qt::AlignTop,
                     def.assinaturas.at(i));
         }
     }

@@ -199,6 +199,14 @@ namespace {
 // Where a signature goes in the formats without drawing.
 const QString LinhaAssinatura = QStringLiteral("______________________________");
 
+// "Contador(a): ____" or, with the name known, "Contador(a) (MARIA SOUZA): ____".
+QString assinatura(const Definicao &def, qsizetype i)
+{
+    const QString nome = def.nomesAssinaturas.value(i);
+    return def.assinaturas.at(i) + (nome.isEmpty() ? QString() : QStringLiteral(" (") + nome + QLatin1Char(')'))
+           + QStringLiteral(": ") + LinhaAssinatura;
+}
+
 } // namespace
 
 void exportaCsv(Relatorio &relatorio, const QString &arquivo)
@@ -230,10 +238,10 @@ void exportaCsv(Relatorio &relatorio, const QString &arquivo)
     for (QString &s : sumario)
         s = campoCsv(s);
     out.escreve(sumario.join(sep) + QLatin1Char('\n'));
-    for (const QString &a : def.assinaturas) {
+    for (qsizetype i = 0; i < def.assinaturas.size(); ++i) {
         QStringList l(def.colunas.size());
         if (!l.isEmpty())
-            l[0] = campoCsv(a + QStringLiteral(": ") + LinhaAssinatura);
+            l[0] = campoCsv(assinatura(def, i));
         out.escreve(l.join(sep) + QLatin1Char('\n'));
     }
     out.fecha();
@@ -312,9 +320,12 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
     h += "</tr>\n</tfoot>\n</table>\n";
     if (!def.assinaturas.isEmpty()) {
         h += "<div style=\"display: flex; gap: 4em; margin-top: 3em\">";
-        for (const QString &a : def.assinaturas)
+        for (qsizetype i = 0; i < def.assinaturas.size(); ++i) {
+            const QString nome = def.nomesAssinaturas.value(i);
             h += "<div style=\"border-top: 1px solid #000000; min-width: 20em; text-align: center; font-size: 8pt\">"
-                 + html1252(a) + "</div>";
+                 + (nome.isEmpty() ? QByteArray() : html1252(nome) + "<br>") + html1252(def.assinaturas.at(i))
+                 + "</div>";
+        }
         h += "</div>\n";
     }
     h += "</body>\n</html>\n";
@@ -391,8 +402,8 @@ void exportaTexto(Relatorio &relatorio, const QString &arquivo)
         out.escreve(registros + linhaTotais.mid(registros.size()) + QLatin1Char('\n'));
     else
         out.escreve(registros + QLatin1Char('\n') + linhaTotais + QLatin1Char('\n'));
-    for (const QString &a : def.assinaturas)
-        out.escreve(QLatin1Char('\n') + umaLinha(a) + QStringLiteral(": ") + LinhaAssinatura + QLatin1Char('\n'));
+    for (qsizetype i = 0; i < def.assinaturas.size(); ++i)
+        out.escreve(QLatin1Char('\n') + umaLinha(assinatura(def, i)) + QLatin1Char('\n'));
     out.fecha();
 }
 

@@ -65,6 +65,9 @@ struct Definicao
     // Captions of signature lines printed under the summary, side by side
     // ("Responsável pelo almoxarifado", "Contador(a)").
     QStringList assinaturas;
+    // The signatories' names, by position in assinaturas (empty: none known,
+    // the name is written by hand).
+    QStringList nomesAssinaturas;
     // Height of a detail band in millimetres; 0 for medidas::Detalhe (rows
     // to be written in by hand want more).
     double alturaDetalhe = 0;
