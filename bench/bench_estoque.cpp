@@ -31,8 +31,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -101,6 +106,31 @@ QString agregado(const QDate &ate)
                           "JOIN SAIDAS D ON D.I_REGISTRO = I.I_REGISTRO WHERE D.D_DATA <= '%1') "
                           "GROUP BY P")
         .arg(ate.toString(Qt::ISODate));
+}
+
+// Peak resident memory of a whole command, in MiB (0 when it could not run).
+double picoDeMemoria(const QString &programa, const QStringList &argumentos)
+{
+    QList<QByteArray> guardados{programa.toLocal8Bit()};
+    for (const QString &a : argumentos)
+        guardados << a.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &b : guardados)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int erro = posix_spawnp(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    if (erro != 0)
+        return 0;
+    int estado = 0;
+    rusage uso{};
+    if (wait4(pid, &estado, 0, &uso) != pid || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
+        return 0;
+    return double(uso.ru_maxrss) / 1024.0;
 }
 
 } // namespace
@@ -206,6 +236,42 @@ int main(int argc, char **argv)
         }
     }
 
+    // Peak memory of a whole report through the command line, against isql-fb
+    // running the aggregate the report stands on (each the smaller of two runs).
+    struct Memoria
+    {
+        const char *nome;
+        QStringList argumentos;
+        QDate ate;
+        double programa = 0, isql = 0;
+    };
+    const QString quorvaneDb = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvane-db");
+    QVector<Memoria> memorias = {
+        {"movimentacao-mensal-setores", {QStringLiteral("--month"), fimMesPassado.toString(QStringLiteral("yyyy-MM"))},
+         fimMesPassado},
+        {"reposicao", {QStringLiteral("--date"), hoje.toString(Qt::ISODate)}, hoje},
+    };
+    for (Memoria &m : memorias) {
+        const QString script = pasta.filePath(QStringLiteral("memoria.sql"));
+        QFile f(script);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            continue;
+        f.write(("SET HEADING OFF;\n" + agregado(m.ate) + ";\n").toUtf8());
+        f.close();
+        const QStringList report = QStringList{QStringLiteral("report"), banco, QString::fromLatin1(m.nome)}
+                                   + m.argumentos
+                                   + QStringList{QStringLiteral("--format"), QStringLiteral("csv"),
+                                                 QStringLiteral("--output"), pasta.filePath(QStringLiteral("m.csv"))};
+        for (int i = 0; i < 2; ++i) {
+            const double a = picoDeMemoria(quorvaneDb, report);
+            const double b = picoDeMemoria(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-i"), script,
+                                                                       QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                                                       banco});
+            m.programa = i == 0 ? a : std::min(m.programa, a);
+            m.isql = i == 0 ? b : std::min(m.isql, b);
+        }
+    }
+
     std::printf("tempos (melhor de três); entre parênteses, razão decorrido / processador\n");
     linha("agregado SQL (cliente do programa)", sqlCliente);
     linha("agregado SQL até o fim do mês passado", sqlMes);
@@ -233,6 +299,15 @@ int main(int argc, char **argv)
     resultado(medida, setores, "the plain SQL aggregate to last month's end", &sqlMes, "≤ 1.5×");
     std::snprintf(medida, sizeof medida, "Replenishment report, %lld lines", static_cast<long long>(tamanho.linhas));
     resultado(medida, reposicao, "the plain SQL aggregate, same client", &sqlCliente, "≤ 1.5×");
+    for (const Memoria &m : memorias) {
+        std::snprintf(medida, sizeof medida, "Peak memory of quorvane-db report %s, %lld lines", m.nome,
+                      static_cast<long long>(tamanho.linhas));
+        if (m.programa > 0 && m.isql > 0)
+            std::printf("RESULT|%s|%.0f MiB|isql-fb running the plain aggregate: %.0f MiB|%.2f|≤ 1.5×\n", medida,
+                        m.programa, m.isql, m.programa / m.isql);
+        else
+            std::printf("RESULT|%s|could not run (%.0f / %.0f MiB)|—|—|≤ 1.5×\n", medida, m.programa, m.isql);
+    }
     std::snprintf(medida, sizeof medida, "Stock card of one product (%d lines)", linhasFicha);
     resultado(medida, ficha, nullptr, nullptr, "≤ 0.2 s");
     return 0;

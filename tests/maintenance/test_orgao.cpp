@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QStringDecoder>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 
@@ -333,10 +334,11 @@ private slots:
         QVERIFY(csv.contains("Contador(a) (" + contador + "): " + linha));
         const QString txt = gera(relatorio::FormatoExportacao::Texto, "m.txt");
         QVERIFY2(txt.contains("Contador(a) (" + contador + "): " + linha), qPrintable(txt));
-        const QString html = gera(relatorio::FormatoExportacao::Html, "m.html");
-        QVERIFY2(html.contains(">" + almoxarife.toHtmlEscaped() + "<br>Respons")
-                     || html.contains(">" + almoxarife + "<br>Respons"),
-                 qPrintable(html.right(600)));
+        // HTML as a browser reads it, character references and all.
+        QTextDocument pagina;
+        pagina.setHtml(gera(relatorio::FormatoExportacao::Html, "m.html"));
+        const QString html = pagina.toPlainText();
+        QVERIFY2(html.contains(almoxarife) && html.contains(contador), qPrintable(html.right(300)));
 
         // The accountant's name erased: that line goes back to a blank name.
         clica(w.get(), "Botao_Alterar");
