@@ -108,10 +108,15 @@ QString agregado(const QDate &ate)
         .arg(ate.toString(Qt::ISODate));
 }
 
-// Peak resident memory of a whole command, in MiB (0 when it could not run).
+// Peak resident memory of a whole command, in MiB (0 when it could not run),
+// as GNU time reads it. Not through our own wait4(): a child spawned from this
+// process would inherit this process's own high-water mark at its exec.
 double picoDeMemoria(const QString &programa, const QStringList &argumentos)
 {
-    QList<QByteArray> guardados{programa.toLocal8Bit()};
+    QTemporaryDir pasta;
+    const QString saida = pasta.filePath(QStringLiteral("pico"));
+    QList<QByteArray> guardados{QByteArrayLiteral("/usr/bin/time"), QByteArrayLiteral("-f"), QByteArrayLiteral("%M"),
+                                QByteArrayLiteral("-o"), saida.toLocal8Bit(), programa.toLocal8Bit()};
     for (const QString &a : argumentos)
         guardados << a.toLocal8Bit();
     std::vector<char *> argv;
@@ -122,15 +127,17 @@ double picoDeMemoria(const QString &programa, const QStringList &argumentos)
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int erro = posix_spawnp(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
+    const int erro = posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&acoes);
     if (erro != 0)
         return 0;
     int estado = 0;
-    rusage uso{};
-    if (wait4(pid, &estado, 0, &uso) != pid || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
+    if (waitpid(pid, &estado, 0) != pid || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
         return 0;
-    return double(uso.ru_maxrss) / 1024.0;
+    QFile f(saida);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().trimmed().toDouble() / 1024.0;
 }
 
 } // namespace

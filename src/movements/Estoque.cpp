@@ -412,7 +412,9 @@ Linhas leSaldos(fb::Connection &conexao, const QDate &ate, Extras extras)
             m.data = QDate::fromJulianDay(d);
         r.semProduto << m;
     }
-    r.datadas.reserve(lidas.size());
+    // Kept in place: a second vector of a million lines would double the
+    // report's memory.
+    std::size_t ficam = 0;
     for (const Linha &l : lidas) {
         const qint32 d = dia(l.entrada, l.registro);
         if (d == DatasDosDocumentos::Nenhum)
@@ -428,11 +430,14 @@ Linhas leSaldos(fb::Connection &conexao, const QDate &ate, Extras extras)
             r.semData << m;
             continue;
         }
-        r.datadas.push_back(l);
-        r.datadas.back().dia = d;
+        Linha &destino = lidas[ficam++];
+        destino = l;
+        destino.dia = d;
         if (extras.documento)
-            r.datadas.back().atributo = (l.entrada ? entradas : saidas).atributo(l.registro);
+            destino.atributo = (destino.entrada ? entradas : saidas).atributo(destino.registro);
     }
+    lidas.resize(ficam);
+    r.datadas = std::move(lidas);
     std::sort(r.datadas.begin(), r.datadas.end(), [](const Linha &a, const Linha &b) {
         return std::make_tuple(a.produto, a.dia, !a.entrada, a.registro, a.item)
                < std::make_tuple(b.produto, b.dia, !b.entrada, b.registro, b.item);
