@@ -57,7 +57,7 @@ private slots:
             QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("FBAtualiza")), w->FBAtualiza);
             QCOMPARE(w->findChild<QProgressBar *>(QStringLiteral("Gauge1")), w->Gauge1);
         }
-        QCOMPARE(w1.statements().size(), 11);
+        QCOMPARE(w1.statements().size(), 12);
         QCOMPARE(w2.statements().size(), 6);
         for (const QString &s : w2.statements())
             QVERIFY(s.startsWith(QLatin1Char(' ')) || s.startsWith(QStringLiteral("CREATE TRIGGER")));
@@ -85,6 +85,8 @@ private slots:
                                              "'IX_ENTRADAS_DATA', 'IX_SAIDAS_DATA')")), 4);
             QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE "
                                              "RDB$CONSTRAINT_NAME='PK_FORNECEDORES_PRODUTOS'")), 1);
+            QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                             "RDB$CONSTRAINT_NAME='CK_ENTRADAS_TOTALNOTA'")), 1);
         }
         QVERIFY(messages.boxes.isEmpty());  // no message, neither of success nor of failure
         // The data survived and the keys now cascade.
