@@ -78,6 +78,32 @@ Tempo melhorDeTres(const std::function<void()> &f)
     return melhor;
 }
 
+// Program and anchor in turn, round by round, so that both meet the same
+// moods of a shared machine.
+void pareado(const std::function<void()> &programa, const std::function<void()> &ancora, Tempo &tp, Tempo &ta)
+{
+    std::vector<double> dp, da;
+    auto roda = [](const std::function<void()> &f, Tempo &t, std::vector<double> &d) {
+        QElapsedTimer relogio;
+        const double c0 = cpu();
+        relogio.start();
+        f();
+        d.push_back(relogio.nsecsElapsed() / 1e9);
+        t.decorrido = std::min(t.decorrido, d.back());
+        t.processador = std::min(t.processador, cpu() - c0);
+    };
+    tp = {};
+    ta = {};
+    for (int i = 0; i < 5; ++i) {
+        roda(programa, tp, dp);
+        roda(ancora, ta, da);
+    }
+    std::sort(dp.begin(), dp.end());
+    std::sort(da.begin(), da.end());
+    tp.mediana = dp[dp.size() / 2];
+    ta.mediana = da[da.size() / 2];
+}
+
 void resultado(const char *medida, const Tempo &t, const char *ancora, const Tempo *base, const char *meta)
 {
     if (base)
@@ -170,15 +196,15 @@ int main(int argc, char **argv)
 
     const QDate hoje = QDate::currentDate();
     const QDate fimMesPassado = QDate(hoje.year(), hoje.month(), 1).addDays(-1);
-    Tempo sqlCliente, sqlMes, posicao, posicaoCsv, mensal, setores, reposicao, ficha, leitura, servidor;
+    Tempo sqlCliente, sqlMes, posicao, posicaoCsv, mensal, setores, reposicao, ficha, leitura, servidor, sqlReposicao, sqlSetores;
     int linhasFicha = 0;
     __int128 totalPosicao = 0;
     int sinalTrocado = 0;
     {
         fb::Connection c;
         c.open(params);
-        sqlCliente = melhorDeTres([&] { c.select(agregado(hoje)); });
-        sqlMes = melhorDeTres([&] { c.select(agregado(fimMesPassado)); });
+        const auto aggHoje = [&] { c.select(agregado(hoje)); };
+        const auto aggMes = [&] { c.select(agregado(fimMesPassado)); };
 
         reports::ParametrosEstoque p;
         p.data = hoje;
@@ -186,33 +212,41 @@ int main(int argc, char **argv)
         p.produto = 1;
         p.de = hoje.addYears(-tamanho.anos);
         p.ate = hoje;
-        leitura = melhorDeTres([&] { estoque::leSaldos(c, hoje); });
+        pareado([&] { estoque::leSaldos(c, hoje); }, aggHoje, leitura, sqlCliente);
         servidor = melhorDeTres([&] {
             c.select(agregado(hoje)
                          .replace(QStringLiteral("SELECT P, SUM(Q), SUM(V) FROM ("), QStringLiteral("SELECT COUNT(*) FROM ("))
                          .replace(QStringLiteral("GROUP BY P"), QString()));
         });
-        posicao = melhorDeTres([&] {
-            relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Posicao, p, nullptr));
-            r.abreConsulta(c);
-        });
+        pareado(
+            [&] {
+                relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Posicao, p, nullptr));
+                r.abreConsulta(c);
+            },
+            aggHoje, posicao, sqlCliente);
         posicaoCsv = melhorDeTres([&] {
             relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Posicao, p, nullptr));
             r.abreConsulta(c);
             relatorio::exportaCsv(r, pasta.filePath(QStringLiteral("posicao.csv")));
         });
-        mensal = melhorDeTres([&] {
-            relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Mensal, p, nullptr));
-            r.abreConsulta(c);
-        });
-        setores = melhorDeTres([&] {
-            relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::MensalSetores, p, nullptr));
-            r.abreConsulta(c);
-        });
-        reposicao = melhorDeTres([&] {
-            relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Reposicao, p, nullptr));
-            r.abreConsulta(c);
-        });
+        pareado(
+            [&] {
+                relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Mensal, p, nullptr));
+                r.abreConsulta(c);
+            },
+            aggMes, mensal, sqlMes);
+        pareado(
+            [&] {
+                relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::MensalSetores, p, nullptr));
+                r.abreConsulta(c);
+            },
+            aggMes, setores, sqlSetores);
+        pareado(
+            [&] {
+                relatorio::Relatorio r(reports::definicaoEstoque(reports::TipoEstoque::Reposicao, p, nullptr));
+                r.abreConsulta(c);
+            },
+            aggHoje, reposicao, sqlReposicao);
         // What an accountant looks at first: the total, and no product whose
         // value has the other sign of its quantity.
         for (const estoque::Saldo &s : estoque::saldosAte(c, hoje)) {
@@ -303,9 +337,9 @@ int main(int argc, char **argv)
     resultado(medida, mensal, "the plain SQL aggregate to last month's end", &sqlMes, "≤ 1.5×");
     std::snprintf(medida, sizeof medida, "Monthly report by operation and sector, %lld lines",
                   static_cast<long long>(tamanho.linhas));
-    resultado(medida, setores, "the plain SQL aggregate to last month's end", &sqlMes, "≤ 1.5×");
+    resultado(medida, setores, "the plain SQL aggregate to last month's end", &sqlSetores, "≤ 1.5×");
     std::snprintf(medida, sizeof medida, "Replenishment report, %lld lines", static_cast<long long>(tamanho.linhas));
-    resultado(medida, reposicao, "the plain SQL aggregate, same client", &sqlCliente, "≤ 1.5×");
+    resultado(medida, reposicao, "the plain SQL aggregate, same client", &sqlReposicao, "≤ 1.5×");
     for (const Memoria &m : memorias) {
         std::snprintf(medida, sizeof medida, "Peak memory of quorvane-db report %s, %lld lines", m.nome,
                       static_cast<long long>(tamanho.linhas));

@@ -25,6 +25,8 @@
 #include "support/Fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QtTest>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -210,6 +213,42 @@ double abreItens()
     return ms;
 }
 
+struct CaixaProduto
+{
+    std::vector<double> tecla, lista;
+};
+
+// In a new item window, after "&Novo": the first letter typed into the
+// product box until the box shows its product, and its drop-down opened
+// until shown and painted (elapsed ms of each).
+void mede(CaixaProduto &m)
+{
+    auto w = std::make_unique<TFrm_Entradas_Itens>();
+    if (auto *b = w->findChild<QAbstractButton *>(QStringLiteral("Botao_AtivaDesativa")))
+        b->click();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    QTest::qWaitForWindowExposed(w.get());
+    QCoreApplication::processEvents();
+    w->findChild<QAbstractButton *>(QStringLiteral("Botao_Novo"))->click();
+    QCoreApplication::processEvents();
+    auto *caixa = w->findChild<QComboBox *>(QStringLiteral("C91J"));
+    caixa->setFocus();
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    QTest::keyClick(caixa, Qt::Key_P);
+    QCoreApplication::processEvents();
+    m.tecla.push_back(t.nsecsElapsed() / 1e6);
+    t.restart();
+    caixa->showPopup();
+    QCoreApplication::processEvents();
+    m.lista.push_back(t.nsecsElapsed() / 1e6);
+    caixa->hidePopup();
+    w->findChild<QAbstractButton *>(QStringLiteral("Botao_Cancelar"))->click();
+    QCoreApplication::processEvents();
+}
+
 void itens(int rodadas, int produtos)
 {
     for (const int n : {10, produtos}) {
@@ -231,6 +270,20 @@ void itens(int rodadas, int produtos)
         const Figura f = figura(v);
         std::printf("RESULT|Open \"&Itens\", %d products (min / median)|%.1f / %.1f ms|—|—|<= 150 ms\n", n,
                     f.minimo, f.mediana);
+        std::fflush(stdout);
+        if (n != produtos)
+            continue;
+        CaixaProduto m;
+        mede(m);  // not counted: the statements' first preparation
+        m = {};
+        for (int i = 0; i < rodadas; ++i)
+            mede(m);
+        const Figura k = figura(m.tecla), l = figura(m.lista);
+        std::printf("RESULT|Product box, first key in a new item window, %d products (min / median)|%.1f / %.1f "
+                    "ms|—|—|<= 50 ms\n",
+                    n, k.minimo, k.mediana);
+        std::printf("RESULT|Product box, drop-down opened, %d products (min / median)|%.1f / %.1f ms|—|—|<= 50 ms\n",
+                    n, l.minimo, l.mediana);
         std::fflush(stdout);
     }
 }

@@ -180,6 +180,8 @@ int main(int argc, char **argv)
     };
     std::vector<double> pdfs, libre;
     const QString csv = pasta + QStringLiteral("/entradas.csv");
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    // Program and LibreOffice in turn, round by round.
     for (int i = 0; i < rodadas; ++i) {
         QElapsedTimer t;
         t.start();
@@ -190,17 +192,15 @@ int main(int argc, char **argv)
         pdfs.push_back(t.nsecsElapsed() / 1e9);
         if (i == 0)
             relatorio::exportaCsv(r, csv);
-    }
-    const auto [pdfMin, pdfMed] = resume(pdfs);
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (!soffice.isEmpty()) {
-        for (int i = 0; i < rodadas; ++i) {
-            QElapsedTimer t;
-            t.start();
+        if (!soffice.isEmpty()) {
+            t.restart();
             testing::runProcess(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                                           QStringLiteral("pdf"), QStringLiteral("--outdir"), pasta, csv});
             libre.push_back(t.nsecsElapsed() / 1e9);
         }
+    }
+    const auto [pdfMin, pdfMed] = resume(pdfs);
+    if (!soffice.isEmpty()) {
         const auto [loMin, loMed] = resume(libre);
         std::printf("RESULT|%d-row report to PDF, query included (min / median)|%.2f / %.2f s|LibreOffice "
                     "converting the same rows: %.2f / %.2f s|%.2f / %.2f|≤ 0.5×\n",

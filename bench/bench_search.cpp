@@ -1,12 +1,16 @@
 // The search page of a register with 100,000 suppliers, on the embedded
-// engine: opening it (the list read and shown) against isql-fb fetching the
-// same SELECT, and one keystroke in its search box, from the key event to the
-// list's current row moved.
+// engine: opening it (the list read and shown) against a bare fetch of the
+// same SELECT through fbclient in this process (prepared once, every row
+// fetched into the client's buffer), program and anchor alternated round by
+// round, elapsed and processor time; and one keystroke in its search box,
+// from the key event to the list's current row moved.
 //
 //   bench_search [rows=100000] [rounds=7]
 //
 // Prints min / median of the rounds; lines "RESULT|measure|now|anchor|ratio|goal"
 // are what scripts/bench.sh gathers.
+
+#include "Medicao.h"
 
 #include "app/Abertura.h"
 #include "app/dmPrincipal.h"
@@ -30,16 +34,8 @@
 
 namespace {
 
-struct Estatistica
-{
-    double minimo = 0, mediana = 0, maximo = 0;
-};
-
-Estatistica resume(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2, v.back()};
-}
+using medicao::Estatistica;
+using medicao::resume;
 
 const char *const SqlLista = "SELECT A.IDFORNECEDOR, UPPER(A.FORNECEDOR) AS FORNECEDOR, A.CPF, A.CNPJ "
                              "FROM FORNECEDORES A ORDER BY A.IDFORNECEDOR";
@@ -66,29 +62,8 @@ int main(int argc, char **argv)
         "I = I + 1; END END").arg(linhas));
     std::printf("fill %d rows: %lld ms\n", linhas, t.elapsed());
 
-    // The anchor first, while this process holds no attachment to the file.
-    std::vector<double> isql;
-    {
-        const QString script = db.folder() + QStringLiteral("/lista.sql");
-        QFile f(script);
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray("SET HEADING OFF;\n") + SqlLista + ";\n");
-        f.close();
-        db.connection().close();
-        for (int i = 0; i < rodadas; ++i) {
-            t.restart();
-            const int rc = testing::runProcess(QStringLiteral("isql-fb"),
-                                               {QStringLiteral("-q"), QStringLiteral("-i"), script,
-                                                QStringLiteral("-o"), QStringLiteral("/dev/null"), db.path()});
-            isql.push_back(t.nsecsElapsed() / 1e6);
-            if (rc != 0) {
-                std::printf("isql-fb failed (%d)\n", rc);
-                isql.clear();
-                break;
-            }
-        }
-        dmPrincipal->Open();
-    }
+    medicao::Cru cru(db.path());
+    cru.prepara(SqlLista);
 
     TFrm_Fornecedores w;
     w.findChild<QPushButton *>(QStringLiteral("Botao_AtivaDesativa"))->click();
@@ -97,16 +72,31 @@ int main(int argc, char **argv)
     QTest::qWaitForWindowActive(&w);
     auto *paginas = w.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
     QWidget *pesquisa = w.findChild<QWidget *>(QStringLiteral("TabPesquisaS"));
-    std::vector<double> abrir;
-    for (int i = 0; i < rodadas; ++i) {
+    std::vector<double> abrir, abrirCpu, cruT, cruCpu;
+    long lidas = 0;
+    for (int i = 0; i < rodadas + 1; ++i) {
         paginas->setCurrentIndex(0);
         w.cdsPesquisa()->fecha();
         QApplication::processEvents();
-        t.restart();
-        paginas->setCurrentWidget(pesquisa);
-        QApplication::processEvents();  // painted
-        abrir.push_back(t.nsecsElapsed() / 1e6);
+        {
+            medicao::Rodada r;
+            paginas->setCurrentWidget(pesquisa);
+            QApplication::processEvents();  // painted
+            r.fim(abrir, abrirCpu);
+        }
+        {
+            medicao::Rodada r;
+            lidas = cru.busca();
+            r.fim(cruT, cruCpu);
+        }
+        if (i == 0) {  // round 0 warms both
+            abrir.clear();
+            abrirCpu.clear();
+            cruT.clear();
+            cruCpu.clear();
+        }
     }
+    std::printf("bare fetch: %ld rows\n", lidas);
     std::printf("search list: %d rows\n", w.cdsPesquisa()->quantidade());
 
     // Keystrokes: names typed letter by letter into the box of the name column.
@@ -131,20 +121,13 @@ int main(int argc, char **argv)
     }
     w.findChild<QPushButton *>(QStringLiteral("Botao_Fechar"))->click();
 
-    const Estatistica a = resume(abrir);
     const Estatistica k = resume(teclas);
-    std::printf("open the search tab: min %.0f ms, median %.0f ms\n", a.minimo, a.mediana);
-    if (!isql.empty()) {
-        const Estatistica i = resume(isql);
-        std::printf("isql-fb, same SELECT: min %.0f ms, median %.0f ms\n", i.minimo, i.mediana);
-        std::printf("RESULT|Open the search tab, %d suppliers (min / median)|%.0f / %.0f ms|isql-fb fetching the "
-                    "same SELECT: %.0f / %.0f ms|%.2f / %.2f|≤ 1.3×\n",
-                    linhas, a.minimo, a.mediana, i.minimo, i.mediana, a.minimo / i.minimo, a.mediana / i.mediana);
-    } else {
-        std::printf("RESULT|Open the search tab, %d suppliers (min / median)|%.0f / %.0f ms|isql-fb: skipped (did "
-                    "not run)|—|≤ 1.3×\n",
-                    linhas, a.minimo, a.mediana);
-    }
+    const char *ancora = "bare fetch of the same SELECT through fbclient, prepared once, same process";
+    char medida[160];
+    std::snprintf(medida, sizeof medida, "Open the search tab, %d suppliers, elapsed", linhas);
+    medicao::imprimeResultado(medida, "ms", resume(abrir), ancora, resume(cruT), "≤ 1.1×");
+    std::snprintf(medida, sizeof medida, "Open the search tab, %d suppliers, processor", linhas);
+    medicao::imprimeResultado(medida, "ms", resume(abrirCpu), ancora, resume(cruCpu), "≤ 1.1×");
     std::printf("RESULT|One search keystroke, key event to current row, %d rows (min / median / max of %zu)|%.3f / "
                 "%.3f / %.3f ms|—|—|≤ 1 ms\n",
                 linhas, teclas.size(), k.minimo, k.mediana, k.maximo);

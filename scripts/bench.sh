@@ -33,8 +33,9 @@ if [ -z "${FIREBIRD_LOCK:-}" ]; then
   export FIREBIRD_LOCK
   trap 'rm -rf "$FIREBIRD_LOCK"' EXIT
 fi
-# Defaults that keep a whole run within minutes.
-: "${BENCH_ARGS_estoque:=5000 200000}"
+# The stock benchmark runs at its own default, the goal's size (10,000
+# products, 1,000,000 lines: several minutes to generate); a smaller one with
+# BENCH_ARGS_estoque="5000 200000".
 
 names=()
 if [ $# -gt 0 ]; then
@@ -60,7 +61,13 @@ for n in "${names[@]}"; do
   echo "running $target" >&2
   args_var="BENCH_ARGS_$n"
   # shellcheck disable=SC2086
-  if "$build_dir/$target" ${!args_var:-} >"$build_dir/bench/$n.log" 2>&1; then
+  runner=()
+  # Start-up is timed on a real X server (Xvfb) when there is one to start:
+  # the offscreen platform paints nothing.
+  if [ "$n" = inicio ] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    runner=(env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1920x1080x24")
+  fi
+  if "${runner[@]}" "$build_dir/$target" ${!args_var:-} >"$build_dir/bench/$n.log" 2>&1; then
     status=0
   else
     status=$?

@@ -143,12 +143,23 @@ QPixmap guardada(const QString &nome, const QSize &tamanho, QImage::Format forma
                                         .arg(formato == QImage::Format_RGB32 ? QStringLiteral("rgb32")
                                                                              : QStringLiteral("argb32p"));
     const qint64 bytes = qint64(tamanho.width()) * tamanho.height() * 4;
-    QFile f(arquivo);
-    if (!tamanho.isEmpty() && f.open(QIODevice::ReadOnly) && f.size() == bytes) {
+    auto *f = new QFile(arquivo);
+    if (!tamanho.isEmpty() && f->open(QIODevice::ReadOnly) && f->size() == bytes) {
+        // Mapped, not read: the pages are the file's own, and the picture
+        // keeps the mapping for as long as it needs it (read-only: a change
+        // would be made on a copy).
+        if (uchar *dados = f->map(0, bytes)) {
+            QImage mapeada(static_cast<const uchar *>(dados), tamanho.width(), tamanho.height(), tamanho.width() * 4, formato,
+                           [](void *arquivoAberto) { delete static_cast<QFile *>(arquivoAberto); }, f);
+            return QPixmap::fromImage(std::move(mapeada));
+        }
         QImage lida(tamanho, formato);
-        if (lida.sizeInBytes() == bytes && f.read(reinterpret_cast<char *>(lida.bits()), bytes) == bytes)
+        if (lida.sizeInBytes() == bytes && f->read(reinterpret_cast<char *>(lida.bits()), bytes) == bytes) {
+            delete f;
             return QPixmap::fromImage(std::move(lida));
+        }
     }
+    delete f;
     const QPixmap pm = desenha();
     if (!tamanho.isEmpty() && QDir().mkpath(pasta)) {
         // Written whole under another name first: a second copy of the

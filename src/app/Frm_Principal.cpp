@@ -75,7 +75,11 @@ protected:
 class FundoMar : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    explicit FundoMar(QWidget *parent) : QLabel(parent)
+    {
+        // It covers all it is given: what lies behind it is never painted first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override

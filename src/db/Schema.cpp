@@ -151,6 +151,24 @@ QString orgaoAssinaturas()
     return s.join(CR);
 }
 
+QString invoiceTotalLimit()
+{
+    // The invoice total has the 15 digits of its column: a line that would
+    // push it beyond them is refused by the database itself, whichever
+    // station saved the lines before it. Added once, so the upgrade can run
+    // again.
+    return QStringList{QStringLiteral("EXECUTE BLOCK AS"), QStringLiteral("BEGIN"),
+                       QStringLiteral("  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                      "RDB$CONSTRAINT_NAME = '%1')) THEN")
+                           .arg(QLatin1String(InvoiceTotalCheck)),
+                       QStringLiteral("    EXECUTE STATEMENT 'ALTER TABLE ENTRADAS ADD CONSTRAINT %1 CHECK "
+                                      "(N_TOTALNOTA IS NULL OR N_TOTALNOTA BETWEEN -9999999999999.99 AND "
+                                      "9999999999999.99)';")
+                           .arg(QLatin1String(InvoiceTotalCheck)),
+                       QStringLiteral("END")}
+        .join(CR);
+}
+
 QStringList upgradeStatements()
 {
     return {QStringLiteral("ALTER TABLE ENTRADAS_ITENS DROP CONSTRAINT FK_ENTRADAS_ITENS_1"),
@@ -166,7 +184,8 @@ QStringList upgradeStatements()
             // Stock balances read the lines of a product and the documents of a period.
             stockIndexes(),
             fornecedoresProdutosTable(),
-            orgaoAssinaturas()};
+            orgaoAssinaturas(),
+            invoiceTotalLimit()};
 }
 
 QStringList refactorStatements()
@@ -311,6 +330,7 @@ void build(fb::Connection &connection, Generation generation)
         connection.execute(triggers.at(i));
     connection.execute(stockIndexes());
     connection.execute(orgaoAssinaturas());
+    connection.execute(invoiceTotalLimit());
     buildHistory(connection);
 }
 

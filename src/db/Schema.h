@@ -35,6 +35,9 @@ void createDatabaseFile(const QString &path, Generation generation,
 // Creates the indexes of movement lines by product and documents by date
 // that are missing (a single statement, harmless when they all exist).
 QString stockIndexes();
+// The CHECK that keeps an entry's invoice total within its 15 digits.
+inline constexpr const char *InvoiceTotalCheck = "CK_ENTRADAS_TOTALNOTA";
+QString invoiceTotalLimit();
 
 // Adds the signatories' names to ORGAO where they are missing (harmless
 // when they exist).

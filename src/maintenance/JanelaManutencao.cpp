@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace manutencao {
@@ -397,6 +398,18 @@ void JanelaManutencao::showEvent(QShowEvent *e)
     if (QScreen *s = screen())  // centred on the screen, whoever opened it
         move(s->availableGeometry().center() - rect().center());
     FormShow();
+    if (!m_comandosPreparados) {
+        m_comandosPreparados = true;
+        // Once the window is up, while the clerk reads it: the first save
+        // then finds its INSERT prepared. A failure here is met again, and
+        // told, by the save itself.
+        QTimer::singleShot(0, this, [this] {
+            try {
+                cdsDados()->preparaComandos();
+            } catch (const std::exception &) {
+            }
+        });
+    }
 }
 
 void JanelaManutencao::FormShow()

@@ -222,6 +222,7 @@ private:
     QHash<QString, QWidget *> m_abas;
     bool m_procurando = false;
     bool m_fechando = false;
+    bool m_comandosPreparados = false;  // the fixed statements were handed to the connection
     std::vector<std::function<bool()>> m_regrasAoSalvar;
 };
 

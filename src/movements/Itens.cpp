@@ -4,12 +4,15 @@
 #include "app/uTotal.h"
 #include "maintenance/Declaracoes.h"
 #include "app/dmPrincipal.h"
+#include "db/Schema.h"
 #include "movements/Estoque.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +40,10 @@ ModuloItens::ModuloItens(const manutencao::DeclaracaoModulo &declaracao, const Q
     : ModuloDados(declaracao, owner), m_tabelaDocumento(tabelaDocumento)
 {
     cdsDados()->aoAlterar(QStringLiteral("I_REGISTRO"), [this](RecordSet &rs) { cdsDadosI_REGISTROChange(rs); });
+    // The window holds every line of the document: the next number is
+    // known here, and the server works it out only when another station
+    // took it.
+    cdsDados()->definePalpitePelasLinhas(QStringLiteral("I_ITEM"));
 }
 
 void ModuloItens::cdsDadosI_REGISTROChange(RecordSet &rs)
@@ -156,9 +163,6 @@ JanelaItens::JanelaItens(const manutencao::DeclaracaoJanela &declaracao, QWidget
         }
     if (auto *shape = qobject_cast<QLabel *>(controle(QStringLiteral("Shape1"))))
         shape->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    // Each line saved brings back the number of lines, so lines other
-    // stations added or removed show without another request.
-    cdsDados()->setSqlContagem(u"SELECT COUNT(*) FROM %1 WHERE I_REGISTRO=:UM"_s.arg(cdsDados()->tabela()));
     if (controles::Grade *g = grade()) {
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         connect(g, &controles::Grade::tituloClicado, this, [this](int c) { guardado([this, c] { DBGrid1TitleClick(c); }); });
@@ -311,6 +315,12 @@ bool JanelaItens::regrasSalvar()
 
 } // namespace movimentos
 
+namespace {
+const QString TotalNotaGrande = QStringLiteral(
+    "Atenção, procedimento cancelado! Com este item o total da nota fiscal passaria do maior valor permitido "
+    "(15 dígitos).");
+} // namespace
+
 TFrm_Entradas_Itens::TFrm_Entradas_Itens(QWidget *owner) : JanelaItens(movimentos::janelaEntradasItens(), owner)
 {
     // cdsDadosN_QUANTChange: the line total follows both values as soon as
@@ -344,20 +354,36 @@ bool TFrm_Entradas_Itens::regrasValores()
         return recusa(QStringLiteral("Atenção, procedimento cancelado! Valor Total inferior ou igual a zero."));
     // The invoice total is the sum of the lines and has the same 15 digits:
     // a line that would push it beyond them is refused before it is written.
-    dados::RecordSet soma(QStringLiteral("sqlBusca"));
-    soma.setComandoSQL(QStringLiteral("SELECT COALESCE(SUM(N_TOTAL),0) FROM ENTRADAS_ITENS WHERE I_REGISTRO=:REGISTRO "
-                                      "AND I_ITEM<>:ITEM"));
-    soma.setParametro(QStringLiteral("REGISTRO"), cdsDados()->valor(QStringLiteral("I_REGISTRO")));
-    // A line being changed replaces its stored total; a new one adds to all.
-    const bool nova = cdsDados()->estado() == dados::Estado::Inserindo;
-    soma.setParametro(QStringLiteral("ITEM"), nova ? fb::Value::integer(-1) : cdsDados()->valor(QStringLiteral("I_ITEM")));
-    soma.abre();
-    const qint64 outras = soma.vazio() ? 0 : soma.valorNaLinha(0, 0).toCents();
+    // The window holds every line of the document; the line being typed
+    // replaces its stored total (a new one adds to all). What another
+    // station saved meanwhile the database itself holds within the limit.
+    dados::RecordSet *rs = cdsDados();
+    const int campoTotal = rs->indiceCampo(QStringLiteral("N_TOTAL"));
+    qint64 outras = 0;
+    for (int l = 0; l < rs->quantidade(); ++l) {
+        if (l == rs->linha())
+            continue;
+        outras += std::clamp(rs->valorNaLinha(l, campoTotal).toCents(), -movimentos::LimiteCentavos,
+                             movimentos::LimiteCentavos);
+        if (outras > movimentos::LimiteCentavos)
+            break;  // beyond already; no sum of lines can overflow on the way
+        outras = std::max(outras, -movimentos::LimiteCentavos);
+    }
     if (outras > movimentos::LimiteCentavos - total)
-        return recusa(QStringLiteral("Atenção, procedimento cancelado! Com este item o total da nota fiscal passaria "
-                                     "do maior valor permitido (15 dígitos)."),
-                      QStringLiteral("C200"));
+        return recusa(TotalNotaGrande, QStringLiteral("C200"));
     return true;
+}
+
+QString TFrm_Entradas_Itens::mensagemAoRecusar()
+{
+    // Lines another station saved meanwhile left no room for this one: the
+    // database refused the invoice total.
+    if (cdsDados()->ultimoErroAplicacao().contains(QLatin1String(schema::InvoiceTotalCheck))) {
+        if (QWidget *w = controle(QStringLiteral("C200")))
+            w->setFocus(Qt::OtherFocusReason);
+        return TotalNotaGrande;
+    }
+    return JanelaItens::mensagemAoRecusar();
 }
 
 TFrm_Saidas_Itens::TFrm_Saidas_Itens(QWidget *owner) : JanelaItens(movimentos::janelaSaidasItens(), owner)

@@ -124,6 +124,7 @@ public:
 
 protected:
     bool regrasValores() override;
+    QString mensagemAoRecusar() override;
 };
 
 class TFrm_Saidas : public movimentos::JanelaDocumento

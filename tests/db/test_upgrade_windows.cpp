@@ -57,7 +57,7 @@ private slots:
             QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("FBAtualiza")), w->FBAtualiza);
             QCOMPARE(w->findChild<QProgressBar *>(QStringLiteral("Gauge1")), w->Gauge1);
         }
-        QCOMPARE(w1.statements().size(), 12);
+        QCOMPARE(w1.statements().size(), 13);
         QCOMPARE(w2.statements().size(), 6);
         for (const QString &s : w2.statements())
             QVERIFY(s.startsWith(QLatin1Char(' ')) || s.startsWith(QStringLiteral("CREATE TRIGGER")));
@@ -87,6 +87,8 @@ private slots:
                                              "RDB$CONSTRAINT_NAME='PK_FORNECEDORES_PRODUTOS'")), 1);
             QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='ORGAO' "
                                              "AND RDB$FIELD_NAME IN ('ALMOXARIFE', 'CONTADOR')")), 2);
+            QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                             "RDB$CONSTRAINT_NAME='CK_ENTRADAS_TOTALNOTA'")), 1);
         }
         QVERIFY(messages.boxes.isEmpty());  // no message, neither of success nor of failure
         // The data survived and the keys now cascade.

@@ -476,6 +476,41 @@ private slots:
         QCOMPARE(select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), antes);
         QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS_ITENS"), 2);
     }
+
+    // The window checks against the lines it holds; a line another station
+    // saved after it read them is counted by the database, which never
+    // holds an invoice total beyond its 15 digits.
+    void totalDaNotaComLinhaDeOutraEstacao()
+    {
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (5, 'CANETA')");
+        exec("INSERT INTO ENTRADAS (I_REGISTRO, D_DATA, N_TOTALNOTA) VALUES (1, '2026-03-10', 0)");
+        exec("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) "
+             "VALUES (1, 1, 5, 1, 9999999999999.97)");
+        uTotal::RegistroMovimento = "1";
+        auto w = abre(std::unique_ptr<JanelaManutencao>(new TFrm_Entradas_Itens));
+        clica(w.get(), "Botao_Novo");
+        digita(w.get(), "C11J", "5");
+        digita(w.get(), "C100", "1");
+        digita(w.get(), "C200", "0,02");
+        // Meanwhile another station saves a line of 0,01: with it, 0,02 no longer fits.
+        auto outra = db->secondStation();
+        outra->execute("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) "
+                       "VALUES (1, 2, 5, 1, 0.01)");
+        clica(w.get(), "Botao_Salvar");
+        QCOMPARE(msgs->texts(), QStringList{"Atenção, procedimento cancelado! Com este item o total da nota fiscal "
+                                            "passaria do maior valor permitido (15 dígitos)."});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QCOMPARE(select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), 999'999'999'999'998LL);
+        QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS_ITENS"), 2);
+        // Within the limit it is saved, numbered after the other station's line.
+        msgs->clear();
+        digita(w.get(), "C200", "0,01");
+        clica(w.get(), "Botao_Salvar");
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), 999'999'999'999'999LL);
+        QCOMPARE(conta("SELECT MAX(I_ITEM) FROM ENTRADAS_ITENS"), 3);
+        QCOMPARE(w->cdsDados()->quantidade(), 3);  // the other station's line shows too
+    }
 };
 
 QUORVANE_TEST_MAIN(TestGravacaoRecusada)

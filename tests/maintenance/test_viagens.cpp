@@ -32,8 +32,10 @@ private slots:
         QTest::addColumn<int>("preparos");
         // Opening: three requests and one per fetch batch; the record is one batch.
         QTest::newRow("abrir o cadastro") << "abreCadastro" << 3 + 1 << 1;
-        QTest::newRow("gravar no cadastro") << "gravaCadastro" << 4 << 2;
-        QTest::newRow("gravar linha da entrada") << "gravaLinha" << 4 << 2;
+        // Saves: their statements were prepared when the window opened, so
+        // the first save stays within the limit too.
+        QTest::newRow("gravar no cadastro") << "gravaCadastro" << 4 << 0;
+        QTest::newRow("gravar linha da entrada") << "gravaLinha" << 4 << 0;
     }
     void limites()
     {

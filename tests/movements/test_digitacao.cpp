@@ -340,10 +340,13 @@ private slots:
     // at every move through the lines.
     void saldoIncalculavelDitoUmaVez()
     {
-        exec("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) "
-             "VALUES (2, 2, 7, 9999999999999, 1)");
-        exec("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) "
-             "VALUES (2, 3, 7, 9999999999999, 1)");
+        // Two entries: one invoice's total never passes its 15 digits.
+        for (int registro : {3, 4}) {
+            exec(u"INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO, D_DATA, IDFORNECEDOR) VALUES (%1, 1, '2026-03-10', "
+                 "'000002')"_s.arg(registro));
+            exec(u"INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) "
+                 "VALUES (%1, 1, 7, 9999999999999, 1)"_s.arg(registro));
+        }
         exec("INSERT INTO SAIDAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 2, 5, 1)");
         exec("INSERT INTO SAIDAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 3, 7, 1)");
         testing::ScriptedMessages respostas;

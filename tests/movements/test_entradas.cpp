@@ -530,6 +530,35 @@ private slots:
         QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
     }
 
+    // A list longer than the drop-down shows: it is laid out over a
+    // screenful, then holds every product, on the line's product, and a
+    // product chosen in it goes to the line.
+    void listaLongaDeProdutos()
+    {
+        entrada(1);
+        for (int i = 1; i <= 40; ++i)
+            exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (?, ?)",
+                 {Value::integer(100 + i), Value(QString("ITEM %1").arg(i, 2, 10, QChar('0')))});
+        auto w = itens(1);
+        botao(w.get(), "Botao_Novo")->click();
+        digita(w.get(), "C11J", "121");
+        auto *c91j = w_<QComboBox>(w.get(), "C91J");
+        QCOMPARE(c91j->currentText(), QString("ITEM 21"));
+        const int produtos = select("SELECT COUNT(*) FROM PRODUTOS").at(0, 0).toInt();
+        QVERIFY(produtos > c91j->maxVisibleItems());
+        c91j->setFocus();
+        c91j->showPopup();
+        QVERIFY(c91j->view()->isVisible());
+        QCOMPARE(c91j->count(), produtos);
+        QCOMPARE(c91j->view()->model()->rowCount(), produtos);
+        QCOMPARE(c91j->view()->currentIndex().data().toString(), QString("ITEM 21"));
+        QCOMPARE(c91j->currentText(), QString("ITEM 21"));
+        QTest::keyClick(c91j->view(), Qt::Key_Down);
+        QTest::keyClick(c91j->view(), Qt::Key_Return);
+        QCOMPARE(c91j->currentText(), QString("ITEM 22"));
+        QCOMPARE(texto(w.get(), "C11J"), QString("000122"));
+    }
+
     // The product list is read only when the clerk reaches for it: opening
     // the window shows the line's product by its code alone. A name typed
     // into the box picks the product as before, and the line stores it.

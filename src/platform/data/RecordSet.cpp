@@ -251,6 +251,80 @@ void RecordSet::defineValorNoServidor(const QString &campo, const QString &sql, 
     m_valoresNoServidor.push_back({campo.toUpper(), sql, std::move(valores)});
 }
 
+void RecordSet::definePalpitePelasLinhas(const QString &campo)
+{
+    for (ValorNoServidor &v : m_valoresNoServidor)
+        if (v.campo == campo.toUpper())
+            v.palpite = true;
+}
+
+QStringList RecordSet::comandosFixos() const
+{
+    if (m_tabela.isEmpty() || !m_camposPersistentes)
+        return {};
+    // As aplica() writes one new row alone: its INSERT and what it gives back.
+    QStringList devolvidos;
+    bool chave = false;
+    for (const Campo &c : m_campos)
+        if (c.gravado && c.tipo != TipoCampo::Bytes && c.tipo != TipoCampo::Memo) {
+            devolvidos << c.nome;
+            chave = chave || c.chave;
+        }
+    QString sql = insercao(nullptr, temPalpite(), nullptr);
+    if (chave) {
+        sql += QStringLiteral(" RETURNING ") + devolvidos.join(QStringLiteral(", "));
+        if (!m_sqlContagem.isEmpty()) {
+            QStringList nomes;
+            sql += QStringLiteral(", (%1) AS QV_CONTAGEM").arg(converteParametros(m_sqlContagem, nomes));
+        }
+    }
+    return {sql};
+}
+
+void RecordSet::preparaComandos()
+{
+    const QStringList sqls = comandosFixos();
+    if (!sqls.isEmpty())
+        conexao().prepara(sqls);
+}
+
+bool RecordSet::temPalpite() const
+{
+    return std::any_of(m_valoresNoServidor.cbegin(), m_valoresNoServidor.cend(),
+                       [](const ValorNoServidor &v) { return v.palpite; });
+}
+
+QString RecordSet::insercao(const Linha *l, bool palpite, fb::Params *p, const fb::Params &palpites) const
+{
+    // Every written field, null ones too: the text is the same whatever was
+    // typed, so the statement prepared once serves every new row.
+    QStringList nomes, marcas;
+    int k = 0;
+    for (int f = 0; f < m_campos.size(); ++f) {
+        if (!m_campos[f].gravado)
+            continue;
+        const QString nome = m_campos[f].nome.toUpper();
+        const auto servidor = std::find_if(m_valoresNoServidor.cbegin(), m_valoresNoServidor.cend(),
+                                           [&](const ValorNoServidor &v) { return v.campo == nome; });
+        nomes << m_campos[f].nome;
+        if (servidor != m_valoresNoServidor.cend() && !(palpite && servidor->palpite)) {
+            QStringList nomesParametros;
+            marcas << QStringLiteral("(%1)").arg(converteParametros(servidor->sql, nomesParametros));
+            if (p) {
+                const fb::Params valores = servidor->valores ? servidor->valores() : fb::Params();
+                for (int n = 0; n < nomesParametros.size(); ++n)
+                    p->append(valores.value(n));
+            }
+            continue;
+        }
+        marcas << QStringLiteral("?");
+        if (p)
+            p->append(servidor != m_valoresNoServidor.cend() ? palpites.value(k++) : l->valores[f]);
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(m_tabela, nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+}
+
 void RecordSet::defineCampo(const Campo &campo)
 {
     m_camposPersistentes = true;
@@ -337,6 +411,7 @@ void RecordSet::abre()
         fecha();
     m_incertas.clear();
     m_devolvida = -1;
+    m_outrasMudaram = false;
     m_campos = std::move(campos);
     m_linhas = std::move(linhas);
     m_excluidas.clear();
@@ -416,7 +491,9 @@ void RecordSet::releLinhaAtual(const QString &campoOrdemConsulta, const QString 
         if (!leLinha())
             return;
     }
-    if (!sqlContagem.isEmpty() && (!lida || contagem != quantidade())) {
+    const bool outras = m_outrasMudaram;
+    m_outrasMudaram = false;
+    if (outras || (!sqlContagem.isEmpty() && (!lida || contagem != quantidade()))) {
         // Rows came or went elsewhere: the whole read, back on this row.
         abre();
         if (lida)
@@ -985,11 +1062,28 @@ int RecordSet::aplica(int maxErros)
         return r;
     };
     std::vector<QVector<Value>> devolvidas(m_linhas.size());
+    // Guessed numbers: the highest the stored rows here hold (deleted ones
+    // too, still in the table until this apply) plus one, one more per new row.
+    QHash<int, qint64> proximoPalpite;
+    for (const ValorNoServidor &v : m_valoresNoServidor) {
+        const int f = indiceCampo(v.campo);
+        if (!v.palpite || f < 0)
+            continue;
+        qint64 maior = 0;
+        for (const Linha &l : m_linhas)
+            if (l.situacao != Situacao::Inserida && !l.originais[f].isNull())
+                maior = std::max(maior, l.originais[f].toInt());
+        for (const Excluida &e : m_excluidas)
+            if (!e.linha.originais[f].isNull())
+                maior = std::max(maior, e.linha.originais[f].toInt());
+        proximoPalpite[f] = maior + 1;
+    }
+    m_outrasMudaram = false;
 
     fb::Transaction t = conexao().begin();
     // Each statement is undone alone when it fails; the others stay in the transaction.
     auto executa = [&](const QString &sql, const fb::Params &p, bool *naoEncontrada = nullptr,
-                       QVector<Value> *devolvida = nullptr) {
+                       QVector<Value> *devolvida = nullptr, bool *duplicada = nullptr) {
         try {
             bool achou = true;
             if (chaveDevolvida < 0) {
@@ -1013,6 +1107,11 @@ int RecordSet::aplica(int maxErros)
             // Not a refusal: nothing can be written until the link is back.
             if (e.isConnectionLost())
                 throw;
+            // A guessed number another station took is tried again, not refused.
+            if (duplicada && e.isDuplicateKey()) {
+                *duplicada = true;
+                return false;
+            }
             ++recusadas;
             m_ultimoErro = e.message();
             return false;
@@ -1032,29 +1131,27 @@ int RecordSet::aplica(int maxErros)
     for (size_t i = 0; i < m_linhas.size() && recusadas <= limite; ++i) {
         Linha &l = m_linhas[i];
         if (l.situacao == Situacao::Inserida) {
-            QStringList nomes, marcas;
-            fb::Params p;
-            for (int f = 0; f < m_campos.size(); ++f) {
-                const auto servidor =
-                    std::find_if(m_valoresNoServidor.cbegin(), m_valoresNoServidor.cend(),
-                                 [&](const ValorNoServidor &v) { return v.campo == m_campos[f].nome.toUpper(); });
-                if (servidor != m_valoresNoServidor.cend() && m_campos[f].gravado) {
-                    QStringList nomesParametros;
-                    nomes << m_campos[f].nome;
-                    marcas << QStringLiteral("(%1)").arg(converteParametros(servidor->sql, nomesParametros));
-                    const fb::Params valores = servidor->valores ? servidor->valores() : fb::Params();
-                    for (int k = 0; k < nomesParametros.size(); ++k)
-                        p.append(valores.value(k));
+            bool duplicada = false;
+            if (temPalpite()) {
+                fb::Params palpites;
+                for (const ValorNoServidor &v : m_valoresNoServidor)
+                    if (v.palpite) {
+                        const int f = indiceCampo(v.campo);
+                        palpites.append(f >= 0 && m_campos[f].gravado ? Value::integer(proximoPalpite[f]++) : Value());
+                    }
+                fb::Params p;
+                QString sql = insercao(&l, true, &p, palpites);
+                if (chaveDevolvida >= 0)
+                    sql += retorno(i, p);
+                linhaGravada[i] = executa(sql, p, nullptr, &devolvidas[i], &duplicada);
+                if (!duplicada)
                     continue;
-                }
-                if (!m_campos[f].gravado || (l.valores[f].isNull() && !m_campos[f].chave))
-                    continue;
-                nomes << m_campos[f].nome;
-                marcas << QStringLiteral("?");
-                p.append(l.valores[f]);
+                // Another station stored that number meanwhile: the server
+                // works out the one free, and the rows here are stale.
+                m_outrasMudaram = true;
             }
-            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(m_tabela, nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+            fb::Params p;
+            QString sql = insercao(&l, false, &p);
             if (chaveDevolvida >= 0)
                 sql += retorno(i, p);
             linhaGravada[i] = executa(sql, p, nullptr, &devolvidas[i]);
@@ -1348,6 +1445,17 @@ bool RecordSet::localizaProximo(const QString &texto)
         emit linhaMudou();
     }
     return achou;
+}
+
+int RecordSet::linhaDoValor(int campo, const Value &valor) const
+{
+    if (campo < 0 || campo >= m_campos.size())
+        return -1;
+    const Value alvo = normaliza(m_campos[campo], valor);
+    for (int i = 0; i < m_ordem.size(); ++i)
+        if (m_linhas[size_t(m_ordem[i])].valores[campo] == alvo)
+            return i;
+    return -1;
 }
 
 bool RecordSet::localiza(const QString &campo, const Value &valor)

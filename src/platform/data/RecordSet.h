@@ -89,6 +89,18 @@ public:
     // INSERT, so it is the one free when the row is stored; the row takes it
     // back when applied.
     void defineValorNoServidor(const QString &campo, const QString &sql, std::function<fb::Params()> valores);
+    // That field is first tried as the highest value the rows held here have
+    // plus one, sent as a plain value (no statement walking the table); only
+    // when another station took it (a duplicate key) does the INSERT work it
+    // out on the server, and releLinhaAtual then reads every row again. For
+    // record sets that hold all the rows the field counts (the lines of one
+    // document).
+    void definePalpitePelasLinhas(const QString &campo);
+    // The statements a save of a new row runs, whatever is typed: prepared
+    // when the window opens (preparaComandos), so that the first save costs
+    // no request of its own to prepare them.
+    QStringList comandosFixos() const;
+    void preparaComandos();
     // A count of the rows the statement reads, over its parameters: given back
     // with each save of a single row, it tells releLinhaAtual without another
     // request whether other stations added or removed rows.
@@ -199,6 +211,8 @@ public:
     // not suit the indexed field's type.
     bool localizaProximo(const QString &texto);
     bool localiza(const QString &campo, const fb::Value &valor);  // exact, linear
+    // The first row (in the current order) whose field holds the value; -1 when none.
+    int linhaDoValor(int campo, const fb::Value &valor) const;
 
     // ---- events (rules of the data modules; handlers may throw to abort)
     using Evento = std::function<void(RecordSet &)>;
@@ -254,7 +268,14 @@ private:
         QString campo;
         QString sql;
         std::function<fb::Params()> valores;
+        bool palpite = false;  // first tried as the highest held value plus one
     };
+    // The INSERT of a new row (values into p when given); `palpite`: the
+    // guessed fields as plain values, else worked out by the server.
+    QString insercao(const Linha *l, bool palpite, fb::Params *p, const fb::Params &palpites = {}) const;
+    bool temPalpite() const;
+    // Another station took the number guessed on the last apply: the rows here are stale.
+    bool m_outrasMudaram = false;
     std::vector<ValorNoServidor> m_valoresNoServidor;
     QString m_sqlContagem;
     // The row the last apply wrote alone and read back in the same request

@@ -1313,6 +1313,21 @@ Cursor Connection::open(const QString &sql, const Params &params)
     }
 }
 
+void Connection::prepara(const QStringList &sqls)
+{
+    Transaction t = leitura();
+    guardedOn(&m_att->lost, [&](ThrowStatusWrapper &s) {
+        for (const QString &sql : sqls) {
+            if (m_att->preparados.count(sql))
+                continue;
+            std::unique_ptr<Prepared> p = prepare(s, m_att->att, t.d->tra, sql, 3);
+            p->sql = sql;
+            p->geracao = m_att->geracao;
+            devolve(*m_att, std::move(p));
+        }
+    });
+}
+
 void Connection::createDatabase(const ConnectParams &params, int pageSize)
 {
     guarded([&](ThrowStatusWrapper &s) {

@@ -4,6 +4,7 @@
 #include "platform/fb/Value.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <exception>
@@ -154,6 +155,10 @@ public:
     // of its own, without starting and committing one.
     ResultSet select(const QString &sql, const Params &params = {});
     Cursor open(const QString &sql, const Params &params = {});
+    // Prepares the statements not kept yet and keeps them, so that their
+    // first run costs no request to prepare (a window's fixed statements,
+    // prepared while it opens rather than when the clerk saves).
+    void prepara(const QStringList &sqls);
 
     // Creates an empty database (default character set WIN1252, dialect 3)
     // and detaches from it.

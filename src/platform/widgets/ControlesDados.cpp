@@ -3,6 +3,8 @@
 #include "platform/fb/Win1252.h"
 #include "platform/widgets/Mensagens.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -21,6 +23,11 @@ ControleDados::~ControleDados() = default;
 void ControleDados::setCor(const QColor &cor)
 {
     QWidget *w = widget();
+    // Each save presses the field-state switch: a palette set again costs a
+    // polish and a repaint of the box for nothing.
+    if (w->autoFillBackground() && w->palette().color(QPalette::Base) == cor
+        && w->palette().color(QPalette::Button) == cor)
+        return;
     QPalette p = w->palette();
     p.setColor(QPalette::Base, cor);
     p.setColor(QPalette::Button, cor);
@@ -264,7 +271,8 @@ QString CampoEdit::textoMostrado() const
 
 void CampoEdit::setSomenteLeitura(bool s)
 {
-    setReadOnly(s);
+    if (isReadOnly() != s)
+        setReadOnly(s);
     if (s && !hasFocus())
         setCursorPosition(0);
 }
@@ -635,14 +643,18 @@ public:
     bool completo = false;             // the rows are the list's
     QString codigoAvulso, nomeAvulso;  // the one row otherwise (none when the code is empty)
     std::function<void()> aoFaltar;    // reads the list
+    int limite = -1;                   // rows shown at most while the drop-down is laid out
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
         if (parent.isValid())
             return 0;
+        int n = 0;
         if (completo)
-            return lista && chave >= 0 && nome >= 0 ? lista->quantidade() : 0;
-        return codigoAvulso.isEmpty() ? 0 : 1;
+            n = lista && chave >= 0 && nome >= 0 ? lista->quantidade() : 0;
+        else
+            n = codigoAvulso.isEmpty() ? 0 : 1;
+        return limite >= 0 ? std::min(n, limite) : n;
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -711,8 +723,9 @@ void CampoLookup::carregaLista()
 {
     if (!m_lista || m_lista->aberto())
         return;
-    m_lista->abre();
+    // Ordered as it is read: the names are sorted once, the box made once.
     m_lista->ordenaPor(m_nomeLista);
+    m_lista->abre();
 }
 
 void CampoLookup::recarregaLista()
@@ -735,10 +748,20 @@ int CampoLookup::linhaDoCodigo(const QString &codigo)
 {
     if (m_modelo->chave < 0)
         return -1;
-    if (m_linhas.isEmpty())
-        for (int i = m_lista->quantidade() - 1; i >= 0; --i)  // the first of equal codes wins
-            m_linhas.insert(m_lista->textoNaLinha(i, m_modelo->chave), i);
-    return m_linhas.value(codigo, -1);
+    const auto achada = m_linhas.constFind(codigo);
+    if (achada != m_linhas.cend())
+        return *achada;
+    // The rows are compared as values, the first of equal codes wins; only
+    // the codes asked for are remembered, not a table of every row.
+    const dados::Campo &c = m_lista->campos().at(m_modelo->chave);
+    int linha = -1;
+    try {
+        linha = m_lista->linhaDoValor(m_modelo->chave, dados::RecordSet::valorDoTexto(c, codigo));
+    } catch (const dados::Erro &) {
+        // A text that is no code of this list's kind names no row.
+    }
+    m_linhas.insert(codigo, linha);
+    return linha;
 }
 
 QString CampoLookup::nomeDoCodigo(const QString &codigo)
@@ -796,13 +819,37 @@ void CampoLookup::escolheAtual()
 
 void CampoLookup::showPopup()
 {
-    if (!m_somenteLeitura) {
-        guardado([this] { carregaLista(); });
-        // One row's height stands for all: no measuring of every name.
-        if (auto *lista = qobject_cast<QListView *>(view()))
-            lista->setUniformItemSizes(true);
+    if (m_somenteLeitura) {
+        ComboSomenteLeitura::showPopup();
+        return;
     }
+    guardado([this] { carregaLista(); });
+    // One row's height stands for all: no measuring of every name.
+    auto *vista = qobject_cast<QListView *>(view());
+    if (vista)
+        vista->setUniformItemSizes(true);
+    const int atual = currentIndex();
+    if (m_modelo->rowCount() <= maxVisibleItems() || !vista) {
+        ComboSomenteLeitura::showPopup();
+        return;
+    }
+    // QComboBox lays its drop-down out by measuring the width and height of
+    // every row (a second for 100,000 products): it is laid out over one
+    // screenful, as wide as the box and those names, and then given all.
+    m_mostrando = true;
+    m_modelo->limite = maxVisibleItems();
+    m_modelo->reinicia();
+    setCurrentIndex(std::min(atual, maxVisibleItems() - 1));
     ComboSomenteLeitura::showPopup();
+    m_modelo->limite = -1;
+    m_modelo->reinicia();
+    setCurrentIndex(atual);
+    m_mostrando = false;
+    if (atual >= 0) {
+        const QModelIndex i = m_modelo->index(atual, modelColumn());
+        vista->setCurrentIndex(i);
+        vista->scrollTo(i, QAbstractItemView::PositionAtCenter);
+    }
 }
 
 void CampoLookup::keyPressEvent(QKeyEvent *e)
