@@ -1,11 +1,11 @@
 #include "platform/report/Exportacao.h"
 
-#include "platform/fb/Win1252.h"
 #include "platform/report/Documento.h"
 #include "platform/report/Gravacao.h"
 #include "platform/report/Pdf.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
@@ -90,25 +90,52 @@ int colunaDoTotal(const Definicao &def, const Total &t)
     return -1;
 }
 
-// Single-byte HTML: Windows-1252 bytes, a character reference for anything else.
+// HTML text as plain ASCII: every other character as a numeric character
+// reference. The file is still a single-byte Windows-1252 file, but no
+// importer can guess another encoding from its bytes (LibreOffice took a
+// Windows-1252 file with a picture for UTF-16 and showed CJK garbage).
 QByteArray html1252(const QString &texto)
 {
     const QString escapado = texto.toHtmlEscaped();
     QByteArray out;
     out.reserve(escapado.size());
     for (char32_t u : escapado.toUcs4()) {
-        if (u < 0x80) {
+        if (u < 0x80)
             out.append(char(u));
-            continue;
-        }
-        const QString c = QString::fromUcs4(&u, 1);
-        QByteArray b;
-        if (fb::encodeWin1252(c, b))
-            out.append(b);
         else
             out.append("&#" + QByteArray::number(quint32(u)) + ';');
     }
     return out;
+}
+
+// Attributes that tell a spreadsheet what a cell holds, whatever its own
+// locale (browsers ignore them): a printed number of a right-aligned column
+// ("1.234,56") its value and a format with as many decimals, a date its day
+// number, anything else text, so that codes ("000123"), CPFs and phones keep
+// their zeros and punctuation. The value is written in the notation of the
+// format's language (1033), as LibreOffice reads it.
+QByteArray atributosCelula(const QString &texto, Alinhamento alinhamento)
+{
+    static const QRegularExpression dataImpressa(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{4})$"));
+    if (alinhamento == Alinhamento::Direita && numeroImpresso(texto)) {
+        QString valor = texto;
+        valor.remove(QLatin1Char('.'));
+        const qsizetype virgula = valor.indexOf(QLatin1Char(','));
+        const int casas = virgula < 0 ? 0 : int(valor.size() - virgula - 1);
+        valor.replace(QLatin1Char(','), QLatin1Char('.'));
+        QByteArray formato = "#,##0";
+        if (casas > 0)
+            formato += '.' + QByteArray(casas, '0');
+        return " sdval=\"" + valor.toLatin1() + "\" sdnum=\"1033;0;" + formato + "\"";
+    }
+    const QRegularExpressionMatch m = dataImpressa.match(texto);
+    if (m.hasMatch()) {
+        const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+        if (d.isValid())
+            return " sdval=\"" + QByteArray::number(QDate(1899, 12, 30).daysTo(d))
+                   + "\" sdnum=\"1033;0;DD/MM/YYYY\"";
+    }
+    return " sdnum=\"1033;0;@\"";
 }
 
 QByteArray corHtml(const QColor &c)
@@ -264,7 +291,7 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
          "th { font-size: " + tamanho + "; font-weight: bold; border-top: 1px solid #000000;"
          " border-bottom: 1px solid #000000; padding: 2px 4px; }\n"
          "td { font-size: " + tamanho + "; padding: 0 4px; white-space: nowrap; }\n"
-         "tfoot td { font-weight: bold; border-top: 1px solid #000000; }\n"
+         ".sumario td { font-weight: bold; border-top: 1px solid #000000; }\n"
          "</style>\n</head>\n<body>\n<div class=\"cabecalho\">\n";
     if (!relatorio.Imagem.isNull()) {
         QByteArray jpeg = relatorio.ImagemJpeg;
@@ -288,13 +315,17 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
     h += "</tr>\n</thead>\n<tbody>\n";
     doc.percorre([&](int linha) {
         h += "<tr style=\"background: " + corHtml(relatorio.contadores.corDetalhe) + "\">";
-        for (qsizetype c = 0; c < def.colunas.size(); ++c)
-            h += QByteArray("<td style=\"text-align: ") + alinhamentoHtml(def.colunas.at(c).alinhamento)
-                 + "\">" + html1252(relatorio.texto(linha, int(c))) + "</td>";
+        for (qsizetype c = 0; c < def.colunas.size(); ++c) {
+            const QString t = relatorio.texto(linha, int(c));
+            const Alinhamento a = def.colunas.at(c).alinhamento;
+            h += QByteArray("<td") + atributosCelula(t, a) + " style=\"text-align: " + alinhamentoHtml(a) + "\">"
+                 + html1252(t) + "</td>";
+        }
         h += "</tr>\n";
         grava();
     });
-    h += "</tbody>\n<tfoot>\n<tr>";
+    // The summary in a body of its own: spreadsheets drop a table's foot.
+    h += "</tbody>\n<tbody class=\"sumario\">\n<tr>";
     QVector<QString> sumario(def.colunas.size());
     for (qsizetype t = 0; t < def.totais.size(); ++t) {
         const int c = colunaDoTotal(def, def.totais.at(t));
@@ -305,11 +336,12 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
     qsizetype vao = 1;
     while (vao < def.colunas.size() && sumario.at(vao).isEmpty())
         ++vao;
-    h += "<td colspan=\"" + QByteArray::number(vao) + "\" style=\"text-align: left\">"
+    h += "<td colspan=\"" + QByteArray::number(vao) + "\" sdnum=\"1033;0;@\" style=\"text-align: left\">"
          + html1252(relatorio.contadores.textoRegistros) + "</td>";
     for (qsizetype c = vao; c < def.colunas.size(); ++c)
-        h += "<td style=\"text-align: right\">" + html1252(sumario.at(c)) + "</td>";
-    h += "</tr>\n</tfoot>\n</table>\n";
+        h += "<td" + atributosCelula(sumario.at(c), Alinhamento::Direita) + " style=\"text-align: right\">"
+             + html1252(sumario.at(c)) + "</td>";
+    h += "</tr>\n</tbody>\n</table>\n";
     if (!def.assinaturas.isEmpty()) {
         h += "<div style=\"display: flex; gap: 4em; margin-top: 3em\">";
         for (const QString &a : def.assinaturas)
