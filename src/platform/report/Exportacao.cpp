@@ -24,9 +24,16 @@ namespace {
     falhaGravacao(arquivo, motivo);
 }
 
+// Reports the progress; throws Cancelado when the user cancelled.
+void avanca(const Progresso &progresso, int feito, int total)
+{
+    if (progresso && !progresso(feito, total))
+        throw Cancelado();
+}
+
 // Pages de..ate (1-based; 0 for the whole report).
-void desenhaPaginas(Relatorio &r, QPagedPaintDevice &dispositivo, const QString &arquivo, int de = 0,
-                    int ate = 0)
+void desenhaPaginas(Relatorio &r, QPagedPaintDevice &dispositivo, const QString &arquivo, const Progresso &progresso,
+                    int de = 0, int ate = 0)
 {
     Documento doc(r);
     QPainter p;
@@ -37,6 +44,14 @@ void desenhaPaginas(Relatorio &r, QPagedPaintDevice &dispositivo, const QString 
     const int primeira = de > 0 ? std::min(de, n) - 1 : 0;
     const int ultima = ate > 0 ? std::min(ate, n) - 1 : n - 1;
     for (int i = primeira; i <= ultima; ++i) {
+        try {
+            avanca(progresso, i - primeira, ultima - primeira + 1);
+        } catch (const Cancelado &) {
+            if (auto *impressora = dynamic_cast<QPrinter *>(&dispositivo))
+                impressora->abort();
+            p.end();
+            throw;
+        }
         if (i > primeira)
             dispositivo.newPage();
         doc.desenhaFolha(p, i);
@@ -200,21 +215,34 @@ void preparaImpressora(QPrinter &impressora)
     impressora.setPageOrientation(QPageLayout::Landscape);
 }
 
-void imprime(Relatorio &relatorio, QPrinter &impressora)
+Cancelado::Cancelado() : std::runtime_error("Procedimento cancelado.") {}
+
+void imprime(Relatorio &relatorio, QPrinter &impressora, const Progresso &progresso)
 {
     preparaImpressora(impressora);
     if (impressora.docName().isEmpty())
         impressora.setDocName(relatorio.Titulo);
     const bool intervalo = impressora.printRange() == QPrinter::PageRange;
-    desenhaPaginas(relatorio, impressora, impressora.outputFileName(), intervalo ? impressora.fromPage() : 0,
-                   intervalo ? impressora.toPage() : 0);
+    const int de = intervalo ? impressora.fromPage() : 0;
+    const int ate = intervalo ? impressora.toPage() : 0;
+    // "Print to file": the engine's own writer, several times faster than
+    // QPrinter's PDF engine on the same pages, and the same file as "Salvar".
+    if (impressora.outputFormat() == QPrinter::PdfFormat && !impressora.outputFileName().isEmpty()) {
+        exportaPdf(relatorio, impressora.outputFileName(), progresso, de, ate);
+        return;
+    }
+    desenhaPaginas(relatorio, impressora, impressora.outputFileName(), progresso, de, ate);
 }
 
-void exportaPdf(Relatorio &relatorio, const QString &arquivo)
+void exportaPdf(Relatorio &relatorio, const QString &arquivo, const Progresso &progresso, int de, int ate)
 {
     Documento doc(relatorio);
     EscritorPdf pdf(arquivo, relatorio.Titulo, ambiente().sistema);
-    for (int i = 0; i < doc.paginas(); ++i) {
+    const int n = doc.paginas();
+    const int primeira = de > 0 ? std::min(de, n) - 1 : 0;
+    const int ultima = ate > 0 ? std::min(ate, n) - 1 : n - 1;
+    for (int i = primeira; i <= ultima; ++i) {
+        avanca(progresso, i - primeira, ultima - primeira + 1);
         pdf.novaPagina();
         doc.desenhaFolha(pdf, i);
     }
@@ -228,7 +256,7 @@ const QString LinhaAssinatura = QStringLiteral("______________________________")
 
 } // namespace
 
-void exportaCsv(Relatorio &relatorio, const QString &arquivo)
+void exportaCsv(Relatorio &relatorio, const QString &arquivo, const Progresso &progresso)
 {
     const Definicao &def = relatorio.definicao();
     ArquivoTexto out(arquivo);
@@ -240,6 +268,8 @@ void exportaCsv(Relatorio &relatorio, const QString &arquivo)
 
     Documento doc(relatorio);
     doc.percorre([&](int linha) {
+        if (linha % 256 == 0)
+            avanca(progresso, linha, relatorio.linhas());
         QStringList l;
         for (qsizetype c = 0; c < def.colunas.size(); ++c)
             l << campoCsv(relatorio.texto(linha, int(c)));
@@ -266,7 +296,7 @@ void exportaCsv(Relatorio &relatorio, const QString &arquivo)
     out.fecha();
 }
 
-void exportaHtml(Relatorio &relatorio, const QString &arquivo)
+void exportaHtml(Relatorio &relatorio, const QString &arquivo, const Progresso &progresso)
 {
     const Definicao &def = relatorio.definicao();
     const QByteArray tamanho = QByteArray::number(def.fonte) + "pt";
@@ -314,7 +344,10 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
              + html1252(c.titulo) + "</th>";
     h += "</tr>\n</thead>\n<tbody>\n";
     doc.percorre([&](int linha) {
-        h += "<tr style=\"background: " + corHtml(relatorio.contadores.corDetalhe) + "\">";
+        if (linha % 256 == 0)
+            avanca(progresso, linha, relatorio.linhas());
+        h += "<tr style=\"background: " + corHtml(relatorio.contadores.corDetalhe)
+             + (relatorio.contadores.registro ? "\">" : "; font-weight: bold\">");
         for (qsizetype c = 0; c < def.colunas.size(); ++c) {
             const QString t = relatorio.texto(linha, int(c));
             const Alinhamento a = def.colunas.at(c).alinhamento;
@@ -354,7 +387,7 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
     out.conclui();
 }
 
-void exportaTexto(Relatorio &relatorio, const QString &arquivo)
+void exportaTexto(Relatorio &relatorio, const QString &arquivo, const Progresso &progresso)
 {
     const Definicao &def = relatorio.definicao();
     QVector<int> larguras;
@@ -364,6 +397,8 @@ void exportaTexto(Relatorio &relatorio, const QString &arquivo)
     const auto celula = [&relatorio](int linha, int coluna) { return umaLinha(relatorio.texto(linha, coluna)); };
     Documento doc(relatorio);
     doc.percorre([&](int linha) {
+        if (linha % 256 == 0)
+            avanca(progresso, linha / 2, relatorio.linhas());
         for (qsizetype c = 0; c < def.colunas.size(); ++c)
             larguras[c] = std::max(larguras.at(c), int(celula(linha, int(c)).size()));
     });
@@ -398,8 +433,11 @@ void exportaTexto(Relatorio &relatorio, const QString &arquivo)
     out.escreve(traco);
     out.escreve(linhaDeCampos([&](int c) { return umaLinha(def.colunas.at(c).titulo); }));
     out.escreve(traco);
-    for (int i = 0; i < relatorio.linhas(); ++i)
+    for (int i = 0; i < relatorio.linhas(); ++i) {
+        if (i % 256 == 0)
+            avanca(progresso, (relatorio.linhas() + i) / 2, relatorio.linhas());
         out.escreve(linhaDeCampos([&](int c) { return celula(i, c); }));
+    }
     out.escreve(traco);
 
     // The count at the left, the totals under their columns (on a line of
@@ -428,20 +466,20 @@ void exportaTexto(Relatorio &relatorio, const QString &arquivo)
     out.fecha();
 }
 
-void exporta(Relatorio &relatorio, FormatoExportacao formato, const QString &arquivo)
+void exporta(Relatorio &relatorio, FormatoExportacao formato, const QString &arquivo, const Progresso &progresso)
 {
     switch (formato) {
     case FormatoExportacao::Pdf:
-        exportaPdf(relatorio, arquivo);
+        exportaPdf(relatorio, arquivo, progresso);
         return;
     case FormatoExportacao::Csv:
-        exportaCsv(relatorio, arquivo);
+        exportaCsv(relatorio, arquivo, progresso);
         return;
     case FormatoExportacao::Html:
-        exportaHtml(relatorio, arquivo);
+        exportaHtml(relatorio, arquivo, progresso);
         return;
     case FormatoExportacao::Texto:
-        exportaTexto(relatorio, arquivo);
+        exportaTexto(relatorio, arquivo, progresso);
         return;
     }
 }
