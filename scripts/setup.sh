@@ -10,7 +10,7 @@ packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libfbclient2 f
           firebird3.0-server-core firebird3.0-utils libsodium-dev fonts-liberation2
           qt6-translations-l10n)
 if [ "${QUORVANE_WITH_SERVER:-0}" = 1 ]; then
-  packages+=(firebird3.0-server poppler-utils python3 time xvfb)
+  packages+=(firebird3.0-server poppler-utils python3 time xvfb libreoffice-calc-nogui)
 fi
 
 missing=()

@@ -49,6 +49,13 @@ bool janelaExiste(const QString &classe)
     return fabricas().contains(classe);
 }
 
+QStringList janelas()
+{
+    QStringList n = fabricas().keys();
+    n.sort();
+    return n;
+}
+
 void removeJanela(const QString &classe)
 {
     fabricas().remove(classe);

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +24,8 @@ void registraJanelas()
      ...);
 }
 bool janelaExiste(const QString &classe);
+// Every registered window class, in alphabetical order.
+QStringList janelas();
 // Forgets a registered window class (tests).
 void removeJanela(const QString &classe);
 // The module-level reference of a window class: empty while it does not exist.

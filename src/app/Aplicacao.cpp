@@ -1,15 +1,23 @@
 #include "app/Aplicacao.h"
 
+#include "platform/widgets/Ajuda.h"
 #include "platform/widgets/Teclado.h"
 
 #include "app/Falhas.h"
 #include "platform/widgets/Mensagens.h"
 
+#include <QHash>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
+
+static void iniciaRecursosAjuda()
+{
+    // The resources of a static library must be registered by hand.
+    Q_INIT_RESOURCE(Ajuda);
+}
 
 namespace aplicacao {
 namespace {
@@ -42,8 +50,38 @@ void reset()
     }
 }
 
+namespace {
+
+// Words Qt's pt_BR translation lacks: the kinds of the file dialog's list
+// (their context is newer than the translation).
+class TraducaoComplementar : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *contexto, const char *texto, const char *, int) const override
+    {
+        if (qstrcmp(contexto, "QAbstractFileIconProvider") != 0 && qstrcmp(contexto, "QFileIconProvider") != 0)
+            return {};
+        static const QHash<QByteArray, QString> palavras = {
+            {"Drive", QStringLiteral("Unidade")},       {"Folder", QStringLiteral("Pasta")},
+            {"File", QStringLiteral("Arquivo")},        {"%1 File", QStringLiteral("Arquivo %1")},
+            {"Shortcut", QStringLiteral("Atalho")},     {"Unknown", QStringLiteral("Desconhecido")},
+            {"File Folder", QStringLiteral("Pasta")},
+        };
+        return palavras.value(QByteArray(texto));
+    }
+};
+
+} // namespace
+
 bool carregaTraducaoQt()
 {
+    static QPointer<QTranslator> complementar;
+    if (!complementar) {
+        complementar = new TraducaoComplementar(QCoreApplication::instance());
+        QCoreApplication::installTranslator(complementar);
+    }
     static QPointer<QTranslator> instalada;
     if (instalada)
         return true;
@@ -55,6 +93,12 @@ bool carregaTraducaoQt()
     QCoreApplication::installTranslator(traducao);
     instalada = traducao;
     return true;
+}
+
+void instalaAjuda()
+{
+    iniciaRecursosAjuda();
+    ajuda::instala(QUrl(QStringLiteral("qrc:/ajuda/manual.html")));
 }
 
 void mostraErro(const std::exception &e)
@@ -73,6 +117,7 @@ void mostraErro(const std::exception &e)
 Aplicacao::Aplicacao(int &argc, char **argv) : QApplication(argc, argv)
 {
     aplicacao::carregaTraducaoQt();
+    aplicacao::instalaAjuda();
     teclado::instala();
 }
 

@@ -24,6 +24,9 @@ void reset();  // tests: forget an earlier Terminate
 // call again; false when the translation is not installed.
 bool carregaTraducaoQt();
 
+// The user manual (compiled in) opened by F1 at the focused window's section.
+void instalaAjuda();
+
 // Shows an exception's text in the general error box.
 void mostraErro(const std::exception &e);
 

@@ -253,6 +253,11 @@ bool carregaConfiguracao(const QString &pasta, QString *erro)
     const QString path = QDir(pasta).filePath(QString::fromLatin1(ArquivoConfiguracao));
     if (!QFileInfo::exists(path))
         return true;
+    return carregaArquivoConfiguracao(path, erro);
+}
+
+bool carregaArquivoConfiguracao(const QString &path, QString *erro)
+{
     const QString problema = erroNaConfiguracao(path);
     if (!problema.isEmpty()) {
         if (erro)

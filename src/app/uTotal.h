@@ -61,6 +61,8 @@ void inicializa();
 // file exists but cannot be read or holds a line or a [Conexao] value the
 // program cannot use (the program then ends rather than open another database).
 bool carregaConfiguracao(const QString &pasta, QString *erro = nullptr);
+// The same for a settings file named by its path (which must exist).
+bool carregaArquivoConfiguracao(const QString &arquivo, QString *erro = nullptr);
 // The warning shown once at start-up when the settings file of the folder
 // holds a database password and other users of the machine may read it
 // (group or others have read permission); empty when there is nothing to say.

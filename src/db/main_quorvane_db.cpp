@@ -58,7 +58,7 @@ int usage()
         "grant ARQUIVO --user NOME [--role PAPEL] (senha pela entrada padrão) | "
         "report ARQUIVO NOME [--date AAAA-MM-DD | --month AAAA-MM | --from AAAA-MM-DD --to AAAA-MM-DD] "
         "[--product N] [--group N] [--user CÓDIGO] [--table CADASTRO] [--key CHAVE] [--operation I|A|E] "
-        "--format pdf|csv|html|txt --output CAMINHO | report --list | "
+        "--format pdf|csv|html|txt --output CAMINHO [--config quorvane.ini] | report --list | "
         "bulk ARQUIVO [--products N] [--lines N] [--years N] [--product-one-lines N] | "
         "import-nfe ARQUIVO XML [--tipo CÓDIGO] [--incluir]"));
 }
@@ -108,6 +108,7 @@ int report(const QStringList &args)
     p.mes = p.data;
     p.ate = p.data;
     bool temFormato = false;
+    QString configuracao;
     for (int i = 4; i < args.size(); i += 2) {
         if (i + 1 >= args.size())
             return usage();
@@ -169,12 +170,22 @@ int report(const QStringList &args)
             temFormato = true;
         } else if (key == QLatin1String("--output")) {
             pedido.saida = value;
+        } else if (key == QLatin1String("--config")) {
+            configuracao = value;
         } else {
             return usage();
         }
     }
     if (!temFormato || pedido.saida.isEmpty())
         return usage();
+    // The organisation's identity of the header, as the program reads it:
+    // the settings file named, or the one of the working folder.
+    QString erroConfiguracao;
+    if (!configuracao.isEmpty() && !QFileInfo(configuracao).isFile())
+        return fail(QStringLiteral("o arquivo de configuração \"%1\" não existe.").arg(configuracao));
+    if (!(configuracao.isEmpty() ? uTotal::carregaConfiguracao(QDir::currentPath(), &erroConfiguracao)
+                                 : uTotal::carregaArquivoConfiguracao(configuracao, &erroConfiguracao)))
+        return fail(erroConfiguracao.replace(QLatin1Char('\r'), QLatin1Char(' ')));
     // The stock card starts, unless told, at the start of its last day's year.
     if (!p.de.isValid())
         p.de = QDate(p.ate.year(), 1, 1);

@@ -51,7 +51,8 @@ JanelaManutencao::JanelaManutencao(const DeclaracaoJanela &declaracao, QWidget *
     teclado::instala();
     setObjectName(m_decl.classe.mid(1));  // "Frm_TipoUnidade"
     setWindowTitle(QStringLiteral("Titulo"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A close button (it does what "&Fechar" does), no maximise or minimise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(m_decl.area);
     m_modulo = m_decl.criaModulo ? m_decl.criaModulo(this) : nullptr;
     if (!m_modulo)

@@ -190,7 +190,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
-    void reject() override;  // no closing by Escape or the title bar
+    void reject() override;  // Escape, the close button: "&Fechar" while browsing
     // Runs a handler; an error reaches the general error box.
     void guardado(const std::function<void()> &f);
 

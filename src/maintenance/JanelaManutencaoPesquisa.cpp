@@ -40,13 +40,21 @@ QString preencheMascara(const QString &mascara, const QString &digitos)
 
 void JanelaManutencao::reject()
 {
-    // Closing is the "&Fechar" button's, and only while browsing.
+    // Escape and the window's close button do what "&Fechar" does (its
+    // questions included), and only while it is enabled: while browsing.
     if (m_fechando)
         QDialog::reject();
+    else if (m_fechar && m_fechar->isEnabled())
+        m_fechar->click();
 }
 
 void JanelaManutencao::keyPressEvent(QKeyEvent *e)
 {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        reject();
+        return;
+    }
     if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
         return;

@@ -85,10 +85,7 @@ void geraRelatorio(fb::Connection &conexao, const PedidoRelatorio &pedido)
                             .arg(pedido.nome));
     relatorio::Relatorio form(d);
     form.abreConsulta(conexao);
-    form.Imagem = emblema();
-    form.ImagemJpeg = emblemaJpeg();
-    form.Estado = uTotal::EstadoOrgao;
-    form.EMPRESA = uTotal::NomeOrgao;
+    preparaCabecalho(form, conexao);
     form.Exercicio = exercicio;
     form.Titulo = titulo;
     relatorio::exporta(form, pedido.formato, pedido.saida);

@@ -28,10 +28,7 @@ void lancaEstoque(TipoEstoque tipo, const ParametrosEstoque &p, QWidget *parent)
     uTotal::TituloRelatorio = titulo;
     auto form = std::make_unique<relatorio::Relatorio>(d, parent);
     form->abreConsulta(conexao());
-    form->Imagem = emblema();
-    form->ImagemJpeg = emblemaJpeg();
-    form->Estado = uTotal::EstadoOrgao;
-    form->EMPRESA = uTotal::NomeOrgao;
+    reports::preparaCabecalho(*form, conexao());
     form->Exercicio = exercicioEstoque(tipo, p);
     form->Titulo = titulo;
     form->visualiza(parent);

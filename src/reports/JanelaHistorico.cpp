@@ -82,10 +82,7 @@ void lancaHistorico(const historico::Filtro &filtro, QWidget *parent)
     uTotal::TituloRelatorio = TituloHistorico;
     auto form = std::make_unique<relatorio::Relatorio>(definicaoHistorico(filtro), parent);
     form->abreConsulta(conexao());
-    form->Imagem = emblema();
-    form->ImagemJpeg = emblemaJpeg();
-    form->Estado = uTotal::EstadoOrgao;
-    form->EMPRESA = uTotal::NomeOrgao;
+    reports::preparaCabecalho(*form, conexao());
     form->Exercicio = QStringLiteral("Exercício : ") + uTotal::AnoExercicio;
     form->Titulo = TituloHistorico;
     form->visualiza(parent);

@@ -41,6 +41,28 @@ QImage emblema()
     return imagem;
 }
 
+void preparaCabecalho(relatorio::Relatorio &form, fb::Connection &conexao)
+{
+    form.Estado = uTotal::EstadoOrgao;
+    form.EMPRESA = uTotal::NomeOrgao;
+    form.Imagem = emblema();
+    form.ImagemJpeg = emblemaJpeg();
+    const fb::ResultSet orgaos = conexao.select(QStringLiteral("SELECT CNPJ, B_SIMBOLO FROM ORGAO"));
+    int linha = orgaos.size() == 1 ? 0 : -1;
+    for (int i = 0; i < orgaos.size(); ++i)
+        if (orgaos.at(i, 0).toString() == uTotal::CnpjOrgao)
+            linha = i;
+    if (linha < 0 || orgaos.at(linha, 1).isNull())
+        return;
+    const QByteArray bytes = orgaos.at(linha, 1).toBytes();
+    const QImage imagem = QImage::fromData(bytes);
+    if (imagem.isNull())
+        return;
+    form.Imagem = imagem;
+    // A JPEG travels as it is; any other picture is encoded by each format.
+    form.ImagemJpeg = bytes.startsWith("\xFF\xD8\xFF") ? bytes : QByteArray();
+}
+
 void lanca(const relatorio::Definicao &definicao, const QString &caption)
 {
     uTotal::TituloRelatorio = tituloDoMenu(caption);
@@ -54,10 +76,7 @@ void lanca(const relatorio::Definicao &definicao, const QString &caption)
     try {
         form = std::make_unique<relatorio::Relatorio>(definicao, Frm_Principal);
         form->abreConsulta(conexao());
-        form->Imagem = emblema();
-        form->ImagemJpeg = emblemaJpeg();
-        form->Estado = uTotal::EstadoOrgao;
-        form->EMPRESA = uTotal::NomeOrgao;
+        preparaCabecalho(*form, conexao());
         form->Exercicio = QStringLiteral("Exercício : ") + uTotal::AnoExercicio;
         form->Titulo = uTotal::TituloRelatorio;
         form->visualiza(Frm_Principal);

@@ -612,7 +612,9 @@ private slots:
             w = abre<TFrm_TipoOperacao>();
         QCOMPARE(w->size(), QSize(705, 285));
         QCOMPARE(w->windowTitle(), titulo);
-        QVERIFY(!(w->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+        // A close button (it does what "&Fechar" does), no maximise or minimise.
+        QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(w->windowFlags() & Qt::WindowMinMaxButtonsHint));
         QTabWidget *pc = w->PageControl1();
         QCOMPARE(pc->geometry(), QRect(0, 0, 705, 285));
         QCOMPARE(pc->count(), 2);
@@ -763,16 +765,19 @@ private slots:
         abertura::registraTudo();
         QVERIFY(abertura::janelaExiste(classe));
         QString visto;
+        bool fechouComEsc = false;
         QTimer::singleShot(0, [&] {
             QDialog *d = abertura::referencia(classe);
             QVERIFY(d);
             visto = d->windowTitle();
-            // Escape does not close it; "&Fechar" does.
+            // While browsing, Escape does what "&Fechar" does.
             QTest::keyClick(d, Qt::Key_Escape);
-            QVERIFY(d->isVisible());
-            botao(d, "Botao_Fechar")->click();
+            fechouComEsc = !d->isVisible();
+            if (d->isVisible())
+                botao(d, "Botao_Fechar")->click();
         });
         abertura::abre(classe, nullptr);
+        QVERIFY(fechouComEsc);
         QCOMPARE(visto, titulo);
         QVERIFY(!abertura::referencia(classe));
     }

@@ -549,17 +549,22 @@ private slots:
         exportaHtml(*r, arquivo);
         const QByteArray bytes = apoio::leArquivo(arquivo);
         QVERIFY(bytes.contains("charset=\"windows-1252\""));
-        // Single-byte: "Exercício" with the 1252 byte of "í".
-        QVERIFY(bytes.contains("Exerc\xed" "cio : 2019"));
+        // Single-byte and plain ASCII: "í" as a character reference, so that
+        // no importer takes the bytes for another encoding.
+        QVERIFY(bytes.contains("Exerc&#237;cio : 2019"));
+        QVERIFY(std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }));
         QVERIFY(bytes.contains("data:image/jpeg;base64,"));  // the emblem travels inside the file
         const QString html = QString::fromLatin1(bytes);
         QCOMPARE(html.count(QStringLiteral("<tr style=\"background: #c0dcc0\">")), 2);
         QCOMPARE(html.count(QStringLiteral("<tr style=\"background: #ffffff\">")), 1);
         QVERIFY(html.contains(QStringLiteral("<tr style=\"background: #c0c0c0\">")));
         QVERIFY(html.contains(QStringLiteral(">PRODUTO 3</td>")));
-        QVERIFY(html.contains(QStringLiteral("<td colspan=\"2\" style=\"text-align: left\">Total de Registros : 003</td>"
-                                             "<td style=\"text-align: right\">6,03</td>"
-                                             "<td style=\"text-align: right\">20,00</td></tr>")));
+        QVERIFY(html.contains(QStringLiteral("<td colspan=\"2\" sdnum=\"1033;0;@\" style=\"text-align: left\">"
+                                             "Total de Registros : 003</td>"
+                                             "<td sdval=\"6.03\" sdnum=\"1033;0;#,##0.00\" style=\"text-align: right\">"
+                                             "6,03</td>"
+                                             "<td sdval=\"20.00\" sdnum=\"1033;0;#,##0.00\" style=\"text-align: right\">"
+                                             "20,00</td></tr>")));
         QCOMPARE(QDir(db.folder()).entryList({QStringLiteral("*.htm*")}).size(), 1);
     }
 

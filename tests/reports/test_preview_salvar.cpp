@@ -15,11 +15,14 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFileIconProvider>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -294,6 +297,95 @@ private slots:
         QCOMPARE(caixa.button(QMessageBox::Yes)->text(), QStringLiteral("&Sim"));
         QCOMPARE(caixa.button(QMessageBox::No)->text(), QStringLiteral("&Não"));
         caixa.close();
+    }
+
+    // Cancelling a print or an export leaves nothing half-written: no new
+    // file, an older one as it was; the progress counts up to the whole.
+    void cancelarNaoDeixaMeioArquivo_data()
+    {
+        QTest::addColumn<FormatoExportacao>("formato");
+        QTest::addColumn<int>("cancelaEm");  // the call of the progress that answers Cancelar
+        QTest::newRow("pdf, na segunda página") << FormatoExportacao::Pdf << 2;
+        QTest::newRow("csv, no início") << FormatoExportacao::Csv << 1;
+        QTest::newRow("html, no meio") << FormatoExportacao::Html << 2;
+        QTest::newRow("texto, na segunda passagem") << FormatoExportacao::Texto << 3;
+    }
+    void cancelarNaoDeixaMeioArquivo()
+    {
+        QFETCH(FormatoExportacao, formato);
+        QFETCH(int, cancelaEm);
+        testing::TestDatabase db;
+        apoio::insereProdutos(600);  // 15 pages
+        auto r = apoio::abre(apoio::definicaoProdutos());
+        const QString arquivo = db.folder() + QStringLiteral("/relatorio");
+        {
+            QFile antigo(arquivo);
+            QVERIFY(antigo.open(QIODevice::WriteOnly));
+            antigo.write("ANTIGO");
+        }
+        int chamadas = 0, ultimoTotal = 0;
+        QVERIFY_THROWS_EXCEPTION(Cancelado, exporta(*r, formato, arquivo, [&](int, int total) {
+                                     ultimoTotal = total;
+                                     return ++chamadas < cancelaEm;
+                                 }));
+        QCOMPARE(chamadas, cancelaEm);
+        QVERIFY(ultimoTotal >= 15);
+        QCOMPARE(apoio::leArquivo(arquivo), QByteArray("ANTIGO"));
+        QCOMPARE(QDir(db.folder()).entryList(QDir::Files).filter(QStringLiteral("relatorio")).size(), 1);
+        // Not cancelled: the whole file, progress up to the last step.
+        int feitoMaximo = 0;
+        exporta(*r, formato, arquivo, [&](int feito, int total) {
+            feitoMaximo = std::max(feitoMaximo, feito);
+            return feito <= total;
+        });
+        QVERIFY(apoio::leArquivo(arquivo).size() > 1000);
+        QVERIFY(feitoMaximo > 0);
+    }
+
+    // Print to a file: the pages asked, from the engine's own PDF writer
+    // (uncompressed), like "Salvar".
+    void imprimirEmArquivoComoOPdf()
+    {
+        testing::TestDatabase db;
+        apoio::insereProdutos(200);  // 5 pages
+        auto r = apoio::abre(apoio::definicaoProdutos());
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        const QString arquivo = db.folder() + QStringLiteral("/impresso.pdf");
+        impressora.setOutputFileName(arquivo);
+        impressora.setPrintRange(QPrinter::PageRange);
+        impressora.setFromTo(2, 3);
+        TPreview janela(*r);
+        janela.imprimeEm(impressora);
+        const QByteArray pdf = apoio::leArquivo(arquivo);
+        QVERIFY(!pdf.contains("/FlateDecode"));
+        QCOMPARE(pdf.count("/Type /Page "), 2);
+        const QString texto = apoio::textoPdf(arquivo);
+        // 37 rows a page: page 2 holds products 38 to 74, page 3 75 to 111.
+        for (const char *c : {"000038", "000074", "000075", "000111"})
+            QVERIFY2(texto.contains(QLatin1String(c)), c);
+        for (const char *c : {"000037", "000112"})
+            QVERIFY2(!texto.contains(QLatin1String(c)), c);
+    }
+
+    // The kinds in the save dialog's list of files are Portuguese words
+    // too ("Folder" and "Drive" are missing from Qt's translation).
+    void tiposDaListaDeArquivos()
+    {
+        testing::TestDatabase db;
+        QVERIFY(QDir(db.folder()).mkdir(QStringLiteral("Relatorios")));
+        DialogoSalvar d(nullptr, db.folder() + QStringLiteral("/relatorio.pdf"));
+        d.setDirectory(db.folder());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto *modelo = d.findChild<QFileSystemModel *>();
+        QVERIFY(modelo);
+        QModelIndex pasta;
+        QTRY_VERIFY((pasta = modelo->index(db.folder() + QStringLiteral("/Relatorios"))).isValid()
+                    && !modelo->data(pasta.siblingAtColumn(2)).toString().isEmpty());
+        QCOMPARE(modelo->data(pasta.siblingAtColumn(2)).toString(), QStringLiteral("Pasta"));
+        QCOMPARE(modelo->iconProvider()->type(QFileInfo(QStringLiteral("/"))), QStringLiteral("Unidade"));
+        d.reject();
     }
 
     // Opens at 100 %; zooms with the buttons, Ctrl++ / Ctrl+- and Ctrl+wheel;

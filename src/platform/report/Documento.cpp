@@ -1,6 +1,7 @@
 #include "platform/report/Documento.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -35,7 +36,71 @@ QRectF mm(double x, double y, double w, double h)
     return QRectF(x, y, w, h);
 }
 
+// The smallest a value's font shrinks to before a text goes on two lines.
+constexpr double MenorFonte = 0.8;
+// Height of a line of text per point of font, in millimetres (Arial's ascent
+// and descent).
+constexpr double AlturaLinhaPorPonto = 1.15 * 25.4 / 72.0;
+
+// Digits, signs and punctuation only: a number, a code or a date, which
+// shrinks but is never broken.
+bool semLetras(const QString &t)
+{
+    return std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c.isLetter() || c.isSpace(); });
+}
+
 } // namespace
+
+double Superficie::largura(const QString &texto, double pontos, bool negrito) const
+{
+    // Measured large, where hinting does not round the advances.
+    QFont f = fonteArial(72, negrito);
+    f.setPixelSize(720);
+    const QFontMetricsF m(f);
+    return m.horizontalAdvance(texto) / 720.0 * pontos * 25.4 / 72.0;
+}
+
+void escreveNaColuna(Superficie &s, const QRectF &r, double pontos, bool negrito, Qt::Alignment a, const QString &t)
+{
+    const double w = t.isEmpty() ? 0 : s.largura(t, pontos, negrito);
+    if (w <= r.width()) {
+        s.texto(r, pontos, negrito, a, t);
+        return;
+    }
+    const double escala = r.width() / w * 0.98;  // a margin for the hinting of screen fonts
+    if (escala >= MenorFonte || semLetras(t)) {
+        s.texto(r, pontos * escala, negrito, a, t);
+        return;
+    }
+    // Two lines: as many words as fit on the first at the size two lines
+    // allow, the rest (shrunk further if it must) on the second.
+    const double p2 = std::min(pontos * MenorFonte, r.height() / 2 / AlturaLinhaPorPonto);
+    const QStringList palavras = t.split(QLatin1Char(' '));
+    QString primeira;
+    int usadas = 0;
+    for (const QString &palavra : palavras) {
+        const QString tentativa = usadas == 0 ? palavra : primeira + QLatin1Char(' ') + palavra;
+        if (usadas > 0 && s.largura(tentativa, p2, negrito) > r.width())
+            break;
+        primeira = tentativa;
+        ++usadas;
+    }
+    QString segunda = palavras.mid(usadas).join(QLatin1Char(' '));
+    // One word wider than the column: it is broken where the width ends.
+    if (s.largura(primeira, p2, negrito) > r.width()) {
+        int n = int(primeira.size());
+        while (n > 1 && s.largura(primeira.left(n), p2, negrito) > r.width())
+            --n;
+        segunda = primeira.mid(n) + (segunda.isEmpty() ? QString() : QLatin1Char(' ') + segunda);
+        primeira.truncate(n);
+    }
+    const double meia = r.height() / 2;
+    const Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
+    s.texto(QRectF(r.x(), r.y(), r.width(), meia), p2, negrito, h | Qt::AlignVCenter, primeira);
+    const double w2 = s.largura(segunda, p2, negrito);
+    const double p3 = w2 > r.width() ? p2 * r.width() / w2 * 0.999 : p2;
+    s.texto(QRectF(r.x(), r.y() + meia, r.width(), meia), p3, negrito, h | Qt::AlignVCenter, segunda);
+}
 
 QFont fonteArial(double pontos, bool negrito)
 {
@@ -205,8 +270,9 @@ void Documento::desenhaFolha(Superficie &s, int pagina)
         s.preenche(mm(Margem, y, LarguraBanda, altura), m_rel.contadores.corDetalhe);
         for (qsizetype c = 0; c < def.colunas.size(); ++c) {
             const Coluna &col = def.colunas.at(c);
-            s.texto(mm(Margem + col.esquerda, y, col.largura, altura), def.fonte, false,
-                    alinhamento(col.alinhamento) | Qt::AlignVCenter, m_rel.texto(linhaDados, int(c)));
+            escreveNaColuna(s, mm(Margem + col.esquerda, y, col.largura, altura), def.fonte,
+                            !m_rel.contadores.registro, alinhamento(col.alinhamento) | Qt::AlignVCenter,
+                            m_rel.texto(linhaDados, int(c)));
         }
         y += altura;
     }
@@ -221,8 +287,8 @@ void Documento::desenhaFolha(Superficie &s, int pagina)
         linha(y + 4.0);
         for (qsizetype t = 0; t < def.totais.size(); ++t) {
             const Total &tot = def.totais.at(t);
-            s.texto(mm(Margem + tot.esquerda, y + 1.1, tot.largura, AlturaTexto), 6, true,
-                    Qt::AlignRight | Qt::AlignTop, m_rel.contadores.textosTotais.value(int(t)));
+            escreveNaColuna(s, mm(Margem + tot.esquerda, y + 1.1, tot.largura, AlturaTexto), 6, true,
+                            Qt::AlignRight | Qt::AlignTop, m_rel.contadores.textosTotais.value(int(t)));
         }
         // Signature lines, side by side, inside the summary band's height.
         const qsizetype n = def.assinaturas.size();

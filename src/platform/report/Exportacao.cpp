@@ -1,11 +1,11 @@
 #include "platform/report/Exportacao.h"
 
-#include "platform/fb/Win1252.h"
 #include "platform/report/Documento.h"
 #include "platform/report/Gravacao.h"
 #include "platform/report/Pdf.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
@@ -24,9 +24,16 @@ namespace {
     falhaGravacao(arquivo, motivo);
 }
 
+// Reports the progress; throws Cancelado when the user cancelled.
+void avanca(const Progresso &progresso, int feito, int total)
+{
+    if (progresso && !progresso(feito, total))
+        throw Cancelado();
+}
+
 // Pages de..ate (1-based; 0 for the whole report).
-void desenhaPaginas(Relatorio &r, QPagedPaintDevice &dispositivo, const QString &arquivo, int de = 0,
-                    int ate = 0)
+void desenhaPaginas(Relatorio &r, QPagedPaintDevice &dispositivo, const QString &arquivo, const Progresso &progresso,
+                    int de = 0, int ate = 0)
 {
     Documento doc(r);
     QPainter p;
@@ -37,6 +44,14 @@ void desenhaPaginas(Relatorio &r, QPagedPaintDevice &dispositivo, const QString 
     const int primeira = de > 0 ? std::min(de, n) - 1 : 0;
     const int ultima = ate > 0 ? std::min(ate, n) - 1 : n - 1;
     for (int i = primeira; i <= ultima; ++i) {
+        try {
+            avanca(progresso, i - primeira, ultima - primeira + 1);
+        } catch (const Cancelado &) {
+            if (auto *impressora = dynamic_cast<QPrinter *>(&dispositivo))
+                impressora->abort();
+            p.end();
+            throw;
+        }
         if (i > primeira)
             dispositivo.newPage();
         doc.desenhaFolha(p, i);
@@ -90,25 +105,52 @@ int colunaDoTotal(const Definicao &def, const Total &t)
     return -1;
 }
 
-// Single-byte HTML: Windows-1252 bytes, a character reference for anything else.
+// HTML text as plain ASCII: every other character as a numeric character
+// reference. The file is still a single-byte Windows-1252 file, but no
+// importer can guess another encoding from its bytes (LibreOffice took a
+// Windows-1252 file with a picture for UTF-16 and showed CJK garbage).
 QByteArray html1252(const QString &texto)
 {
     const QString escapado = texto.toHtmlEscaped();
     QByteArray out;
     out.reserve(escapado.size());
     for (char32_t u : escapado.toUcs4()) {
-        if (u < 0x80) {
+        if (u < 0x80)
             out.append(char(u));
-            continue;
-        }
-        const QString c = QString::fromUcs4(&u, 1);
-        QByteArray b;
-        if (fb::encodeWin1252(c, b))
-            out.append(b);
         else
             out.append("&#" + QByteArray::number(quint32(u)) + ';');
     }
     return out;
+}
+
+// Attributes that tell a spreadsheet what a cell holds, whatever its own
+// locale (browsers ignore them): a printed number of a right-aligned column
+// ("1.234,56") its value and a format with as many decimals, a date its day
+// number, anything else text, so that codes ("000123"), CPFs and phones keep
+// their zeros and punctuation. The value is written in the notation of the
+// format's language (1033), as LibreOffice reads it.
+QByteArray atributosCelula(const QString &texto, Alinhamento alinhamento)
+{
+    static const QRegularExpression dataImpressa(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{4})$"));
+    if (alinhamento == Alinhamento::Direita && numeroImpresso(texto)) {
+        QString valor = texto;
+        valor.remove(QLatin1Char('.'));
+        const qsizetype virgula = valor.indexOf(QLatin1Char(','));
+        const int casas = virgula < 0 ? 0 : int(valor.size() - virgula - 1);
+        valor.replace(QLatin1Char(','), QLatin1Char('.'));
+        QByteArray formato = "#,##0";
+        if (casas > 0)
+            formato += '.' + QByteArray(casas, '0');
+        return " sdval=\"" + valor.toLatin1() + "\" sdnum=\"1033;0;" + formato + "\"";
+    }
+    const QRegularExpressionMatch m = dataImpressa.match(texto);
+    if (m.hasMatch()) {
+        const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+        if (d.isValid())
+            return " sdval=\"" + QByteArray::number(QDate(1899, 12, 30).daysTo(d))
+                   + "\" sdnum=\"1033;0;DD/MM/YYYY\"";
+    }
+    return " sdnum=\"1033;0;@\"";
 }
 
 QByteArray corHtml(const QColor &c)
@@ -173,21 +215,34 @@ void preparaImpressora(QPrinter &impressora)
     impressora.setPageOrientation(QPageLayout::Landscape);
 }
 
-void imprime(Relatorio &relatorio, QPrinter &impressora)
+Cancelado::Cancelado() : std::runtime_error("Procedimento cancelado.") {}
+
+void imprime(Relatorio &relatorio, QPrinter &impressora, const Progresso &progresso)
 {
     preparaImpressora(impressora);
     if (impressora.docName().isEmpty())
         impressora.setDocName(relatorio.Titulo);
     const bool intervalo = impressora.printRange() == QPrinter::PageRange;
-    desenhaPaginas(relatorio, impressora, impressora.outputFileName(), intervalo ? impressora.fromPage() : 0,
-                   intervalo ? impressora.toPage() : 0);
+    const int de = intervalo ? impressora.fromPage() : 0;
+    const int ate = intervalo ? impressora.toPage() : 0;
+    // "Print to file": the engine's own writer, several times faster than
+    // QPrinter's PDF engine on the same pages, and the same file as "Salvar".
+    if (impressora.outputFormat() == QPrinter::PdfFormat && !impressora.outputFileName().isEmpty()) {
+        exportaPdf(relatorio, impressora.outputFileName(), progresso, de, ate);
+        return;
+    }
+    desenhaPaginas(relatorio, impressora, impressora.outputFileName(), progresso, de, ate);
 }
 
-void exportaPdf(Relatorio &relatorio, const QString &arquivo)
+void exportaPdf(Relatorio &relatorio, const QString &arquivo, const Progresso &progresso, int de, int ate)
 {
     Documento doc(relatorio);
     EscritorPdf pdf(arquivo, relatorio.Titulo, ambiente().sistema);
-    for (int i = 0; i < doc.paginas(); ++i) {
+    const int n = doc.paginas();
+    const int primeira = de > 0 ? std::min(de, n) - 1 : 0;
+    const int ultima = ate > 0 ? std::min(ate, n) - 1 : n - 1;
+    for (int i = primeira; i <= ultima; ++i) {
+        avanca(progresso, i - primeira, ultima - primeira + 1);
         pdf.novaPagina();
         doc.desenhaFolha(pdf, i);
     }
@@ -209,7 +264,7 @@ QString assinatura(const Definicao &def, qsizetype i)
 
 } // namespace
 
-void exportaCsv(Relatorio &relatorio, const QString &arquivo)
+void exportaCsv(Relatorio &relatorio, const QString &arquivo, const Progresso &progresso)
 {
     const Definicao &def = relatorio.definicao();
     ArquivoTexto out(arquivo);
@@ -221,6 +276,8 @@ void exportaCsv(Relatorio &relatorio, const QString &arquivo)
 
     Documento doc(relatorio);
     doc.percorre([&](int linha) {
+        if (linha % 256 == 0)
+            avanca(progresso, linha, relatorio.linhas());
         QStringList l;
         for (qsizetype c = 0; c < def.colunas.size(); ++c)
             l << campoCsv(relatorio.texto(linha, int(c)));
@@ -247,7 +304,7 @@ void exportaCsv(Relatorio &relatorio, const QString &arquivo)
     out.fecha();
 }
 
-void exportaHtml(Relatorio &relatorio, const QString &arquivo)
+void exportaHtml(Relatorio &relatorio, const QString &arquivo, const Progresso &progresso)
 {
     const Definicao &def = relatorio.definicao();
     const QByteArray tamanho = QByteArray::number(def.fonte) + "pt";
@@ -272,7 +329,7 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
          "th { font-size: " + tamanho + "; font-weight: bold; border-top: 1px solid #000000;"
          " border-bottom: 1px solid #000000; padding: 2px 4px; }\n"
          "td { font-size: " + tamanho + "; padding: 0 4px; white-space: nowrap; }\n"
-         "tfoot td { font-weight: bold; border-top: 1px solid #000000; }\n"
+         ".sumario td { font-weight: bold; border-top: 1px solid #000000; }\n"
          "</style>\n</head>\n<body>\n<div class=\"cabecalho\">\n";
     if (!relatorio.Imagem.isNull()) {
         QByteArray jpeg = relatorio.ImagemJpeg;
@@ -295,14 +352,21 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
              + html1252(c.titulo) + "</th>";
     h += "</tr>\n</thead>\n<tbody>\n";
     doc.percorre([&](int linha) {
-        h += "<tr style=\"background: " + corHtml(relatorio.contadores.corDetalhe) + "\">";
-        for (qsizetype c = 0; c < def.colunas.size(); ++c)
-            h += QByteArray("<td style=\"text-align: ") + alinhamentoHtml(def.colunas.at(c).alinhamento)
-                 + "\">" + html1252(relatorio.texto(linha, int(c))) + "</td>";
+        if (linha % 256 == 0)
+            avanca(progresso, linha, relatorio.linhas());
+        h += "<tr style=\"background: " + corHtml(relatorio.contadores.corDetalhe)
+             + (relatorio.contadores.registro ? "\">" : "; font-weight: bold\">");
+        for (qsizetype c = 0; c < def.colunas.size(); ++c) {
+            const QString t = relatorio.texto(linha, int(c));
+            const Alinhamento a = def.colunas.at(c).alinhamento;
+            h += QByteArray("<td") + atributosCelula(t, a) + " style=\"text-align: " + alinhamentoHtml(a) + "\">"
+                 + html1252(t) + "</td>";
+        }
         h += "</tr>\n";
         grava();
     });
-    h += "</tbody>\n<tfoot>\n<tr>";
+    // The summary in a body of its own: spreadsheets drop a table's foot.
+    h += "</tbody>\n<tbody class=\"sumario\">\n<tr>";
     QVector<QString> sumario(def.colunas.size());
     for (qsizetype t = 0; t < def.totais.size(); ++t) {
         const int c = colunaDoTotal(def, def.totais.at(t));
@@ -313,11 +377,12 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
     qsizetype vao = 1;
     while (vao < def.colunas.size() && sumario.at(vao).isEmpty())
         ++vao;
-    h += "<td colspan=\"" + QByteArray::number(vao) + "\" style=\"text-align: left\">"
+    h += "<td colspan=\"" + QByteArray::number(vao) + "\" sdnum=\"1033;0;@\" style=\"text-align: left\">"
          + html1252(relatorio.contadores.textoRegistros) + "</td>";
     for (qsizetype c = vao; c < def.colunas.size(); ++c)
-        h += "<td style=\"text-align: right\">" + html1252(sumario.at(c)) + "</td>";
-    h += "</tr>\n</tfoot>\n</table>\n";
+        h += "<td" + atributosCelula(sumario.at(c), Alinhamento::Direita) + " style=\"text-align: right\">"
+             + html1252(sumario.at(c)) + "</td>";
+    h += "</tr>\n</tbody>\n</table>\n";
     if (!def.assinaturas.isEmpty()) {
         h += "<div style=\"display: flex; gap: 4em; margin-top: 3em\">";
         for (qsizetype i = 0; i < def.assinaturas.size(); ++i) {
@@ -333,7 +398,7 @@ void exportaHtml(Relatorio &relatorio, const QString &arquivo)
     out.conclui();
 }
 
-void exportaTexto(Relatorio &relatorio, const QString &arquivo)
+void exportaTexto(Relatorio &relatorio, const QString &arquivo, const Progresso &progresso)
 {
     const Definicao &def = relatorio.definicao();
     QVector<int> larguras;
@@ -343,6 +408,8 @@ void exportaTexto(Relatorio &relatorio, const QString &arquivo)
     const auto celula = [&relatorio](int linha, int coluna) { return umaLinha(relatorio.texto(linha, coluna)); };
     Documento doc(relatorio);
     doc.percorre([&](int linha) {
+        if (linha % 256 == 0)
+            avanca(progresso, linha / 2, relatorio.linhas());
         for (qsizetype c = 0; c < def.colunas.size(); ++c)
             larguras[c] = std::max(larguras.at(c), int(celula(linha, int(c)).size()));
     });
@@ -377,8 +444,11 @@ void exportaTexto(Relatorio &relatorio, const QString &arquivo)
     out.escreve(traco);
     out.escreve(linhaDeCampos([&](int c) { return umaLinha(def.colunas.at(c).titulo); }));
     out.escreve(traco);
-    for (int i = 0; i < relatorio.linhas(); ++i)
+    for (int i = 0; i < relatorio.linhas(); ++i) {
+        if (i % 256 == 0)
+            avanca(progresso, (relatorio.linhas() + i) / 2, relatorio.linhas());
         out.escreve(linhaDeCampos([&](int c) { return celula(i, c); }));
+    }
     out.escreve(traco);
 
     // The count at the left, the totals under their columns (on a line of
@@ -407,20 +477,20 @@ void exportaTexto(Relatorio &relatorio, const QString &arquivo)
     out.fecha();
 }
 
-void exporta(Relatorio &relatorio, FormatoExportacao formato, const QString &arquivo)
+void exporta(Relatorio &relatorio, FormatoExportacao formato, const QString &arquivo, const Progresso &progresso)
 {
     switch (formato) {
     case FormatoExportacao::Pdf:
-        exportaPdf(relatorio, arquivo);
+        exportaPdf(relatorio, arquivo, progresso);
         return;
     case FormatoExportacao::Csv:
-        exportaCsv(relatorio, arquivo);
+        exportaCsv(relatorio, arquivo, progresso);
         return;
     case FormatoExportacao::Html:
-        exportaHtml(relatorio, arquivo);
+        exportaHtml(relatorio, arquivo, progresso);
         return;
     case FormatoExportacao::Texto:
-        exportaTexto(relatorio, arquivo);
+        exportaTexto(relatorio, arquivo, progresso);
         return;
     }
 }

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <stdexcept>
+
 class QPagedPaintDevice;
 class QPrinter;
 
@@ -14,20 +17,35 @@ namespace relatorio {
 
 enum class FormatoExportacao { Pdf, Csv, Html, Texto };
 
-// Draws every page onto a printer (or any paged device) already set up.
-void imprime(Relatorio &relatorio, QPrinter &impressora);
+// The progress of a print or an export: called now and then with the work
+// done and the whole (pages or rows). Returning false cancels: the call then
+// throws Cancelado, having written nothing (an export leaves no file and an
+// older file as it was; a print job is aborted).
+using Progresso = std::function<bool(int feito, int total)>;
+class Cancelado : public std::runtime_error
+{
+public:
+    Cancelado();
+};
+
+// Draws every page onto a printer (or any paged device) already set up. A
+// printer that prints to a PDF file gets the engine's own PDF (the same as
+// exportaPdf, of the pages asked).
+void imprime(Relatorio &relatorio, QPrinter &impressora, const Progresso &progresso = {});
 // PDF, uncompressed, text in Windows-1252, with the creation date and time
-// in its information dictionary.
-void exportaPdf(Relatorio &relatorio, const QString &arquivo);
+// in its information dictionary; pages de..ate (1-based; 0 for all).
+void exportaPdf(Relatorio &relatorio, const QString &arquivo, const Progresso &progresso = {}, int de = 0,
+                int ate = 0);
 // Captions, one line per row and the summary; fields separated by ";".
-void exportaCsv(Relatorio &relatorio, const QString &arquivo);
+void exportaCsv(Relatorio &relatorio, const QString &arquivo, const Progresso &progresso = {});
 // One single HTML file: header, one table with every row, summary.
-void exportaHtml(Relatorio &relatorio, const QString &arquivo);
+void exportaHtml(Relatorio &relatorio, const QString &arquivo, const Progresso &progresso = {});
 // Plain text in columns, one line per row (line breaks in a text become
 // blanks, as on the page).
-void exportaTexto(Relatorio &relatorio, const QString &arquivo);
+void exportaTexto(Relatorio &relatorio, const QString &arquivo, const Progresso &progresso = {});
 
-void exporta(Relatorio &relatorio, FormatoExportacao formato, const QString &arquivo);
+void exporta(Relatorio &relatorio, FormatoExportacao formato, const QString &arquivo,
+             const Progresso &progresso = {});
 
 // A4 landscape, the origin at the paper's corner.
 void preparaImpressora(QPrinter &impressora);

@@ -321,6 +321,11 @@ void EscritorPdf::linha(double x1, double x2, double y, double espessura)
                   + num(x2 * PontosPorMm) + ' ' + py + " l S Q\n";
 }
 
+double EscritorPdf::largura(const QString &texto, double pontos, bool negrito) const
+{
+    return largura(bytes(texto), pontos, negrito) / PontosPorMm;
+}
+
 void EscritorPdf::texto(const QRectF &r, double pontos, bool negrito, Qt::Alignment a, const QString &t)
 {
     if (t.isEmpty())

@@ -34,6 +34,7 @@ public:
     void linha(double x1, double x2, double y, double espessura) override;
     void texto(const QRectF &mm, double pontos, bool negrito, Qt::Alignment alinhamento,
                const QString &texto) override;
+    double largura(const QString &texto, double pontos, bool negrito) const override;
 
     // The Windows-1252 bytes a text is written with (unencodable characters
     // and controls become "?" and blanks) and its width in points.

@@ -15,6 +15,9 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QScopeGuard>
+#include <QApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -318,15 +321,47 @@ void TPreview::atualiza()
     m_folha->mostra(m_doc.get(), m_pagina);
 }
 
+namespace {
+
+// Work that may take long (a print of a thousand pages, an export): a busy
+// cursor and, after half a second, a progress dialog whose "Cancelar" stops
+// the work with nothing half-written (the engine throws Cancelado).
+template<typename F>
+void comProgresso(QWidget *janela, const QString &texto, F trabalho)
+{
+    QProgressDialog dialogo(texto, QStringLiteral("Cancelar"), 0, 100, janela);
+    dialogo.setWindowTitle(janela->windowTitle());
+    dialogo.setWindowModality(Qt::WindowModal);
+    dialogo.setMinimumDuration(500);
+    dialogo.setAutoClose(false);
+    dialogo.setAutoReset(false);
+    dialogo.setValue(0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restaura = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    try {
+        trabalho([&dialogo](int feito, int total) {
+            dialogo.setMaximum(std::max(total, 1));
+            dialogo.setValue(std::min(feito, std::max(total, 1)));
+            return !dialogo.wasCanceled();
+        });
+    } catch (const Cancelado &) {
+        // Cancelled by the user: nothing was written, nothing to say.
+    }
+}
+
+} // namespace
+
 void TPreview::imprimeEm(QPrinter &impressora)
 {
-    imprime(m_rel, impressora);
+    comProgresso(this, QStringLiteral("Imprimindo..."),
+                 [&](const Progresso &progresso) { imprime(m_rel, impressora, progresso); });
     m_folha->update();
 }
 
 void TPreview::salvaComo(const QString &arquivo, FormatoExportacao formato)
 {
-    exporta(m_rel, formato, arquivo);
+    comProgresso(this, QStringLiteral("Gravando o arquivo..."),
+                 [&](const Progresso &progresso) { exporta(m_rel, formato, arquivo, progresso); });
     m_folha->update();
 }
 

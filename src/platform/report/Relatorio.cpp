@@ -190,13 +190,17 @@ void Relatorio::QR_RelatorioBeforePrint()
     corCabecalhoColunas = corPorNome(ambiente().corCabecalhoColunas);
     contadores.impar = true;
     contadores.registros = 0;
+    contadores.registro = true;
     contadores.somas.fill(0, m_def.totais.size());
 }
 
 void Relatorio::DetailBand1BeforePrint(int linha)
 {
     Contadores &c = contadores;
-    if (c.impar) {
+    c.registro = linhas() == 0 || m_indiceRegistro < 0 || !m_dados.at(linha, m_indiceRegistro).isNull();
+    if (!c.registro) {
+        c.corDetalhe = QColor(Qt::white);
+    } else if (c.impar) {
         c.corDetalhe = corPorNome(ambiente().corLinhaImpar);
         c.impar = false;
     } else {
@@ -204,7 +208,7 @@ void Relatorio::DetailBand1BeforePrint(int linha)
         c.impar = true;
     }
     if (linhas() > 0) {
-        if (m_indiceRegistro < 0 || !m_dados.at(linha, m_indiceRegistro).isNull())
+        if (c.registro)
             ++c.registros;
         // NULL counts as zero (toCents gives 0 for it).
         for (qsizetype i = 0; i < m_indiceTotais.size(); ++i)

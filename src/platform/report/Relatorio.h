@@ -120,6 +120,10 @@ struct Contadores
     QString textoRegistros;      // caption of Registros
     QStringList textosTotais;    // captions of T1, T2
     QColor corDetalhe;           // colour of the detail band being printed
+    // Whether the row being printed is a record; a heading or subtotal row
+    // (Definicao::campoRegistro null) is a band of its own: white, bold, out
+    // of the alternation of colours.
+    bool registro = true;
 };
 
 // The report form: its query (cdsDados), its header labels, its counters and

@@ -26,7 +26,16 @@ public:
     // Arial; the text is clipped to its rectangle.
     virtual void texto(const QRectF &mm, double pontos, bool negrito, Qt::Alignment alinhamento,
                        const QString &texto) = 0;
+    // Width of a text on one line, in millimetres, as this surface draws it.
+    virtual double largura(const QString &texto, double pontos, bool negrito) const;
 };
+
+// A value written into a column of fixed width: drawn as it is when it fits;
+// else its font shrinks, down to 80 %; a text that still does not fit goes on
+// two lines (the font as small as two lines in the height need); a number (no
+// letters, no blanks) is never cut nor broken: it shrinks as far as it must.
+void escreveNaColuna(Superficie &s, const QRectF &mm, double pontos, bool negrito, Qt::Alignment alinhamento,
+                     const QString &texto);
 
 // Arial where it exists; Liberation Sans has the same metrics.
 QFont fonteArial(double pontos, bool negrito);

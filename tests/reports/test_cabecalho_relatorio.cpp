@@ -1,0 +1,187 @@
+// The header of the reports: the organisation of the settings file and the
+// emblem of its record, the same from the preview's export and from
+// quorvane-db report (which reads quorvane.ini of its working folder or the
+// file of --config).
+
+#include "support/platform/TesteMain.h"
+#include "Apoio.h"
+
+#include "app/uTotal.h"
+#include "platform/report/Exportacao.h"
+#include "reports/Catalogo.h"
+#include "reports/Lancador.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+
+using namespace relatorio;
+
+namespace {
+
+const QString Ini = QStringLiteral("[Orgao]\n"
+                                   "Nome=PREFEITURA MUNICIPAL DE SÃO JOÃO DEL-REI, MG\n"
+                                   "Cnpj=11.222.333/0001-81\n"
+                                   "Estado=Minas Gerais\n");
+
+void escreve(const QString &arquivo, const QByteArray &bytes)
+{
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A picture of one colour, as a JPEG or a PNG file.
+QByteArray figura(const QColor &cor, const char *formato)
+{
+    QImage i(40, 40, QImage::Format_RGB32);
+    i.fill(cor);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    i.save(&buf, formato);
+    return b;
+}
+
+} // namespace
+
+class TestCabecalhoRelatorio : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { testing::resetSharedState(); }
+    void cleanup() { defineGanchoPreview({}); }
+
+    void mesmoCabecalhoNaLinhaDeComando_data()
+    {
+        QTest::addColumn<QString>("onde");        // pasta: quorvane.ini of the working folder; config: --config
+        QTest::addColumn<QString>("orgaoCnpj");   // CNPJ of the organisation's record; empty: none
+        QTest::addColumn<QString>("simbolo");     // its picture: jpeg, png, lixo (not a picture) or empty
+        QTest::addColumn<QString>("formato");
+        QTest::newRow("pasta, emblema JPEG do órgão, html") << "pasta" << "11.222.333/0001-81" << "jpeg" << "html";
+        QTest::newRow("--config, emblema JPEG, csv") << "config" << "11.222.333/0001-81" << "jpeg" << "csv";
+        QTest::newRow("pasta, emblema PNG") << "pasta" << "11.222.333/0001-81" << "png" << "html";
+        QTest::newRow("pasta, órgão sem emblema") << "pasta" << "11.222.333/0001-81" << "" << "html";
+        QTest::newRow("pasta, emblema ilegível") << "pasta" << "11.222.333/0001-81" << "lixo" << "html";
+        QTest::newRow("--config, o único órgão, de outro CNPJ") << "config" << "44.555.666/0001-77" << "jpeg"
+                                                               << "html";
+        QTest::newRow("sem configuração, sem órgão") << "nenhum" << "" << "" << "html";
+    }
+
+    void mesmoCabecalhoNaLinhaDeComando()
+    {
+        QFETCH(QString, onde);
+        QFETCH(QString, orgaoCnpj);
+        QFETCH(QString, simbolo);
+        QFETCH(QString, formato);
+
+        testing::TestDatabase db;
+        QByteArray bytesSimbolo;
+        if (simbolo == QLatin1String("jpeg"))
+            bytesSimbolo = figura(Qt::red, "JPG");
+        else if (simbolo == QLatin1String("png"))
+            bytesSimbolo = figura(Qt::blue, "PNG");
+        else if (simbolo == QLatin1String("lixo"))
+            bytesSimbolo = "isto não é uma figura";
+        if (!orgaoCnpj.isEmpty())
+            apoio::insere(QStringLiteral("INSERT INTO ORGAO (CNPJ, ORGAO, B_SIMBOLO) VALUES (?, 'X', ?)"),
+                          {orgaoCnpj, bytesSimbolo.isEmpty() ? fb::Value() : fb::Value::bytes(bytesSimbolo)});
+        apoio::insere(QStringLiteral("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, ?)"),
+                      {QStringLiteral("MATERIAL DE EXPEDIÇÃO")});
+
+        // The command line, in a working folder of its own.
+        const QString trabalho = db.folder() + QStringLiteral("/trabalho");
+        QVERIFY(QDir().mkpath(trabalho));
+        const QString configuracao = db.folder() + QStringLiteral("/outra/minha.ini");
+        QVERIFY(QDir().mkpath(db.folder() + QStringLiteral("/outra")));
+        QStringList args{QStringLiteral("report"), db.path(), QStringLiteral("grupos-produtos"),
+                         QStringLiteral("--format"), formato, QStringLiteral("--output"),
+                         db.folder() + QStringLiteral("/cli.") + formato};
+        if (onde == QLatin1String("pasta"))
+            escreve(trabalho + QStringLiteral("/quorvane.ini"), Ini.toUtf8());
+        if (onde == QLatin1String("config")) {
+            escreve(configuracao, Ini.toUtf8());
+            args << QStringLiteral("--config") << configuracao;
+        }
+        conexao().close();  // the embedded engine: one process at a time
+        QByteArray out, err;
+        const int rc = testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL), args, {}, &out, &err, trabalho);
+        conexao().open(db.params());
+        QVERIFY2(rc == 0, err.constData());
+
+        // The preview's export, with the settings the program reads at start-up.
+        if (onde == QLatin1String("pasta"))
+            QVERIFY(uTotal::carregaConfiguracao(trabalho));
+        if (onde == QLatin1String("config"))
+            QVERIFY(uTotal::carregaArquivoConfiguracao(configuracao));
+        uTotal::AnoExercicio = QString::number(QDate::currentDate().year());
+        const QString preview = db.folder() + QStringLiteral("/preview.") + formato;
+        QImage emblemaImpresso;
+        QByteArray jpegImpresso;
+        defineGanchoPreview([&](Relatorio &r) {
+            emblemaImpresso = r.Imagem;
+            jpegImpresso = r.ImagemJpeg;
+            exporta(r, formato == QLatin1String("csv") ? FormatoExportacao::Csv : FormatoExportacao::Html, preview);
+        });
+        reports::lanca(*reports::definicao(QStringLiteral("TFrm_Relatorio25")),
+                       QStringLiteral("Relatório dos Grupos de &Produtos"));
+
+        const QByteArray cli = apoio::leArquivo(db.folder() + QStringLiteral("/cli.") + formato);
+        QVERIFY(!cli.isEmpty());
+        QCOMPARE(cli, apoio::leArquivo(preview));
+
+        // The organisation of the settings, or the compiled-in one.
+        const QString nome = onde == QLatin1String("nenhum") ? QStringLiteral("PREFEITURA MUNICIPAL DE VALE DO CEDRO")
+                                                            : QStringLiteral("PREFEITURA MUNICIPAL DE SÃO JOÃO DEL-REI, MG");
+        if (formato == QLatin1String("html")) {
+            const QJsonObject html = apoio::htmlPython(db.folder() + QStringLiteral("/cli.html"));
+            QVERIFY2(html.value("textos").toVariant().toStringList().contains(nome), cli.left(4000).constData());
+        } else {
+            QVERIFY(uTotal::NomeOrgao == nome);
+        }
+
+        // The emblem: the record's picture when it is one, else the compiled-in.
+        const bool doOrgao = simbolo == QLatin1String("jpeg") || simbolo == QLatin1String("png");
+        const QImage esperado = doOrgao ? QImage::fromData(bytesSimbolo) : reports::emblema();
+        QCOMPARE(emblemaImpresso.size(), esperado.size());
+        const QColor meio = emblemaImpresso.pixelColor(20, 20);
+        if (doOrgao)
+            QVERIFY2(apoio::corPerto(meio.rgb(), simbolo == QLatin1String("jpeg") ? QColor(Qt::red) : QColor(Qt::blue),
+                                     12),
+                     qPrintable(apoio::rgb(meio.rgb())));
+        else
+            QCOMPARE(emblemaImpresso, reports::emblema());
+        // A JPEG goes into the files as it is; another picture is encoded.
+        QCOMPARE(jpegImpresso, simbolo == QLatin1String("jpeg") ? bytesSimbolo
+                                                                : (doOrgao ? QByteArray() : reports::emblemaJpeg()));
+        if (formato == QLatin1String("html")) {
+            if (simbolo == QLatin1String("jpeg"))
+                QVERIFY(cli.contains("data:image/jpeg;base64," + bytesSimbolo.toBase64() + '"'));
+            if (!doOrgao)
+                QVERIFY(cli.contains("data:image/jpeg;base64," + reports::emblemaJpeg().toBase64() + '"'));
+        }
+    }
+
+    // The page drawn by the preview carries the record's emblem too.
+    void emblemaNaPagina()
+    {
+        testing::TestDatabase db;
+        apoio::insere(QStringLiteral("INSERT INTO ORGAO (CNPJ, ORGAO, B_SIMBOLO) VALUES (?, 'X', ?)"),
+                      {uTotal::CnpjOrgao, fb::Value::bytes(figura(Qt::red, "PNG"))});
+        QImage pagina;
+        defineGanchoPreview([&](Relatorio &r) {
+            const QString pdf = db.folder() + QStringLiteral("/p.pdf");
+            exportaPdf(r, pdf);
+            pagina = apoio::paginaPdf(pdf, 1, 50, db.folder());
+        });
+        reports::lanca(*reports::definicao(QStringLiteral("TFrm_Relatorio25")), QStringLiteral("Grupos"));
+        QVERIFY(!pagina.isNull());
+        // The emblem's box: 10 + 2.6 mm from the left, 10 + 2.4 mm from the top, 25 mm wide.
+        const QRgb c = pagina.pixel(apoio::ponto(10 + 2.6 + 12.5, 10 + 2.4 + 12.7, 50));
+        QVERIFY2(apoio::corPerto(c, QColor(Qt::red), 12), qPrintable(apoio::rgb(c)));
+    }
+};
+
+QUORVANE_TEST_MAIN(TestCabecalhoRelatorio)
+#include "test_cabecalho_relatorio.moc"
