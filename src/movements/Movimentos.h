@@ -195,4 +195,6 @@ class TFrm_Requisicoes_Itens : public movimentos::JanelaItens
     Q_OBJECT
 public:
     explicit TFrm_Requisicoes_Itens(QWidget *owner = nullptr);
+    // Served, pending and the balance of every line follow the line saved.
+    void Botao_SalvarClick() override;
 };

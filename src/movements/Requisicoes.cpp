@@ -30,7 +30,8 @@ QString sqlLinhas(const QString &condicao, const QString &extras)
 {
     // Served once per line: pending is computed from it in the outer select.
     return u"SELECT L.*, MAXVALUE(L.N_QUANT - L.N_ATENDIDA - L.N_CANCELADA, CAST(0 AS NUMERIC(18,2))) AS N_PENDENTE%3 FROM (\n"
-           "SELECT RI.I_REGISTRO, RI.I_ITEM, RI.I_PRODUTO, RI.N_QUANT, RI.N_CANCELADA, %1 AS N_ATENDIDA\n"
+           "SELECT RI.I_REGISTRO, RI.I_ITEM, RI.I_PRODUTO, RI.N_QUANT, RI.N_CANCELADA, RI.DIGITADO, RI.ALTERADO, R.D_DATA,\n"
+           " %1 AS N_ATENDIDA\n"
            "FROM REQUISICOES_ITENS RI JOIN REQUISICOES R ON R.I_REGISTRO = RI.I_REGISTRO%2) L"_s.arg(
                expressaoAtendida(u"RI"_s), condicao.isEmpty() ? QString() : u"\nWHERE "_s + condicao,
                extras.isEmpty() ? QString() : u", "_s + extras);

@@ -27,7 +27,8 @@ QString expressaoSaldo(const QString &produto);
 
 // Lines of the requisitions whose condition holds (over R, the requisition,
 // and RI, the line; may be empty): I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT,
-// N_CANCELADA, N_ATENDIDA, N_PENDENTE, then `extras`.
+// N_CANCELADA, DIGITADO, ALTERADO, D_DATA (the requisition's), N_ATENDIDA,
+// N_PENDENTE, then `extras`.
 QString sqlLinhas(const QString &condicao, const QString &extras = {});
 
 // The situation of the requisition aliased R, as a column expression over

@@ -468,3 +468,10 @@ TFrm_Requisicoes_Itens::TFrm_Requisicoes_Itens(QWidget *owner)
 {
     movimentos::ligaLeitorCodigoBarras(*this, QStringLiteral("REQUISICOES_ITENS"));
 }
+
+void TFrm_Requisicoes_Itens::Botao_SalvarClick()
+{
+    JanelaItens::Botao_SalvarClick();
+    if (cdsDados()->navegando() && !cdsDados()->temAlteracoes() && !cdsDados()->vazio())
+        releLinhas(cdsDados()->valor(QStringLiteral("I_ITEM")));
+}

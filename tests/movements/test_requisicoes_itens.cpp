@@ -4,8 +4,12 @@
 #include "db/Frm_AtualizarBanco.h"
 #include "db/Schema.h"
 #include "movements/Requisicoes.h"
+#include "reports/RelatoriosEstoque.h"
+
+#include <QTableWidget>
 
 using namespace apoio;
+using manutencao::JanelaManutencao;
 using fb::Value;
 
 // Requisition lines, what issues serve of them and the situation that follows.
@@ -30,6 +34,53 @@ class TestRequisicoesItens : public QObject
         for (int i = 0; i < r.size(); ++i)
             t += r.at(i, 0).toCents();
         return t;
+    }
+
+    // (requisition, product) -> pending, by the rule from the stored rows.
+    QMap<QPair<int, int>, qint64> pendentesModelo()
+    {
+        QMap<QPair<int, int>, qint64> m;
+        const auto r = select("SELECT I_REGISTRO, I_PRODUTO, N_QUANT, N_CANCELADA FROM REQUISICOES_ITENS");
+        for (int i = 0; i < r.size(); ++i) {
+            const int req = int(r.at(i, 0).toInt()), prod = int(r.at(i, 1).toInt());
+            const qint64 p = r.at(i, 2).toCents() - atendidaModelo(req, prod) - r.at(i, 3).toCents();
+            if (p > 0)
+                m[{req, prod}] = p;
+        }
+        return m;
+    }
+    // The same, as the pending report shows it.
+    QMap<QPair<int, int>, qint64> pendentesRelatorio()
+    {
+        reports::ParametrosEstoque p;
+        p.ate = QDate(2100, 1, 1);
+        const relatorio::Definicao d = reports::definicaoEstoque(reports::TipoEstoque::RequisicoesPendentes, p, nullptr);
+        const fb::ResultSet rs = d.dados(db->connection());
+        QMap<QPair<int, int>, qint64> m;
+        for (int i = 0; i < rs.size(); ++i)
+            if (!rs.value(i, "REGISTRO").isNull())
+                m[{rs.value(i, "REQUISICAO").toString().toInt(), rs.value(i, "I_PRODUTO").toString().toInt()}] =
+                    rs.value(i, "N_PENDENTE").toCents();
+        return m;
+    }
+    static void tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(w, k, m, 20);
+    }
+    // A quantity typed into the current row of the lines to serve.
+    static void quantidade(QTableWidget *g, int linha, const QString &q)
+    {
+        g->setFocus();
+        while (g->currentRow() < linha)
+            tecla(g, Qt::Key_Down);
+        while (g->currentRow() > linha)
+            tecla(g, Qt::Key_Up);
+        tecla(g, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != g);
+        tecla(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, q, Qt::NoModifier, 20);
+        tecla(editor, Qt::Key_Return);
     }
 
 private slots:
@@ -172,6 +223,116 @@ private slots:
         QCOMPARE(msgs->texts(), QStringList{Confirma});
         QCOMPARE(select("SELECT COUNT(*) FROM REQUISICOES").at(0, 0).toInt(), 1);
         QCOMPARE(select("SELECT COUNT(*) FROM REQUISICOES_ITENS").at(0, 0).toInt(), 0);
+    }
+
+    // Three lines asked; the first issue serves two (one only in part, the
+    // balance being short), the second the third; then the rest is closed.
+    void atendidaEmDuasSaidasEEncerrada()
+    {
+        exec("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (1, 'CONSUMO')");
+        exec("INSERT INTO ENTRADAS (I_REGISTRO, D_DATA) VALUES (1, '2026-01-10')");
+        for (const auto &[prod, quant] : {std::pair{1, 1000}, std::pair{2, 300}, std::pair{3, 500}})
+            exec("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) VALUES (1, ?, ?, ?, 200)",
+                 {Value::integer(prod), Value::integer(prod), Value::decimal(quant)});
+        auto w = abre<TFrm_Requisicoes>();
+        tecla(w.get(), Qt::Key_N, Qt::AltModifier);
+        digita(w.get(), "C10J", "02022026");
+        digita(w.get(), "C12J", "3");
+        digita(w.get(), "C13J", "7");
+        tecla(w.get(), Qt::Key_S, Qt::AltModifier);
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(texto(w.get(), "ddd"), QString("000001"));
+        // The lines, in the item window of the requisition.
+        noModal("TFrm_Requisicoes_Itens", [&](QDialog *d) {
+            for (const auto &[prod, quant] : {std::pair{"1", "4"}, std::pair{"2", "5"}, std::pair{"3", "2"}}) {
+                tecla(d, Qt::Key_N, Qt::AltModifier);
+                digita(d, "C11J", prod);
+                digita(d, "C100", quant);
+                tecla(d, Qt::Key_S, Qt::AltModifier);
+            }
+            auto *i = static_cast<JanelaManutencao *>(d);
+            QCOMPARE(i->cdsDados()->quantidade(), 3);
+            i->cdsDados()->vaiPara(1);
+            QCOMPARE(texto(d, "DBEdit7"), QString("5,00"));  // pending
+            QCOMPARE(texto(d, "DBEdit9"), QString("3,00"));  // balance
+        });
+        QTest::keyClick(w.get(), Qt::Key_I, Qt::AltModifier);  // the modal window opens at once
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(select("SELECT COUNT(*) FROM REQUISICOES_ITENS WHERE I_REGISTRO = 1").at(0, 0).toInt(), 3);
+        QCOMPARE(requisicoes::situacao(db->connection(), 1), QString("Pendente"));
+        QCOMPARE(pendentesRelatorio(), pendentesModelo());
+        QCOMPARE(pendentesModelo().size(), 3);
+
+        // First issue: what the balance allows; the clerk takes the third line out.
+        ativa(w.get());  // back from the modal window, before the steps wait for the next one
+        noModal("TFrm_Saidas", [&](QDialog *d) {
+            auto *g = w_<QTableWidget>(d, "Itens_Atendimento");
+            QCOMPARE(g->rowCount(), 3);
+            QCOMPARE(g->item(0, 5)->text(), QString("4,00"));
+            QCOMPARE(g->item(1, 5)->text(), QString("3,00"));  // pending 5, balance 3
+            QCOMPARE(g->item(2, 5)->text(), QString("2,00"));
+            QCOMPARE(texto(d, "C12J"), QString("000003"));
+            QCOMPARE(texto(d, "C100"), QString("000001"));
+            QCOMPARE(select("SELECT COUNT(*) FROM SAIDAS").at(0, 0).toInt(), 0);  // nothing written yet
+            digita(d, "C11J", "1");
+            g->setFocus();
+            tecla(g, Qt::Key_Down);
+            tecla(g, Qt::Key_Down);
+            tecla(g, Qt::Key_Delete);
+            QCOMPARE(g->rowCount(), 2);
+            tecla(d, Qt::Key_S, Qt::AltModifier);
+            QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+            QCOMPARE(static_cast<JanelaManutencao *>(d)->cdsDados()->estado(), dados::Estado::Navegando);
+        });
+        QTest::keyClick(w.get(), Qt::Key_T, Qt::AltModifier);  // the modal window opens at once
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(select("SELECT COUNT(*) FROM SAIDAS WHERE I_REQUISICAO = 1 AND I_TIPO = 1 AND IDSETOR = '000007'")
+                     .at(0, 0).toInt(), 1);
+        QCOMPARE(pendentesModelo(), (QMap<QPair<int, int>, qint64>{{{1, 2}, 200}, {{1, 3}, 200}}));
+        QCOMPARE(pendentesRelatorio(), pendentesModelo());
+        QCOMPARE(requisicoes::situacao(db->connection(), 1), QString("Parcial"));
+
+        // Second issue: the short product has no balance left (0); more than
+        // pending is asked about, and "Não" writes nothing.
+        ativa(w.get());  // back from the modal window, before the steps wait for the next one
+        noModal("TFrm_Saidas", [&](QDialog *d) {
+            auto *g = w_<QTableWidget>(d, "Itens_Atendimento");
+            QCOMPARE(g->rowCount(), 2);
+            QCOMPARE(g->item(0, 5)->text(), QString("0,00"));
+            QCOMPARE(g->item(1, 5)->text(), QString("2,00"));
+            digita(d, "C11J", "1");
+            quantidade(g, 1, "3");
+            msgs->answers = {false};
+            tecla(d, Qt::Key_S, Qt::AltModifier);
+            QCOMPARE(msgs->texts(), QStringList{"Atenção, quantidade acima do pendente (pendente: 2,00). Confirma?"});
+            QCOMPARE(msgs->boxes.last().padraoSim, false);
+            QCOMPARE(select("SELECT COUNT(*) FROM SAIDAS").at(0, 0).toInt(), 1);
+            msgs->clear();
+            quantidade(g, 1, "2");
+            tecla(d, Qt::Key_S, Qt::AltModifier);
+        });
+        QTest::keyClick(w.get(), Qt::Key_T, Qt::AltModifier);  // the modal window opens at once
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(select("SELECT COUNT(*) FROM SAIDAS_ITENS").at(0, 0).toInt(), 3);  // the zero line was not written
+        QCOMPARE(pendentesModelo(), (QMap<QPair<int, int>, qint64>{{{1, 2}, 200}}));
+        QCOMPARE(pendentesRelatorio(), pendentesModelo());
+        QCOMPARE(requisicoes::situacao(db->connection(), 1), QString("Parcial"));
+        QVERIFY(select("SELECT D_ATENDIMENTO FROM REQUISICOES").at(0, 0).isNull());
+
+        // The rest will not be served: closed.
+        msgs->answers = {true};
+        ativa(w.get());
+        tecla(w.get(), Qt::Key_R, Qt::AltModifier);
+        QCOMPARE(msgs->boxes.size(), 1);
+        QCOMPARE(msgs->boxes.first().padraoSim, false);
+        QCOMPARE(select("SELECT N_CANCELADA FROM REQUISICOES_ITENS WHERE I_PRODUTO = 2").at(0, 0).toCents(), 200);
+        QCOMPARE(select("SELECT SUM(N_CANCELADA) FROM REQUISICOES_ITENS").at(0, 0).toCents(), 200);
+        QVERIFY(pendentesModelo().isEmpty());
+        QVERIFY(pendentesRelatorio().isEmpty());
+        QCOMPARE(requisicoes::situacao(db->connection(), 1), QString("Encerrada"));
+        msgs->clear();
+        QTest::keyClick(w.get(), Qt::Key_T, Qt::AltModifier);  // the modal window opens at once
+        QCOMPARE(msgs->texts(), QStringList{"Atenção, a requisição não tem itens pendentes!"});
     }
 
     void atualizacaoMantemTudo()
