@@ -80,7 +80,8 @@ class TestRequisicoesItens : public QObject
         QVERIFY(editor && editor != g);
         tecla(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, q, Qt::NoModifier, 20);
-        tecla(editor, Qt::Key_Return);
+        // Enter closes the editor while it is pressed: its release goes to no one.
+        QTest::keyPress(editor, Qt::Key_Return, Qt::NoModifier, 20);
     }
 
 private slots:
