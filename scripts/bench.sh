@@ -35,6 +35,7 @@ if [ -z "${FIREBIRD_LOCK:-}" ]; then
 fi
 # Defaults that keep a whole run within minutes.
 : "${BENCH_ARGS_estoque:=5000 200000}"
+: "${BENCH_ARGS_requisicoes:=100000 5}"
 
 names=()
 if [ $# -gt 0 ]; then
