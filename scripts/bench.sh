@@ -36,6 +36,7 @@ fi
 # The stock benchmark runs at its own default, the goal's size (10,000
 # products, 1,000,000 lines: several minutes to generate); a smaller one with
 # BENCH_ARGS_estoque="5000 200000".
+: "${BENCH_ARGS_requisicoes:=100000 5}"
 
 names=()
 if [ $# -gt 0 ]; then

@@ -334,7 +334,14 @@ void TFrm_Principal::criaMenu()
 
     m = topo(QStringLiteral("Requisições"));
     janela(m, QStringLiteral("Requisições"), QStringLiteral("TFrm_Requisicoes"), Icone::Movimento);
-    relatorio(m, QStringLiteral("Relatório das Requisições"), false);  // this one has no report
+    QAction *relatorioRequisicoes = relatorio(m, QStringLiteral("Relatório das Requisições"));
+    // What is pending for whom, and what each sector consumed.
+    if (auto *sub = qobject_cast<QMenu *>(relatorioRequisicoes->parent()))
+        for (const QString &caption : {QStringLiteral("Requisições Pendentes"), QStringLiteral("Consumo por Setor")}) {
+            QAction *a = sub->addAction(figuras::icone(Icone::Relatorio), caption);
+            a->setObjectName(nomes.para(caption));
+            connect(a, &QAction::triggered, this, [caption] { abertura::abreRelatorio(caption); });
+        }
 
     m = topo(QStringLiteral("Produtos"));
     janela(m, QStringLiteral("Grupos de Produtos"), QStringLiteral("TFrm_GruposProdutos"));

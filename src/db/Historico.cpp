@@ -334,6 +334,9 @@ QVector<Cadastro> cadastros()
             Cadastro{QStringLiteral("Saídas (com os itens)"),
                      {QStringLiteral("SAIDAS"), QStringLiteral("SAIDAS_ITENS")}},
             um(QStringLiteral("Requisições"), QStringLiteral("REQUISICOES")),
+            um(QStringLiteral("Itens das Requisições"), QStringLiteral("REQUISICOES_ITENS")),
+            Cadastro{QStringLiteral("Requisições (com os itens)"),
+                     {QStringLiteral("REQUISICOES"), QStringLiteral("REQUISICOES_ITENS")}},
             um(QStringLiteral("Usuários"), QStringLiteral("USUARIOS"))};
 }
 

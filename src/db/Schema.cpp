@@ -119,6 +119,43 @@ QString totalTrigger(const QString &name, const QString &when, const QString &ro
 
 } // namespace
 
+// Requisitions with their lines, served by issues: each step creates only
+// what is missing, so the upgrade runs again without a failure.
+QStringList requisicoesItensStatements()
+{
+    auto seNao = [](const QString &existe, const QString &ddl) {
+        return QStringList{QStringLiteral("EXECUTE BLOCK AS"), QStringLiteral("BEGIN"),
+                           QStringLiteral("  IF (NOT EXISTS (%1)) THEN").arg(existe),
+                           QStringLiteral("    EXECUTE STATEMENT '%1';").arg(ddl), QStringLiteral("END")}
+            .join(CR);
+    };
+    return {seNao(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'REQUISICOES_ITENS'"),
+                  QStringLiteral("CREATE TABLE REQUISICOES_ITENS (\n"
+                                 "    I_REGISTRO INTEGER NOT NULL,\n"
+                                 "    I_ITEM INTEGER NOT NULL,\n"
+                                 "    I_PRODUTO INTEGER NOT NULL,\n"
+                                 "    N_QUANT NUMERIC(15,2) NOT NULL,\n"
+                                 "    N_CANCELADA NUMERIC(15,2) DEFAULT 0 NOT NULL,\n"
+                                 "    DIGITADO VARCHAR(100),\n"
+                                 "    ALTERADO VARCHAR(100),\n"
+                                 "    CONSTRAINT PK_REQUISICOES_ITENS PRIMARY KEY (I_REGISTRO, I_ITEM),\n"
+                                 "    CONSTRAINT FK_REQUISICOES_ITENS_1 FOREIGN KEY (I_REGISTRO) REFERENCES "
+                                 "REQUISICOES (I_REGISTRO) ON DELETE CASCADE ON UPDATE CASCADE,\n"
+                                 "    CONSTRAINT FK_REQUISICOES_ITENS_2 FOREIGN KEY (I_PRODUTO) REFERENCES "
+                                 "PRODUTOS (I_PRODUTO),\n"
+                                 "    CONSTRAINT UQ_REQUISICOES_ITENS_PRODUTO UNIQUE (I_REGISTRO, I_PRODUTO),\n"
+                                 "    CONSTRAINT CK_REQUISICOES_ITENS_QUANT CHECK (N_QUANT > 0),\n"
+                                 "    CONSTRAINT CK_REQUISICOES_ITENS_CANCELADA CHECK (N_CANCELADA >= 0))")),
+            seNao(QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'SAIDAS' "
+                                 "AND RDB$FIELD_NAME = 'I_REQUISICAO'"),
+                  QStringLiteral("ALTER TABLE SAIDAS ADD I_REQUISICAO INTEGER")),
+            // No cascade: a requisition that issues answer stays.
+            seNao(QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = "
+                                 "'FK_SAIDAS_REQUISICAO'"),
+                  QStringLiteral("ALTER TABLE SAIDAS ADD CONSTRAINT FK_SAIDAS_REQUISICAO FOREIGN KEY "
+                                 "(I_REQUISICAO) REFERENCES REQUISICOES (I_REGISTRO)"))};
+}
+
 QString stockIndexes()
 {
     // One statement that creates only the missing ones: the upgrade can run
@@ -171,7 +208,7 @@ QString invoiceTotalLimit()
 
 QStringList upgradeStatements()
 {
-    return {QStringLiteral("ALTER TABLE ENTRADAS_ITENS DROP CONSTRAINT FK_ENTRADAS_ITENS_1"),
+    return QStringList{QStringLiteral("ALTER TABLE ENTRADAS_ITENS DROP CONSTRAINT FK_ENTRADAS_ITENS_1"),
             fkEntradasCascade(),
             QStringLiteral("ALTER TABLE SAIDAS_ITENS DROP CONSTRAINT FK_SAIDAS_ITENS_1"),
             fkSaidasCascade(),
@@ -185,7 +222,8 @@ QStringList upgradeStatements()
             stockIndexes(),
             fornecedoresProdutosTable(),
             orgaoAssinaturas(),
-            invoiceTotalLimit()};
+            invoiceTotalLimit()}
+           + requisicoesItensStatements();
 }
 
 QStringList refactorStatements()
@@ -331,6 +369,8 @@ void build(fb::Connection &connection, Generation generation)
     connection.execute(stockIndexes());
     connection.execute(orgaoAssinaturas());
     connection.execute(invoiceTotalLimit());
+    for (const QString &sql : requisicoesItensStatements())
+        connection.execute(sql);
     buildHistory(connection);
 }
 
@@ -372,7 +412,7 @@ QStringList currentTables()
             QStringLiteral("REQUISITANTES"), QStringLiteral("GRUPOSPRODUTOS"), QStringLiteral("PRODUTOS"),
             QStringLiteral("TIPOOPERACAO"), QStringLiteral("ENTRADAS"),       QStringLiteral("ENTRADAS_ITENS"),
             QStringLiteral("SAIDAS"),       QStringLiteral("SAIDAS_ITENS"),   QStringLiteral("REQUISICOES"),
-            QStringLiteral("FORNECEDORES_PRODUTOS")};
+            QStringLiteral("FORNECEDORES_PRODUTOS"), QStringLiteral("REQUISICOES_ITENS")};
 }
 
 } // namespace schema

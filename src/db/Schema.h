@@ -16,6 +16,10 @@ enum class Generation { Older, Current };
 QStringList upgradeStatements();   // keys with cascades, CBARRAS, REQUISICOES, wider passwords, stock indexes, FORNECEDORES_PRODUTOS, signatories
 QStringList refactorStatements();  // the three totals triggers of entry items
 
+// Requisition lines and the issues' link to their requisition, each step
+// only when missing (part of both the upgrade and a new database).
+QStringList requisicoesItensStatements();
+
 // Table creation statements of a generation, in creation order.
 QStringList createStatements(Generation generation);
 

@@ -57,7 +57,7 @@ int usage()
         "backup ARQUIVO COPIA | restore COPIA ARQUIVO [--substituir] | "
         "grant ARQUIVO --user NOME [--role PAPEL] (senha pela entrada padrão) | "
         "report ARQUIVO NOME [--date AAAA-MM-DD | --month AAAA-MM | --from AAAA-MM-DD --to AAAA-MM-DD] "
-        "[--product N] [--group N] [--user CÓDIGO] [--table CADASTRO] [--key CHAVE] [--operation I|A|E] "
+        "[--product N] [--group N] [--sector CÓDIGO] [--user CÓDIGO] [--table CADASTRO] [--key CHAVE] [--operation I|A|E] "
         "--format pdf|csv|html|txt --output CAMINHO [--config quorvane.ini] | report --list | "
         "bulk ARQUIVO [--products N] [--lines N] [--years N] [--product-one-lines N] | "
         "import-nfe ARQUIVO XML [--tipo CÓDIGO] [--incluir]"));
@@ -115,7 +115,7 @@ int report(const QStringList &args)
         const QString &key = args.at(i);
         const QString &value = args.at(i + 1);
         QDate d;
-        static const QStringList opcoes = {"--date", "--month", "--from", "--to", "--product", "--group"};
+        static const QStringList opcoes = {"--date", "--month", "--from", "--to", "--product", "--group", "--sector"};
         if (opcoes.contains(key) && !reports::opcoesRelatorio(pedido.nome).contains(key))
             return fail(QStringLiteral("o relatório \"%1\" não usa %2.").arg(pedido.nome, key));
         if (key == QLatin1String("--date")) {
@@ -140,6 +140,8 @@ int report(const QStringList &args)
             if (!ok || n < 0)
                 return fail(QStringLiteral("código inválido: \"%1\".").arg(value));
             (key == QLatin1String("--product") ? p.produto : p.grupo) = n;
+        } else if (key == QLatin1String("--sector")) {
+            p.setor = value.rightJustified(6, QLatin1Char('0'));
         } else if (key == QLatin1String("--user")) {
             pedido.historico.usuario = value;
         } else if (key == QLatin1String("--table")) {

@@ -45,7 +45,7 @@ DeclaracaoJanela janelaProdutos()
 {
     return leTabela(Tabela).janela({
         .classe = u"TFrm_Produtos"_s,
-        .contagens = referencias(u"I_PRODUTO"_s, {u"ENTRADAS_ITENS"_s, u"SAIDAS_ITENS"_s}),
+        .contagens = referencias(u"I_PRODUTO"_s, {u"ENTRADAS_ITENS"_s, u"SAIDAS_ITENS"_s, u"REQUISICOES_ITENS"_s}),
         .primeiraChave = Value(1),
         .criaModulo = criaModulo<declaracaoProdutos>,
     });

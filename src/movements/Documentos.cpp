@@ -5,6 +5,7 @@
 #include "app/uTotal.h"
 #include "maintenance/Declaracoes.h"
 #include "movements/NotaFiscalJanela.h"
+#include "movements/Requisicoes.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QDate>
@@ -98,6 +99,7 @@ DeclaracaoModulo declaracaoSaidas() { return modulo(Saidas); }
 DeclaracaoModulo declaracaoRequisicoes()
 {
     DeclaracaoModulo d = modulo(Requisicoes);
+    // The situation is worked out from the lines and the issues.
     d.sqlPesquisa = manutencao::sql(uR"(
 SELECT
  A.I_REGISTRO,
@@ -105,22 +107,30 @@ SELECT
  A.IDREQUISITANTE,
  A.IDSETOR,
  UPPER(B.REQUISITANTE) AS REQUISITANTE,
- UPPER(C.SETOR) AS SETOR
+ UPPER(C.SETOR) AS SETOR,
+ %1 AS SITUACAO
 FROM
  REQUISICOES A
 LEFT JOIN REQUISITANTES B
        ON A.IDREQUISITANTE = B.IDREQUISITANTE
 LEFT JOIN SETORES C
        ON A.IDSETOR = C.IDSETOR
+%2
 ORDER BY
- A.I_REGISTRO)");
+ A.I_REGISTRO)"_s.arg(requisicoes::expressaoSituacao(u"A"_s), requisicoes::juntaTotais({}, u"A"_s)));
     d.valoresIniciais = nullptr;  // a requisition's date is typed
     return d;
 }
 
 DeclaracaoJanela janelaEntradas() { return janela(Entradas); }
 DeclaracaoJanela janelaSaidas() { return janela(Saidas); }
-DeclaracaoJanela janelaRequisicoes() { return janela(Requisicoes); }
+DeclaracaoJanela janelaRequisicoes()
+{
+    DeclaracaoJanela j = janela(Requisicoes);
+    // Issues that answer a requisition keep it.
+    j.contagens = manutencao::referencias(u"I_REQUISICAO"_s, {u"SAIDAS"_s});
+    return j;
+}
 
 // ------------------------------------------------------------ header window
 
@@ -156,6 +166,7 @@ void JanelaDocumento::BitBtn5Click()
                                                           : QStringLiteral("Não conseguiu"));
     }
     qobject_cast<QPushButton *>(controle(QStringLiteral("Botao_AtivaDesativa")))->click();
+    depoisDosItens();
 }
 
 } // namespace movimentos
@@ -167,9 +178,4 @@ TFrm_Entradas::TFrm_Entradas(QWidget *owner)
     m_importacao->acompanhaEstado();
 }
 
-TFrm_Saidas::TFrm_Saidas(QWidget *owner)
-    : JanelaDocumento(movimentos::janelaSaidas(), QStringLiteral("TFrm_Saidas_Itens"), owner)
-{
-}
 
-TFrm_Requisicoes::TFrm_Requisicoes(QWidget *owner) : JanelaManutencao(movimentos::janelaRequisicoes(), owner) {}

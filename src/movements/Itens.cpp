@@ -6,6 +6,7 @@
 #include "app/dmPrincipal.h"
 #include "db/Schema.h"
 #include "movements/Estoque.h"
+#include "movements/Requisicoes.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QLabel>
@@ -138,6 +139,27 @@ manutencao::DeclaracaoJanela janelaItens(const Linhas &l)
     });
 }
 
+// The lines of a requisition: what was asked, with served, cancelled,
+// pending and the product's balance read beside it, never written.
+manutencao::DeclaracaoModulo moduloItensRequisicao()
+{
+    manutencao::DeclaracaoModulo d = tabela(u":/movements/telas/TFrm_Requisicoes_Itens.tsv"_s)
+                                         .modulo({.nome = u"dmRequisicoes_Itens"_s, .tabela = u"REQUISICOES_ITENS"_s});
+    d.sqlDados = QStringList{
+        u"SELECT Q.I_REGISTRO, Q.I_ITEM, Q.I_PRODUTO, Q.N_QUANT, Q.DIGITADO, Q.ALTERADO, Q.D_DATA, Q.N_ATENDIDA,"_s,
+        u" Q.N_CANCELADA, Q.N_PENDENTE, Q.N_SALDO"_s,
+        u"FROM ("_s + requisicoes::sqlLinhas(u"RI.I_REGISTRO=:UM"_s,
+                                             requisicoes::expressaoSaldo(u"L.I_PRODUTO"_s) + u" AS N_SALDO"_s),
+        u") Q"_s, u"ORDER BY"_s, u" Q.I_ITEM"_s};
+    d.campoCodigo = u"I_ITEM"_s;
+    d.sqlProximoCodigo = u"SELECT COALESCE(MAX(I_ITEM),'0') FROM REQUISICOES_ITENS WHERE I_REGISTRO=:REGISTRO"_s;
+    d.parametrosProximoCodigo = [] { return fb::Params{registroMovimento()}; };
+    d.codigoNoServidor = true;
+    d.valoresIniciais = [](RecordSet &rs) { rs.setValor(u"N_QUANT"_s, Value::decimal(0)); };
+    d.listas = {manutencao::listaSobDemanda(u"cdsProdutos"_s, u"PRODUTOS"_s, u"I_PRODUTO"_s, u"PRODUTO"_s)};
+    return d;
+}
+
 const QString QuantidadeZero =
     QStringLiteral("Atenção, procedimento cancelado! Quantidade inferior ou igual a zero.");
 const QString ValorGrande =
@@ -149,6 +171,16 @@ manutencao::DeclaracaoModulo declaracaoEntradasItens() { return moduloItens(Linh
 manutencao::DeclaracaoModulo declaracaoSaidasItens() { return moduloItens(LinhasSaida); }
 manutencao::DeclaracaoJanela janelaEntradasItens() { return janelaItens(LinhasEntrada); }
 manutencao::DeclaracaoJanela janelaSaidasItens() { return janelaItens(LinhasSaida); }
+manutencao::DeclaracaoModulo declaracaoRequisicoesItens() { return moduloItensRequisicao(); }
+manutencao::DeclaracaoJanela janelaRequisicoesItens()
+{
+    return tabela(u":/movements/telas/TFrm_Requisicoes_Itens.tsv"_s)
+        .janela({
+            .classe = u"TFrm_Requisicoes_Itens"_s,
+            .primeiraChave = registroMovimento(),
+            .criaModulo = [](QObject *owner) { return new manutencao::ModuloDados(moduloItensRequisicao(), owner); },
+        });
+}
 
 // ------------------------------------------------------------ item window
 
@@ -270,7 +302,8 @@ QString JanelaItens::documentoExcluido()
 {
     try {
         const Value documento = cdsDados()->valor(u"I_REGISTRO"_s);
-        const QString tabelaDocumento = cdsDados()->tabela() == u"ENTRADAS_ITENS"_s ? u"ENTRADAS"_s : u"SAIDAS"_s;
+        QString tabelaDocumento = cdsDados()->tabela();
+        tabelaDocumento.chop(qsizetype(sizeof("_ITENS") - 1));
         if (!documento.isNull()
             && conexao().select(u"SELECT 1 FROM %1 WHERE I_REGISTRO = ?"_s.arg(tabelaDocumento), {documento}).isEmpty())
             return u"Atenção, registro não gravado!\rO documento %1 foi excluído por outro usuário."_s.arg(

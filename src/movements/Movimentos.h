@@ -7,6 +7,9 @@
 #include "maintenance/TabelaJanela.h"
 
 class QLineEdit;
+namespace movimentos {
+class RequisicaoNaSaida;
+}
 namespace nfe {
 class ImportacaoNaEntrada;
 }
@@ -81,6 +84,10 @@ public:
                     QWidget *owner = nullptr);
     void BitBtn5Click();
 
+protected:
+    // After the item window closed and the header was read again.
+    virtual void depoisDosItens() {}
+
 private:
     QString m_janelaItens;
 };
@@ -93,11 +100,13 @@ manutencao::DeclaracaoModulo declaracaoEntradasItens();
 manutencao::DeclaracaoModulo declaracaoSaidas();
 manutencao::DeclaracaoModulo declaracaoSaidasItens();
 manutencao::DeclaracaoModulo declaracaoRequisicoes();
+manutencao::DeclaracaoModulo declaracaoRequisicoesItens();
 manutencao::DeclaracaoJanela janelaEntradas();
 manutencao::DeclaracaoJanela janelaEntradasItens();
 manutencao::DeclaracaoJanela janelaSaidas();
 manutencao::DeclaracaoJanela janelaSaidasItens();
 manutencao::DeclaracaoJanela janelaRequisicoes();
+manutencao::DeclaracaoJanela janelaRequisicoesItens();
 
 } // namespace movimentos
 
@@ -132,6 +141,18 @@ class TFrm_Saidas : public movimentos::JanelaDocumento
     Q_OBJECT
 public:
     explicit TFrm_Saidas(QWidget *owner = nullptr);
+    // The requisition of the issue (also the lines of an "Atender").
+    movimentos::RequisicaoNaSaida *requisicao() const { return m_requisicao; }
+    void FormShow() override;
+    void Botao_SalvarClick() override;
+    void Botao_CancelarClick() override;
+
+protected:
+    bool regrasSalvar() override;
+    void depoisDosItens() override;
+
+private:
+    movimentos::RequisicaoNaSaida *m_requisicao = nullptr;
 };
 
 class TFrm_Saidas_Itens : public movimentos::JanelaItens
@@ -154,9 +175,27 @@ private:
     QSet<qint64> m_produtosSemSaldo;  // products whose balance could not be computed, each told once
 };
 
-class TFrm_Requisicoes : public manutencao::JanelaManutencao
+class TFrm_Requisicoes : public movimentos::JanelaDocumento
 {
     Q_OBJECT
 public:
     explicit TFrm_Requisicoes(QWidget *owner = nullptr);
+    // A new issue for what is pending, in the issues window (nothing written here).
+    void Botao_AtenderClick();
+    // Cancels what is still pending, after asking.
+    void Botao_EncerrarClick();
+
+private:
+    // The requisition shown, or false after telling why there is none.
+    bool requisicaoMostrada(qint64 &registro);
+    void releRequisicao(qint64 registro);
+};
+
+class TFrm_Requisicoes_Itens : public movimentos::JanelaItens
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Requisicoes_Itens(QWidget *owner = nullptr);
+    // Served, pending and the balance of every line follow the line saved.
+    void Botao_SalvarClick() override;
 };

@@ -8,7 +8,7 @@ namespace movements {
 void registraJanelas()
 {
     abertura::registraJanelas<TFrm_Entradas, TFrm_Entradas_Itens, TFrm_Saidas, TFrm_Saidas_Itens, TFrm_Requisicoes,
-                              TFrm_Inventario>();
+                              TFrm_Requisicoes_Itens, TFrm_Inventario>();
 }
 
 } // namespace movements

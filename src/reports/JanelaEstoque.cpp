@@ -74,7 +74,7 @@ bool pedeParametros(TipoEstoque tipo, ParametrosEstoque &p, QWidget *parent)
     janela.setWindowTitle(QStringLiteral("Parâmetros do Relatório"));
     auto *form = new QFormLayout(&janela);
     QDateEdit *data = nullptr, *mes = nullptr, *de = nullptr, *ate = nullptr;
-    QLineEdit *produto = nullptr, *grupo = nullptr;
+    QLineEdit *produto = nullptr, *grupo = nullptr, *setor = nullptr;
     QCheckBox *comSaldo = nullptr, *abaixo = nullptr;
     switch (tipo) {
     case TipoEstoque::Ficha:
@@ -87,6 +87,25 @@ bool pedeParametros(TipoEstoque tipo, ParametrosEstoque &p, QWidget *parent)
         form->addRow(QStringLiteral("De"), de);
         form->addRow(QStringLiteral("Até"), ate);
         break;
+    case TipoEstoque::RequisicoesPendentes:
+    case TipoEstoque::Requisicoes:
+    case TipoEstoque::ConsumoSetor:
+        de = caixaData(QStringLiteral("De"), p.de.isValid() ? p.de : QDate(QDate::currentDate().year(), 1, 1),
+                       QStringLiteral("dd/MM/yyyy"), &janela);
+        ate = caixaData(QStringLiteral("Ate"), p.ate, QStringLiteral("dd/MM/yyyy"), &janela);
+        form->addRow(QStringLiteral("De"), de);
+        form->addRow(QStringLiteral("Até"), ate);
+        setor = new QLineEdit(p.setor.value_or(QString()), &janela);
+        setor->setObjectName(QStringLiteral("Setor"));
+        setor->setPlaceholderText(QStringLiteral("todos"));
+        form->addRow(QStringLiteral("Setor"), setor);
+        if (tipo == TipoEstoque::RequisicoesPendentes) {
+            produto = new QLineEdit(p.produto ? QString::number(*p.produto) : QString(), &janela);
+            produto->setObjectName(QStringLiteral("Produto"));
+            produto->setPlaceholderText(QStringLiteral("todos"));
+            form->addRow(QStringLiteral("Produto"), produto);
+        }
+        break;
     case TipoEstoque::Mensal:
     case TipoEstoque::MensalSetores:
         mes = caixaData(QStringLiteral("Mes"), p.mes, QStringLiteral("MM/yyyy"), &janela);
@@ -97,7 +116,7 @@ bool pedeParametros(TipoEstoque tipo, ParametrosEstoque &p, QWidget *parent)
         form->addRow(QStringLiteral("Data"), data);
         break;
     }
-    if (tipo != TipoEstoque::Ficha) {
+    if (tipo != TipoEstoque::Ficha && tipo != TipoEstoque::RequisicoesPendentes && tipo != TipoEstoque::Requisicoes) {
         grupo = new QLineEdit(p.grupo ? QString::number(*p.grupo) : QString(), &janela);
         grupo->setObjectName(QStringLiteral("Grupo"));
         grupo->setPlaceholderText(QStringLiteral("todos"));
@@ -121,7 +140,7 @@ bool pedeParametros(TipoEstoque tipo, ParametrosEstoque &p, QWidget *parent)
         if (produto) {
             if (!leCodigo(produto, n.produto, QStringLiteral("Produto")))
                 return;
-            if (!n.produto) {
+            if (!n.produto && tipo == TipoEstoque::Ficha) {
                 mensagens::informacao(QStringLiteral("Informe o produto da ficha de estoque."));
                 produto->setFocus();
                 return;
@@ -129,6 +148,14 @@ bool pedeParametros(TipoEstoque tipo, ParametrosEstoque &p, QWidget *parent)
         }
         if (grupo && !leCodigo(grupo, n.grupo, QStringLiteral("Grupo")))
             return;
+        if (setor) {
+            // Typed as the sector boxes complete it: zeros on the left.
+            const QString t = setor->text().trimmed();
+            if (t.isEmpty())
+                n.setor.reset();
+            else
+                n.setor = t.rightJustified(6, QLatin1Char('0'));
+        }
         if (de) {
             n.de = de->date();
             n.ate = ate->date();

@@ -1,6 +1,8 @@
 #include "reports/RelatoriosEstoque.h"
 
 #include "app/uTotal.h"
+#include "reports/RelatoriosRequisicoes.h"
+
 #include "movements/Estoque.h"
 #include "platform/data/Formatos.h"
 #include "platform/fb/Connection.h"
@@ -815,7 +817,9 @@ void nomeiaAssinaturas(fb::Connection &c, relatorio::Definicao &d)
 
 QString exercicioEstoque(TipoEstoque tipo, const ParametrosEstoque &p)
 {
-    const int ano = tipo == TipoEstoque::Ficha                                              ? p.ate.year()
+    const bool periodo = tipo == TipoEstoque::Ficha || tipo == TipoEstoque::RequisicoesPendentes
+                         || tipo == TipoEstoque::Requisicoes || tipo == TipoEstoque::ConsumoSetor;
+    const int ano = periodo && p.ate.isValid()                                              ? p.ate.year()
                     : (tipo == TipoEstoque::Mensal || tipo == TipoEstoque::MensalSetores) ? p.mes.year()
                                                                                             : p.data.year();
     const QDateTime agora = QDateTime::currentDateTime();
@@ -831,6 +835,12 @@ QStringList opcoesEstoque(TipoEstoque tipo)
     case TipoEstoque::Mensal:
     case TipoEstoque::MensalSetores:
         return {QStringLiteral("--month"), QStringLiteral("--group")};
+    case TipoEstoque::RequisicoesPendentes:
+        return {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--sector"), QStringLiteral("--product")};
+    case TipoEstoque::Requisicoes:
+        return {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--sector")};
+    case TipoEstoque::ConsumoSetor:
+        return {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--sector"), QStringLiteral("--group")};
     case TipoEstoque::Posicao:
     case TipoEstoque::Reposicao:
     case TipoEstoque::Contagem:
@@ -851,6 +861,10 @@ const QVector<RelatorioEstoque> &relatoriosEstoque()
         {QStringLiteral("reposicao"), QStringLiteral("Reposição"), TipoEstoque::Reposicao},
         {QStringLiteral("folha-contagem"), QStringLiteral("Folha de Contagem do Inventário"),
          TipoEstoque::Contagem},
+        {QStringLiteral("requisicoes-pendentes"), QStringLiteral("Requisições Pendentes"),
+         TipoEstoque::RequisicoesPendentes},
+        {QStringLiteral("requisicoes"), QStringLiteral("Relatório das Requisições"), TipoEstoque::Requisicoes},
+        {QStringLiteral("consumo-setor"), QStringLiteral("Consumo por Setor"), TipoEstoque::ConsumoSetor},
     };
     return r;
 }
@@ -891,6 +905,24 @@ Definicao definicaoEstoque(TipoEstoque tipo, const ParametrosEstoque &p, QString
     case TipoEstoque::Contagem:
         d = contagem(p);
         t = QStringLiteral("%1 em %2").arg(nome, dataTexto(p.data));
+        break;
+    case TipoEstoque::RequisicoesPendentes:
+    case TipoEstoque::Requisicoes:
+    case TipoEstoque::ConsumoSetor:
+        if (tipo == TipoEstoque::ConsumoSetor && (!p.de.isValid() || !p.ate.isValid()))
+            throw fb::Error(QStringLiteral("Informe o período do consumo por setor."));
+        if (p.de.isValid() && p.ate.isValid() && p.de > p.ate)
+            throw fb::Error(QStringLiteral("A data inicial não pode ser posterior à final."));
+        d = tipo == TipoEstoque::RequisicoesPendentes ? requisicoesPendentes(p)
+            : tipo == TipoEstoque::Requisicoes        ? listaRequisicoes(p)
+                                                      : consumoPorSetor(p);
+        t = nome;
+        if (p.de.isValid())
+            t += QStringLiteral(" - %1 a %2").arg(dataTexto(p.de), dataTexto(p.ate));
+        else if (p.ate.isValid())
+            t += QStringLiteral(" até %1").arg(dataTexto(p.ate));
+        if (p.setor)
+            t += QStringLiteral(" - Setor %1").arg(*p.setor);
         break;
     }
     if (titulo)

@@ -20,11 +20,13 @@ struct ParametrosEstoque
     QDate de, ate;                         // stock card
     std::optional<int> produto;
     std::optional<int> grupo;
+    std::optional<QString> setor;          // requisition reports and consumption: IDSETOR
     bool soComSaldo = false;
     bool soAbaixoMinimo = false;
 };
 
-enum class TipoEstoque { Posicao, Ficha, Mensal, MensalSetores, Reposicao, Contagem };
+enum class TipoEstoque { Posicao, Ficha, Mensal, MensalSetores, Reposicao, Contagem,
+                         RequisicoesPendentes, Requisicoes, ConsumoSetor };
 
 struct RelatorioEstoque
 {

@@ -55,6 +55,8 @@ const QStringList kArvore = {
     QStringLiteral("Requisições > Requisições"),
     QStringLiteral("Requisições > Relatórios"),
     QStringLiteral("Requisições > Relatórios > Relatório das Requisições"),
+    QStringLiteral("Requisições > Relatórios > Requisições Pendentes"),
+    QStringLiteral("Requisições > Relatórios > Consumo por Setor"),
     QStringLiteral("Produtos"),
     QStringLiteral("Produtos > Grupos de Produtos"),
     QStringLiteral("Produtos > Relatórios"),
@@ -350,9 +352,8 @@ void TestPrincipal::itensDoMenu_data()
         if (!linha.contains(QStringLiteral("Relatórios > ")))
             continue;
         const QString caption = linha.section(QStringLiteral(" > "), -1);
-        // The requisitions have no report: their item does nothing.
-        const QString esperado = caption == QStringLiteral("Relatório das Requisições") ? QString() : caption;
-        QTest::newRow(qPrintable(caption)) << linha << QString() << esperado;
+        // Every report item opens its report, the requisitions' too.
+        QTest::newRow(qPrintable(caption)) << linha << QString() << caption;
     }
 }
 

@@ -114,7 +114,7 @@ QMap<QString, QStringList> expectedCurrent()
     t[QStringLiteral("SAIDAS")] =
         QStringList{"I_REGISTRO INTEGER NOT NULL", "I_TIPO INTEGER", "D_DATA DATE", "IDREQUISITANTE VARCHAR(6)",
                     "IDSETOR VARCHAR(6)", "REQUISICAONUMERO VARCHAR(12)", "D_REQUISICAO DATE"}
-        + stamps();
+        + stamps() + QStringList{"I_REQUISICAO INTEGER"};
     t[QStringLiteral("SAIDAS_ITENS")] = QStringList{"I_REGISTRO INTEGER NOT NULL", "I_ITEM INTEGER NOT NULL",
                                                     "I_PRODUTO INTEGER", "N_QUANT NUMERIC(15,2)"}
                                         + stamps();
@@ -124,6 +124,10 @@ QMap<QString, QStringList> expectedCurrent()
                     "ALTERADO VARCHAR(100)"};
     t[QStringLiteral("FORNECEDORES_PRODUTOS")] =
         QStringList{"IDFORNECEDOR VARCHAR(6) NOT NULL", "CPROD VARCHAR(60) NOT NULL", "I_PRODUTO INTEGER"};
+    t[QStringLiteral("REQUISICOES_ITENS")] =
+        QStringList{"I_REGISTRO INTEGER NOT NULL", "I_ITEM INTEGER NOT NULL", "I_PRODUTO INTEGER NOT NULL",
+                    "N_QUANT NUMERIC(15,2) NOT NULL", "N_CANCELADA NUMERIC(15,2) NOT NULL"}
+        + stamps();
     // The change history, written by triggers only.
     t[QStringLiteral("HISTORICO")] =
         QStringList{"I_HISTORICO BIGINT NOT NULL", "D_MOMENTO TIMESTAMP", "USUARIO VARCHAR(10)", "ESTACAO VARCHAR(100)",
@@ -217,7 +221,10 @@ private slots:
         for (const QString &table : expected.keys())
             QVERIFY2(!primaryKey(c, table).isEmpty(), qPrintable(table));
         QCOMPARE(foreignKeys(c), (QStringList{QStringLiteral("FK_ENTRADAS_ITENS_1 ENTRADAS_ITENS -> ENTRADAS CASCADE/CASCADE"),
-                                              QStringLiteral("FK_SAIDAS_ITENS_1 SAIDAS_ITENS -> SAIDAS CASCADE/CASCADE")}));
+                                              QStringLiteral("FK_REQUISICOES_ITENS_1 REQUISICOES_ITENS -> REQUISICOES CASCADE/CASCADE"),
+                                              QStringLiteral("FK_REQUISICOES_ITENS_2 REQUISICOES_ITENS -> PRODUTOS RESTRICT/RESTRICT"),
+                                              QStringLiteral("FK_SAIDAS_ITENS_1 SAIDAS_ITENS -> SAIDAS CASCADE/CASCADE"),
+                                              QStringLiteral("FK_SAIDAS_REQUISICAO SAIDAS -> REQUISICOES RESTRICT/RESTRICT")}));
         QCOMPARE(triggers(c), (QStringList{QStringLiteral("ENTRADAS_ITENS_T1 pos0 active"),
                                            QStringLiteral("ENTRADAS_ITENS_T2 pos0 active"),
                                            QStringLiteral("ENTRADAS_ITENS_T3 pos0 active")}));
@@ -232,6 +239,8 @@ private slots:
         auto expected = expectedCurrent();
         expected.remove(QStringLiteral("REQUISICOES"));
         expected.remove(QStringLiteral("FORNECEDORES_PRODUTOS"));
+        expected.remove(QStringLiteral("REQUISICOES_ITENS"));
+        expected[QStringLiteral("SAIDAS")].removeAll(QStringLiteral("I_REQUISICAO INTEGER"));
         expected.remove(QStringLiteral("HISTORICO"));
         expected[QStringLiteral("PRODUTOS")].removeAll(QStringLiteral("CBARRAS VARCHAR(50)"));
         expected[QStringLiteral("ORGAO")].removeAll(QStringLiteral("ALMOXARIFE VARCHAR(100)"));
@@ -344,9 +353,9 @@ private slots:
                 cols.move(cols.indexOf(QStringLiteral("CBARRAS VARCHAR(50)")), 7);
             QCOMPARE(cols, it.value());
         }
-        QCOMPARE(foreignKeys(c).size(), 2);
+        QCOMPARE(foreignKeys(c).size(), 5);
         QVERIFY(foreignKeys(c).at(0).endsWith(QStringLiteral("CASCADE/CASCADE")));
-        QVERIFY(foreignKeys(c).at(1).endsWith(QStringLiteral("CASCADE/CASCADE")));
+        QVERIFY(foreignKeys(c).at(3).endsWith(QStringLiteral("CASCADE/CASCADE")));
         QCOMPARE(triggers(c).size(), 3);
         QCOMPARE(primaryKey(c, QStringLiteral("REQUISICOES")), QStringLiteral("PK_REQUISICOES:I_REGISTRO"));
         QCOMPARE(primaryKey(c, QStringLiteral("FORNECEDORES_PRODUTOS")),

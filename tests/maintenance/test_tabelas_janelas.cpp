@@ -43,6 +43,7 @@ const QVector<std::pair<const char *, Declaracoes>> &registros()
         {"saidas", {movimentos::declaracaoSaidas, movimentos::janelaSaidas}},
         {"itens de saida", {movimentos::declaracaoSaidasItens, movimentos::janelaSaidasItens}},
         {"requisicoes", {movimentos::declaracaoRequisicoes, movimentos::janelaRequisicoes}},
+        {"itens de requisicao", {movimentos::declaracaoRequisicoesItens, movimentos::janelaRequisicoesItens}},
     };
     return r;
 }

@@ -63,7 +63,7 @@ private slots:
         exec("INSERT INTO REQUISICOES (I_REGISTRO) VALUES (4)");
         auto w = abre<TFrm_Requisicoes>();
         QCOMPARE(w->windowTitle(), QString("Requisições"));
-        QVERIFY(!w->findChild<QPushButton *>("BitBtn5"));
+        QCOMPARE(botao(w.get(), "BitBtn5")->text(), QString("&Itens"));
         botao(w.get(), "Botao_Novo")->click();
         QCOMPARE(w->windowTitle(), QString("Requisições - Incluindo"));
         QCOMPARE(apoio::texto(w.get(), "ddd"), QString("000005"));
@@ -130,7 +130,8 @@ private slots:
         QStringList titulos;
         for (int c = 0; c < m->columnCount(); ++c)
             titulos << m->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titulos, (QStringList{"Registro", "Data", "Cód. Requisitante", "Requisitante", "Cód. Setor", "Setor"}));
+        QCOMPARE(titulos, (QStringList{"Registro", "Data", "Cód. Requisitante", "Requisitante", "Cód. Setor", "Setor",
+                                       "Situação"}));
         QCOMPARE(m->rowCount(), 2);
         QCOMPARE(m->index(0, 0).data().toString(), QString("000001"));
         QCOMPARE(m->index(0, 3).data().toString(), QString("MARIA DA SILVA"));

@@ -734,9 +734,9 @@ private slots:
         const QStringList nomes = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const char *n : {"produtos", "entradas", "saidas", "usuarios", "posicao-estoque", "ficha-estoque",
                               "movimentacao-mensal", "movimentacao-mensal-setores", "reposicao", "folha-contagem",
-                              "historico"})
+                              "historico", "requisicoes-pendentes", "requisicoes", "consumo-setor"})
             QVERIFY2(nomes.contains(QLatin1String(n)), n);
-        QCOMPARE(nomes.size(), 19);
+        QCOMPARE(nomes.size(), 22);
     }
 
     // The balances of every product read the lines and the documents apart:

@@ -82,7 +82,8 @@ private slots:
         for (const QString &c : captions)
             QVERIFY2(abertura::relatorioExiste(c), qPrintable(c));
         QCOMPARE(reports::catalogo().size(), captions.size());
-        QVERIFY(!abertura::relatorioExiste(QStringLiteral("Relatório das Requisições")));
+        // The requisitions' report is of the program's own (lines and situation).
+        QVERIFY(abertura::relatorioExiste(QStringLiteral("Relatório das Requisições")));
     }
 
     void tituloSemAcelerador_data()

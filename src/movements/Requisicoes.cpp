@@ -1,0 +1,138 @@
+#include "movements/Requisicoes.h"
+
+#include "movements/Estoque.h"
+#include "platform/fb/Connection.h"
+
+using namespace Qt::StringLiterals;
+
+namespace requisicoes {
+
+QString expressaoAtendida(const QString &linha)
+{
+    return u"COALESCE((SELECT SUM(SI.N_QUANT) FROM SAIDAS S JOIN SAIDAS_ITENS SI ON SI.I_REGISTRO = S.I_REGISTRO "
+           "WHERE S.I_REQUISICAO = %1.I_REGISTRO AND SI.I_PRODUTO = %1.I_PRODUTO), 0)"_s.arg(linha);
+}
+
+QString expressaoPendente(const QString &linha)
+{
+    return u"MAXVALUE(%1.N_QUANT - %2 - %1.N_CANCELADA, CAST(0 AS NUMERIC(18,2)))"_s.arg(linha, expressaoAtendida(linha));
+}
+
+QString expressaoSaldo(const QString &produto)
+{
+    return u"(COALESCE((SELECT SUM(EI.N_QUANT) FROM ENTRADAS_ITENS EI JOIN ENTRADAS E ON E.I_REGISTRO = EI.I_REGISTRO "
+           "WHERE EI.I_PRODUTO = %1 AND E.D_DATA <= CURRENT_DATE), 0) - "
+           "COALESCE((SELECT SUM(SX.N_QUANT) FROM SAIDAS_ITENS SX JOIN SAIDAS SY ON SY.I_REGISTRO = SX.I_REGISTRO "
+           "WHERE SX.I_PRODUTO = %1 AND SY.D_DATA <= CURRENT_DATE), 0))"_s.arg(produto);
+}
+
+QString sqlLinhas(const QString &condicao, const QString &extras)
+{
+    // Served once per line: pending is computed from it in the outer select.
+    return u"SELECT L.*, MAXVALUE(L.N_QUANT - L.N_ATENDIDA - L.N_CANCELADA, CAST(0 AS NUMERIC(18,2))) AS N_PENDENTE%3 FROM (\n"
+           "SELECT RI.I_REGISTRO, RI.I_ITEM, RI.I_PRODUTO, RI.N_QUANT, RI.N_CANCELADA, RI.DIGITADO, RI.ALTERADO, R.D_DATA,\n"
+           " %1 AS N_ATENDIDA\n"
+           "FROM REQUISICOES_ITENS RI JOIN REQUISICOES R ON R.I_REGISTRO = RI.I_REGISTRO%2) L"_s.arg(
+               expressaoAtendida(u"RI"_s), condicao.isEmpty() ? QString() : u"\nWHERE "_s + condicao,
+               extras.isEmpty() ? QString() : u", "_s + extras);
+}
+
+QString juntaTotais(const QString &condicao, const QString &requisicao)
+{
+    return u"LEFT JOIN (SELECT T0.I_REGISTRO, COUNT(*) AS LINHAS, SUM(T0.N_ATENDIDA) AS ATENDIDA, "
+           "SUM(T0.N_CANCELADA) AS CANCELADA, SUM(T0.N_PENDENTE) AS PENDENTE FROM (\n%1\n) T0 GROUP BY T0.I_REGISTRO) T "
+           "ON T.I_REGISTRO = %2.I_REGISTRO"_s.arg(sqlLinhas(condicao), requisicao);
+}
+
+QString expressaoSituacao(const QString &requisicao)
+{
+    // A requisition without lines (typed as free text only) is served when
+    // its date of service was typed.
+    return u"TRIM(CASE WHEN T.LINHAS IS NULL THEN IIF(%1.D_ATENDIMENTO IS NULL, 'Pendente', 'Atendida') "
+           "WHEN T.PENDENTE > 0 THEN IIF(T.ATENDIDA > 0, 'Parcial', 'Pendente') "
+           "WHEN T.CANCELADA > 0 THEN 'Encerrada' ELSE 'Atendida' END)"_s.arg(requisicao);
+}
+
+QString situacao(fb::Connection &c, qint64 registro)
+{
+    const fb::ResultSet rs = c.select(u"SELECT %1 FROM REQUISICOES R %2 WHERE R.I_REGISTRO = ?"_s.arg(
+                                          expressaoSituacao(), juntaTotais(u"RI.I_REGISTRO = ?"_s)),
+                                      {fb::Value::integer(registro), fb::Value::integer(registro)});
+    return rs.isEmpty() ? QString() : rs.at(0, 0).toString();
+}
+
+QVector<Linha> linhas(fb::Connection &c, qint64 registro)
+{
+    const fb::ResultSet rs = c.select(
+        u"SELECT Q.I_ITEM, Q.I_PRODUTO, P.PRODUTO, Q.N_QUANT, Q.N_CANCELADA, Q.N_ATENDIDA, Q.N_PENDENTE, Q.N_SALDO "
+        "FROM (%1) Q LEFT JOIN PRODUTOS P ON P.I_PRODUTO = Q.I_PRODUTO ORDER BY Q.I_ITEM"_s.arg(
+            sqlLinhas(u"RI.I_REGISTRO = ?"_s, expressaoSaldo(u"L.I_PRODUTO"_s) + u" AS N_SALDO"_s)),
+        {fb::Value::integer(registro)});
+    QVector<Linha> r;
+    for (int i = 0; i < rs.size(); ++i) {
+        Linha l;
+        l.item = int(rs.at(i, 0).toInt());
+        l.produto = int(rs.at(i, 1).toInt());
+        l.nomeProduto = rs.at(i, 2).isNull() ? QString() : rs.at(i, 2).toString();
+        l.quant = rs.at(i, 3).toCents();
+        l.cancelada = rs.at(i, 4).toCents();
+        l.atendida = rs.at(i, 5).toCents();
+        l.pendente = rs.at(i, 6).toCents();
+        l.saldo = rs.at(i, 7).toCents();
+        r << l;
+    }
+    return r;
+}
+
+std::optional<Cabecalho> cabecalho(fb::Connection &c, qint64 registro)
+{
+    const fb::ResultSet rs = c.select(
+        u"SELECT R.IDREQUISITANTE, B.REQUISITANTE, R.IDSETOR, S.SETOR, R.D_DATA, R.D_ATENDIMENTO FROM REQUISICOES R "
+        "LEFT JOIN REQUISITANTES B ON B.IDREQUISITANTE = R.IDREQUISITANTE LEFT JOIN SETORES S ON S.IDSETOR = R.IDSETOR "
+        "WHERE R.I_REGISTRO = ?"_s,
+        {fb::Value::integer(registro)});
+    if (rs.isEmpty())
+        return std::nullopt;
+    auto t = [&](int col) { return rs.at(0, col).isNull() ? QString() : rs.at(0, col).toString(); };
+    Cabecalho h;
+    h.registro = registro;
+    h.requisitante = t(0);
+    h.nomeRequisitante = t(1);
+    h.setor = t(2);
+    h.nomeSetor = t(3);
+    h.data = rs.at(0, 4).isNull() ? QDate() : rs.at(0, 4).toDate();
+    h.atendimento = rs.at(0, 5).isNull() ? QDate() : rs.at(0, 5).toDate();
+    return h;
+}
+
+int encerra(fb::Connection &c, qint64 registro)
+{
+    fb::Transaction t = c.begin();
+    const qint64 n = t.execute(
+        u"UPDATE REQUISICOES_ITENS RI SET RI.N_CANCELADA = RI.N_CANCELADA + %1 WHERE RI.I_REGISTRO = ? AND %1 > 0"_s
+            .arg(expressaoPendente(u"RI"_s)),
+        {fb::Value::integer(registro)});
+    t.commit();
+    return int(n);
+}
+
+bool registraAtendimento(fb::Connection &c, qint64 registro, const QDate &dataSaida)
+{
+    if (!dataSaida.isValid())
+        return false;
+    fb::Transaction t = c.begin();
+    const qint64 n = t.execute(
+        u"UPDATE REQUISICOES R SET R.D_ATENDIMENTO = ? WHERE R.I_REGISTRO = ? AND R.D_ATENDIMENTO IS NULL "
+        "AND EXISTS (SELECT 1 FROM REQUISICOES_ITENS RI WHERE RI.I_REGISTRO = R.I_REGISTRO) "
+        "AND NOT EXISTS (SELECT 1 FROM REQUISICOES_ITENS RI WHERE RI.I_REGISTRO = R.I_REGISTRO AND %1 > 0)"_s.arg(expressaoPendente(u"RI"_s)),
+        {fb::Value::date(dataSaida), fb::Value::integer(registro)});
+    t.commit();
+    return n > 0;
+}
+
+QString perguntaAcimaDoPendente(qint64 pendente)
+{
+    return u"Atenção, quantidade acima do pendente (pendente: %1). Confirma?"_s.arg(estoque::texto(pendente));
+}
+
+} // namespace requisicoes
