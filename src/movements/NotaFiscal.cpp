@@ -37,6 +37,18 @@ QString letrasEDigitos(const QString &s)
     return d;
 }
 
+// A taxpayer number as written, less the blanks and the mask's own signs.
+// Anything else stays, so that a stray sign makes the number fail its check
+// instead of leaving a shorter number that may be another company's.
+QString semMascara(const QString &s)
+{
+    QString d;
+    for (QChar c : s)
+        if (!c.isSpace() && c != u'.' && c != u'/' && c != u'-')
+            d += c;
+    return d;
+}
+
 // The parts of infNFe that are read, by their path under it.
 enum class Alvo {
     NumeroNota, Serie, Emissao, EmissaoAntiga, Cnpj, Cpf, Nome, Logradouro, Numero, Complemento, Bairro, Cep,
@@ -191,8 +203,8 @@ Nota le(const QByteArray &xml)
                 if (!nota.emissao.isValid())
                     throw ErroNota(u"Atenção, data de emissão inválida na NF-e: \"%1\"."_s.arg(texto));
                 break;
-            case Alvo::Cnpj: e.cnpj = letrasEDigitos(texto); break;
-            case Alvo::Cpf: e.cpf = soDigitos(texto); break;
+            case Alvo::Cnpj: e.cnpj = semMascara(texto); break;
+            case Alvo::Cpf: e.cpf = semMascara(texto); break;
             case Alvo::Nome: e.nome = texto; break;
             case Alvo::Logradouro: e.logradouro = texto; break;
             case Alvo::Numero: e.numero = texto; break;

@@ -27,8 +27,8 @@ struct Decimal
 
 struct Emitente
 {
-    QString cnpj;  // letters and digits as written (the alphanumeric CNPJ); empty for a person
-    QString cpf;   // digits only; empty for an organisation
+    QString cnpj;  // as written less blanks and ". / -" (letters kept: the alphanumeric CNPJ); empty for a person
+    QString cpf;   // the same; empty for an organisation
     QString nome;
     QString logradouro, numero, complemento, bairro, cep, cidade, uf, fone;
 };

@@ -1,5 +1,6 @@
 #include "movements/NotaFiscalImportacao.h"
 
+#include "app/uTotal.h"
 #include "movements/Movimentos.h"
 
 #include <QLocale>
@@ -114,6 +115,33 @@ QString gtin(const QString &cEAN)
 QString documentoDoEmitente(const Emitente &e)
 {
     return documento(e).comMascara;
+}
+
+bool documentoValido(const Emitente &e)
+{
+    if (!e.cnpj.isEmpty()) {
+        if (e.cnpj.size() != 14)
+            return false;
+        for (qsizetype i = 0; i < 14; ++i) {
+            const QChar c = e.cnpj.at(i);
+            const bool digito = c >= u'0' && c <= u'9';
+            if (!(digito || (i < 12 && c >= u'A' && c <= u'Z')))
+                return false;
+        }
+        return uTotal::ValidaCNPJ(e.cnpj);
+    }
+    if (e.cpf.size() != 11)
+        return false;
+    for (QChar c : e.cpf)
+        if (c < u'0' || c > u'9')
+            return false;
+    return uTotal::ValidaCPF(e.cpf);
+}
+
+QString mensagemDocumentoIncorreto(const Emitente &e)
+{
+    return u"%1 incorreto! O fornecedor %2 (%3) não foi incluído; importação cancelada."_s.arg(
+        e.cnpj.isEmpty() ? u"CPF"_s : u"CNPJ"_s, documentoDoEmitente(e), e.nome);
 }
 
 QString numeroDaEntrada(const Nota &nota)

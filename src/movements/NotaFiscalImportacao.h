@@ -15,6 +15,12 @@ namespace nfe {
 QString gtin(const QString &cEAN);
 // "12.345.678/0001-95" or "123.456.789-09": the number as the registers keep it.
 QString documentoDoEmitente(const Emitente &e);
+// The emitter's number passes the check the suppliers window applies, and
+// is written in full (14 places of a CNPJ, 11 digits of a CPF): a number
+// with a stray sign is not taken for the number without it.
+bool documentoValido(const Emitente &e);
+// "CNPJ incorreto! O fornecedor … não foi incluído; importação cancelada."
+QString mensagemDocumentoIncorreto(const Emitente &e);
 // NOTANUMERO of the entry: nNF, followed by "/serie" when the series is not 1.
 QString numeroDaEntrada(const Nota &nota);
 

@@ -415,6 +415,7 @@ QString ImportacaoNaEntrada::fornecedorDaNota(const Nota &nota)
     QString id = fornecedor(conexao(), nota.emitente);
     if (!id.isEmpty() || !abertura::janelaExiste(u"TFrm_Fornecedores"_s))
         return id;
+
     // The suppliers window opens inserting, filled from the emitter, for the
     // clerk to confirm with the usual checks.
     const Emitente &e = nota.emitente;
@@ -470,6 +471,12 @@ void ImportacaoNaEntrada::BitBtn6Click()
     }
     if (const auto existente = entradaDaNota(conexao(), nota)) {
         mensagens::informacao(mensagemDuplicada(nota, *existente));
+        return;
+    }
+    // The same check as the command line: a number the suppliers window would
+    // refuse is not offered to it.
+    if (fornecedor(conexao(), nota.emitente).isEmpty() && !documentoValido(nota.emitente)) {
+        mensagens::informacao(u"Atenção, "_s + mensagemDocumentoIncorreto(nota.emitente));
         return;
     }
     const QString idFornecedor = fornecedorDaNota(nota);

@@ -35,13 +35,8 @@ int importaPelaLinhaDeComando(fb::Connection &c, const QString &arquivo, const O
                 documentoDoEmitente(nota.emitente), nota.emitente.nome));
         // A supplier is included only with a number the suppliers window would
         // take: the same check digits (the alphanumeric CNPJ included).
-        if (idFornecedor.isEmpty()) {
-            const Emitente &e = nota.emitente;
-            const bool juridica = !e.cnpj.isEmpty();
-            if (!(juridica ? uTotal::ValidaCNPJ(e.cnpj) : uTotal::ValidaCPF(e.cpf)))
-                return falha(u"%1 incorreto! O fornecedor %2 (%3) não foi incluído; importação cancelada."_s.arg(
-                    juridica ? u"CNPJ"_s : u"CPF"_s, documentoDoEmitente(e), e.nome));
-        }
+        if (idFornecedor.isEmpty() && !documentoValido(nota.emitente))
+            return falha(mensagemDocumentoIncorreto(nota.emitente));
         QVector<Linha> linhas = casaProdutos(c, nota, idFornecedor);
         QStringList semProduto;
         for (const Linha &l : linhas)

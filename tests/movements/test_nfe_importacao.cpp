@@ -111,6 +111,9 @@ private slots:
         QTest::newRow("CNPJ alfanumérico sem máscara")
             << u"12ABC34501DE35"_s << QString() << u"12ABC34501DE35"_s << QString() << u"000001"_s;
         QTest::newRow("outra letra") << u"12.ABC.345/01DE-35"_s << QString() << u"12ABC34501DF35"_s << QString() << QString();
+        // Never by a shorter form: the letters or a sign taken out.
+        QTest::newRow("só os dígitos guardados") << u"123450135"_s << QString() << u"12ABC34501DE35"_s << QString() << QString();
+        QTest::newRow("sinal na nota") << u"12.ABC.345/01DE-35"_s << QString() << u"12#ABC34501DE35"_s << QString() << QString();
         QTest::newRow("CPF não confunde CNPJ") << u"529.982.247-25"_s << QString() << QString() << u"52998224725"_s << QString();
     }
 
@@ -127,6 +130,37 @@ private slots:
         e.cnpj = cnpjNota;
         e.cpf = cpfNota;
         QCOMPARE(nfe::fornecedor(db.connection(), e), encontrado);
+    }
+
+    // The check of a new supplier's number, the same for the command line and
+    // the window: the suppliers window's check digits, and the number whole.
+    void documentoValido_data()
+    {
+        QTest::addColumn<QString>("cnpj");
+        QTest::addColumn<QString>("cpf");
+        QTest::addColumn<bool>("valido");
+        QTest::newRow("CNPJ numérico") << u"11222333000181"_s << QString() << true;
+        QTest::newRow("CNPJ alfanumérico") << u"12ABC34501DE35"_s << QString() << true;
+        QTest::newRow("dígito errado") << u"12ABC34501DE36"_s << QString() << false;
+        QTest::newRow("minúsculas") << u"12abc34501de35"_s << QString() << false;
+        QTest::newRow("sinal no meio") << u"12#ABC34501DE35"_s << QString() << false;
+        QTest::newRow("letra fora de A-Z") << u"12ÇBC34501DE35"_s << QString() << false;
+        QTest::newRow("letra no dígito") << u"12ABC34501DE3A"_s << QString() << false;
+        QTest::newRow("curto") << u"1222333000181"_s << QString() << false;
+        QTest::newRow("CPF") << QString() << u"52998224725"_s << true;
+        QTest::newRow("CPF errado") << QString() << u"52998224726"_s << false;
+        QTest::newRow("CPF com letra") << QString() << u"5299822472X5"_s << false;
+    }
+
+    void documentoValido()
+    {
+        QFETCH(QString, cnpj);
+        QFETCH(QString, cpf);
+        QFETCH(bool, valido);
+        nfe::Emitente e;
+        e.cnpj = cnpj;
+        e.cpf = cpf;
+        QCOMPARE(nfe::documentoValido(e), valido);
     }
 
     void produtosPorGtinEPorCodigoLembrado()
@@ -379,6 +413,8 @@ private slots:
                  "incluído; importação cancelada."_s);
         QCOMPARE(roda(variante("12abc34501de35", "2"), &out, &err), 1);
         QVERIFY2(QString::fromUtf8(err).contains(u"CNPJ incorreto! O fornecedor 12.abc.345/01de-35"_s), err.constData());
+        QCOMPARE(roda(variante("12#ABC34501DE35", "3"), &out, &err), 1);
+        QVERIFY2(QString::fromUtf8(err).contains(u"CNPJ incorreto! O fornecedor 12#ABC34501DE35 ("_s), err.constData());
 
         QCOMPARE(roda(fixture(u"emitente_alfanumerico.xml"_s), &out, &err), 0);
         const QString saida = QString::fromUtf8(out);

@@ -333,6 +333,12 @@ private slots:
         QTest::newRow("entidade externa") << u"entidade_externa.xml"_s
                                           << u"Atenção, o arquivo traz declaração de DTD ou de entidades, que uma NF-e "
                                              "não usa. Importação cancelada."_s;
+        // A new supplier whose CNPJ fails the suppliers window's check is not
+        // offered to it: the same refusal as the command line's.
+        QTest::newRow("CNPJ com dígito errado")
+            << u"emitente_dv_errado.xml"_s
+            << u"Atenção, CNPJ incorreto! O fornecedor 12.ABC.345/01DE-36 (SUPRIMENTOS ALFA NOVA LTDA) não foi "
+               "incluído; importação cancelada."_s;
     }
 
     void arquivosRecusados()
@@ -345,6 +351,7 @@ private slots:
         QCOMPARE(msgs->texts(), QStringList({mensagem}));
         QCOMPARE(w->windowTitle(), u"Entradas - Incluindo"_s);
         QCOMPARE(texto(w.get(), "C100"), QString());
+        QCOMPARE(conta("SELECT COUNT(*) FROM FORNECEDORES"), 0);
     }
 };
 
