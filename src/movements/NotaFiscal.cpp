@@ -52,7 +52,8 @@ QString semMascara(const QString &s)
 // The parts of infNFe that are read, by their path under it.
 enum class Alvo {
     NumeroNota, Serie, Emissao, EmissaoAntiga, Cnpj, Cpf, Nome, Logradouro, Numero, Complemento, Bairro, Cep,
-    Cidade, Uf, Fone, Codigo, Ean, EanTrib, Descricao, Unidade, Quantidade, Unitario, TotalItem, TotalNota
+    Cidade, Uf, Fone, Codigo, Ean, EanTrib, Descricao, Unidade, Quantidade, Unitario, TotalItem, TotalNota,
+    UnidadeTrib, QuantidadeTrib, UnitarioTrib, Desconto, Frete, Seguro, Outros, Ipi, IcmsSt, FcpSt
 };
 
 const QHash<QString, Alvo> &alvos()
@@ -82,6 +83,14 @@ const QHash<QString, Alvo> &alvos()
         {u"det/prod/vUnCom"_s, Alvo::Unitario},
         {u"det/prod/vProd"_s, Alvo::TotalItem},
         {u"total/ICMSTot/vNF"_s, Alvo::TotalNota},
+        {u"det/prod/uTrib"_s, Alvo::UnidadeTrib},
+        {u"det/prod/qTrib"_s, Alvo::QuantidadeTrib},
+        {u"det/prod/vUnTrib"_s, Alvo::UnitarioTrib},
+        {u"det/prod/vDesc"_s, Alvo::Desconto},
+        {u"det/prod/vFrete"_s, Alvo::Frete},
+        {u"det/prod/vSeg"_s, Alvo::Seguro},
+        {u"det/prod/vOutro"_s, Alvo::Outros},
+        {u"det/imposto/IPI/IPITrib/vIPI"_s, Alvo::Ipi},
     };
     return a;
 }
@@ -128,6 +137,42 @@ bool decimal(const QString &texto, Decimal &d)
     d.texto = t;
     d.centavos = qint64(centavos);
     return true;
+}
+
+qint64 emCasas(const QString &texto, int casas, bool *exato)
+{
+    const QString t = texto.trimmed();
+    const qsizetype ponto = t.indexOf(u'.');
+    const QString inteira = ponto < 0 ? t : t.left(ponto);
+    const QString fracao = ponto < 0 ? QString() : t.mid(ponto + 1);
+    __int128 m = 0;
+    for (QChar c : inteira + fracao)
+        if (c >= u'0' && c <= u'9')
+            m = m * 10 + (c.unicode() - u'0');
+    qsizetype escala = fracao.size();
+    bool semPerda = true;
+    for (; escala < casas; ++escala)
+        m *= 10;
+    if (escala > casas) {
+        __int128 divisor = 1;
+        for (qsizetype i = casas; i < escala; ++i)
+            divisor *= 10;
+        semPerda = m % divisor == 0;
+        m = (m + divisor / 2) / divisor;
+    }
+    if (exato)
+        *exato = semPerda;
+    return qint64(m);
+}
+
+QString brasileiro(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    const qsizetype ponto = t.indexOf(u'.');
+    QString inteira = ponto < 0 ? t : t.left(ponto);
+    for (qsizetype i = inteira.size() - 3; i > 0; i -= 3)
+        inteira.insert(i, u'.');
+    return ponto < 0 ? inteira : inteira + u',' + t.mid(ponto + 1);
 }
 
 Nota le(const QByteArray &xml)
@@ -183,8 +228,13 @@ Nota le(const QByteArray &xml)
                 nota.itens.append(item);
                 break;
             }
-            const auto alvo = alvos().constFind(caminho);
-            if (alvo == alvos().constEnd())
+            auto alvo = alvos().constFind(caminho);
+            // ICMS-ST sits in the group of the line's tax situation (ICMS10, ICMS70, ICMSSN202…).
+            static const QHash<QString, Alvo> icms = {{u"vICMSST"_s, Alvo::IcmsSt}, {u"vFCPST"_s, Alvo::FcpSt}};
+            const bool noIcms = pilha.size() - 1 - infNFe == 5 && caminho.startsWith(u"det/imposto/ICMS/"_s);
+            if (noIcms)
+                alvo = icms.constFind(pilha.last());
+            if (alvo == (noIcms ? icms.constEnd() : alvos().constEnd()))
                 break;
             const QString texto = r.readElementText().trimmed();
             pilha.removeLast();
@@ -223,6 +273,16 @@ Nota le(const QByteArray &xml)
             case Alvo::Unitario: valor(texto, item->unitario, u"vUnCom"_s, n); break;
             case Alvo::TotalItem: valor(texto, item->total, u"vProd"_s, n); break;
             case Alvo::TotalNota: valor(texto, nota.totalNota, u"vNF"_s, 0); break;
+            case Alvo::UnidadeTrib: item->unidadeTributavel = texto; break;
+            case Alvo::QuantidadeTrib: valor(texto, item->quantidadeTributavel, u"qTrib"_s, n); break;
+            case Alvo::UnitarioTrib: valor(texto, item->unitarioTributavel, u"vUnTrib"_s, n); break;
+            case Alvo::Desconto: valor(texto, item->desconto, u"vDesc"_s, n); break;
+            case Alvo::Frete: valor(texto, item->frete, u"vFrete"_s, n); break;
+            case Alvo::Seguro: valor(texto, item->seguro, u"vSeg"_s, n); break;
+            case Alvo::Outros: valor(texto, item->outros, u"vOutro"_s, n); break;
+            case Alvo::Ipi: valor(texto, item->ipi, u"vIPI"_s, n); break;
+            case Alvo::IcmsSt: valor(texto, item->icmsSt, u"vICMSST"_s, n); break;
+            case Alvo::FcpSt: valor(texto, item->fcpSt, u"vFCPST"_s, n); break;
             }
             break;
         }

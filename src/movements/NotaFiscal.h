@@ -44,6 +44,17 @@ struct Item
     Decimal quantidade;     // qCom, up to 4 decimals
     Decimal unitario;       // vUnCom, up to 10 decimals
     Decimal total;          // vProd
+    QString unidadeTributavel;   // uTrib
+    Decimal quantidadeTributavel;  // qTrib
+    Decimal unitarioTributavel;    // vUnTrib
+    // What the line adds to or takes from vProd: all part of what was paid.
+    Decimal desconto;  // vDesc
+    Decimal frete;     // vFrete
+    Decimal seguro;    // vSeg
+    Decimal outros;    // vOutro
+    Decimal ipi;       // imposto/IPI/IPITrib/vIPI
+    Decimal icmsSt;    // imposto/ICMS/ICMSxx/vICMSST
+    Decimal fcpSt;     // imposto/ICMS/ICMSxx/vFCPST
 };
 
 struct Nota
@@ -75,5 +86,10 @@ Nota leArquivo(const QString &caminho);
 
 // "12.3456" -> value; false when it is not a plain decimal number.
 bool decimal(const QString &texto, Decimal &d);
+// The value of an XML decimal at that many places, rounded half away from
+// zero; exato tells whether nothing was lost.
+qint64 emCasas(const QString &texto, int casas, bool *exato = nullptr);
+// "1234.5600" -> "1.234,5600": a decimal of the XML as a Brazilian reads it.
+QString brasileiro(const QString &texto);
 
 } // namespace nfe

@@ -40,25 +40,59 @@ QString mensagemDuplicada(const Nota &nota, const EntradaExistente &e);
 
 enum class Origem { Nenhuma, Gtin, CodigoFornecedor, Escolhido };
 
+// UN, UND and UNID (and any case) are one unit.
+bool mesmaUnidade(const QString &a, const QString &b);
+
 // One line of the invoice on its way to ENTRADAS_ITENS.
 struct Linha
 {
     Item item;
     qint64 produto = 0;  // I_PRODUTO; 0 while unmatched
     Origem origem = Origem::Nenhuma;
+    bool pelaTributavel = false;  // the GTIN found was cEANTrib's
+    QString unidadeProduto;       // PRODUTOS.UNIDADE of the product
+    bool tributavel = false;      // qTrib/vUnTrib taken instead of qCom/vUnCom
+    qint64 fator = 0;             // product units in one NF-e unit, in ten-thousandths; 0: none
+    bool fatorNovo = false;       // typed for this invoice: remembered at the save
+    qint64 custo = 0;             // what the line cost: vProd and its share of the rest of vNF
     qint64 quantidade = 0;  // cents, as the entry keeps them
     qint64 unitario = 0;
+    qint64 valor = 0;  // the line total, what N_TOTAL keeps
 
-    // Quantity times unit value at two decimals (what the database stores).
-    qint64 total() const;
+    qint64 total() const { return valor; }
+    QString unidadeNota() const;
+    const Decimal &quantidadeNota() const;
+    const Decimal &unitarioNota() const;
+    // The product's unit is known and differs from the invoice's, with no factor.
+    bool unidadeDiferente() const;
+    // Quantity from the invoice (times the factor), total from the cost,
+    // unit value the total over the quantity.
+    void recalcula();
+    // The clerk's changes: a quantity keeps what the line cost; a unit
+    // value makes the total quantity times it; a factor converts the
+    // invoice's quantity again.
+    void defineQuantidade(qint64 centavos);
+    void defineUnitario(qint64 centavos);
+    void defineFator(qint64 decimosDeMilesimo);
     // Why the clerk must look at this line; empty when nothing.
     QStringList avisos() const;
     bool marcada() const { return !avisos().isEmpty(); }
 };
 
+// Which of the invoice's units and values the line takes for this product,
+// and the factor remembered for the supplier's code (when the units differ).
+void ajustaAoProduto(Linha &l, const QString &unidadeProduto, qint64 fatorLembrado);
+void ajustaAoProduto(fb::Connection &c, Linha &l, const QString &idFornecedor);
+// Discounts, freight, insurance, other costs and taxes of each line, and
+// whatever else makes vNF, become part of the lines' cost; the rounding
+// residue goes to the largest line, so that the lines sum to vNF.
+void rateiaCusto(QVector<Linha> &linhas, const Nota &nota);
+
 // Each line matched by its GTIN, then by the supplier's code remembered from
 // an earlier import; the values rounded to cents.
 QVector<Linha> casaProdutos(fb::Connection &c, const Nota &nota, const QString &idFornecedor);
+QString formataFator(qint64 decimosDeMilesimo);  // "5" or "2,5"
+bool leFator(const QString &texto, qint64 &decimosDeMilesimo);
 qint64 somaDasLinhas(const QVector<Linha> &linhas);
 // The text shown when the entry's total differs from vNF; empty when equal.
 QString mensagemDiferencaTotal(const Nota &nota, const QVector<Linha> &linhas);

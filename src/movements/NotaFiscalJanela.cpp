@@ -31,10 +31,12 @@ std::function<QString(QWidget *)> escolheArquivo = [](QWidget *parent) {
 
 namespace {
 
-const QStringList Colunas = {u"Item"_s,      u"Código"_s,   u"Descrição"_s, u"Un."_s,      u"Qtde NF-e"_s,
-                             u"Unit. NF-e"_s, u"Total NF-e"_s, u"Produto"_s,  u"Quantidade"_s, u"Unitário"_s,
-                             u"Total"_s,      u"Situação"_s};
-enum { ColProduto = 7, ColQuantidade = 8, ColUnitario = 9, ColTotal = 10, ColSituacao = 11 };
+// The invoice's line as written (its unit, gross value) beside what the entry
+// keeps (the product's unit, the net cost).
+const QStringList Colunas = {u"Item"_s,       u"Código"_s,    u"Descrição"_s,  u"Un. NF-e"_s, u"Qtde NF-e"_s,
+                             u"Unit. NF-e"_s,  u"Bruto NF-e"_s, u"Produto"_s,    u"Quantidade"_s, u"Unitário"_s,
+                             u"Líquido"_s,     u"Situação"_s,  u"Un. produto"_s, u"Fator"_s};
+enum { ColProduto = 7, ColQuantidade = 8, ColUnitario = 9, ColTotal = 10, ColSituacao = 11, ColFator = 13 };
 
 QLineEdit *caixa(const QString &nome, const QString &rotulo, QRect lugar, QWidget *pai)
 {
@@ -71,8 +73,9 @@ qint64 maiorProduto()
 
 // ------------------------------------------------------------ lines window
 
-TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, QWidget *owner)
-    : QDialog(owner), m_nota(nota), m_linhas(linhas)
+TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, QWidget *owner,
+                               const QString &idFornecedor)
+    : QDialog(owner), m_nota(nota), m_linhas(linhas), m_idFornecedor(idFornecedor)
 {
     setObjectName(u"TFrm_NFe_Itens"_s);
     setWindowTitle(u"Itens da NF-e nº %1 - %2"_s.arg(numeroDaEntrada(nota), nota.emitente.nome));
@@ -90,7 +93,7 @@ TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, Q
     m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grade->verticalHeader()->hide();
-    const int larguras[] = {40, 70, 200, 40, 75, 95, 75, 200, 80, 80, 80, 300};
+    const int larguras[] = {40, 70, 200, 60, 75, 95, 80, 200, 80, 80, 80, 300, 70, 60};
     for (int c = 0; c < Colunas.size(); ++c)
         m_grade->setColumnWidth(c, larguras[c]);
 
@@ -102,7 +105,8 @@ TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, Q
     m_nomeProduto->setGeometry(352, 334, 580, 20);
     m_quantidade = caixa(u"C100"_s, u"Quantidade"_s, {8, 380, 150, 20}, this);
     m_unitario = caixa(u"C200"_s, u"Unitário"_s, {162, 380, 150, 20}, this);
-    for (QLineEdit *e : {m_quantidade, m_unitario})
+    m_fator = caixa(u"C300"_s, u"Fator (unidades do produto em uma da NF-e)"_s, {316, 380, 150, 20}, this);
+    for (QLineEdit *e : {m_quantidade, m_unitario, m_fator})
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_totais = new QLabel(this);
     m_totais->setObjectName(u"LTotais"_s);
@@ -111,14 +115,15 @@ TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, Q
     m_confirmar = botao(u"Botao_Confirmar"_s, u"&Confirmar"_s, {744, 470, 89, 36}, this);
     m_cancelar = botao(u"Botao_Cancelar"_s, u"&Cancelar"_s, {843, 470, 89, 36}, this);
 
-    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario})
+    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario, m_fator})
         e->installEventFilter(this);
     QWidget::setTabOrder(m_grade, m_produto);
     QWidget::setTabOrder(m_produto, m_escolher);
     QWidget::setTabOrder(m_escolher, m_incluir);
     QWidget::setTabOrder(m_incluir, m_quantidade);
     QWidget::setTabOrder(m_quantidade, m_unitario);
-    QWidget::setTabOrder(m_unitario, m_confirmar);
+    QWidget::setTabOrder(m_unitario, m_fator);
+    QWidget::setTabOrder(m_fator, m_confirmar);
     QWidget::setTabOrder(m_confirmar, m_cancelar);
 
     connect(m_grade, &QTableWidget::currentCellChanged, this, [this] { mostraLinhaAtual(); });
@@ -175,16 +180,16 @@ void TFrm_NFe_Itens::mostraLinha(int i)
         situacao += u"; "_s + avisos.join(u"; "_s);
     const qint64 total = l.total();
     const QStringList textos = {
-        QString::number(l.item.numero), l.item.codigo, l.item.descricao, l.item.unidade, l.item.quantidade.texto,
-        l.item.unitario.texto, formataCentavos(l.item.total.centavos),
+        QString::number(l.item.numero), l.item.codigo, l.item.descricao, l.unidadeNota(), brasileiro(l.quantidadeNota().texto),
+        brasileiro(l.unitarioNota().texto), formataCentavos(l.item.total.centavos),
         l.produto ? u"%1 %2"_s.arg(qlonglong(l.produto), 6, 10, QLatin1Char('0')).arg(m_produtos.value(l.produto)) : QString(),
         formataCentavos(l.quantidade), formataCentavos(l.unitario), total < 0 ? QString() : formataCentavos(total),
-        situacao};
+        situacao, l.unidadeProduto, l.fator > 0 ? formataFator(l.fator) : QString()};
     // Lines without product in red, marked lines in yellow.
     const QColor cor = l.produto == 0 ? QColor(255, 200, 200) : !avisos.isEmpty() ? QColor(255, 255, 160) : QColor();
     for (int c = 0; c < textos.size(); ++c) {
         auto *item = new QTableWidgetItem(textos[c]);
-        if (c >= 4 && c <= 10 && c != ColProduto)
+        if ((c >= 4 && c <= ColTotal && c != ColProduto) || c == ColFator)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (cor.isValid())
             item->setBackground(cor);
@@ -202,7 +207,8 @@ void TFrm_NFe_Itens::mostraLinhaAtual()
     m_nomeProduto->setText(l.produto ? m_produtos.value(l.produto) : u"%1 (%2)"_s.arg(l.item.descricao, l.item.unidade));
     m_quantidade->setText(formataCentavos(l.quantidade));
     m_unitario->setText(formataCentavos(l.unitario));
-    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario})
+    m_fator->setText(l.fator > 0 ? formataFator(l.fator) : QString());
+    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario, m_fator})
         e->setModified(false);
 }
 
@@ -225,9 +231,11 @@ void TFrm_NFe_Itens::escolheProduto(qint64 produto)
     if (m_linhas[i].produto != produto) {
         m_linhas[i].produto = produto;
         m_linhas[i].origem = Origem::Escolhido;
+        ajustaAoProduto(conexao(), m_linhas[i], m_idFornecedor);
     }
     mostraLinha(i);
     mostraLinhaAtual();
+    mostraTotais();
 }
 
 bool TFrm_NFe_Itens::aplica(QLineEdit *e)
@@ -240,6 +248,7 @@ bool TFrm_NFe_Itens::aplica(QLineEdit *e)
         if (e->text().trimmed().isEmpty()) {
             l.produto = 0;
             l.origem = Origem::Nenhuma;
+            ajustaAoProduto(l, QString(), 0);
         } else {
             const qint64 p = produtoDigitado(conexao(), e->text());
             if (p == 0) {
@@ -250,7 +259,21 @@ bool TFrm_NFe_Itens::aplica(QLineEdit *e)
             if (p != l.produto) {
                 l.produto = p;
                 l.origem = Origem::Escolhido;
+                ajustaAoProduto(conexao(), l, m_idFornecedor);
             }
+        }
+    } else if (e == m_fator) {
+        qint64 fator = 0;
+        if (e->text().trimmed().isEmpty()) {
+            l.defineFator(0);
+            l.fatorNovo = false;
+        } else if (!leFator(e->text(), fator)) {
+            e->setFocus();
+            mensagens::informacao(u"Atenção, fator inválido! Informe quantas unidades do produto (%1) há em uma unidade "
+                                  "da NF-e (%2), com até 4 casas decimais."_s.arg(l.unidadeProduto, l.unidadeNota()));
+            return false;
+        } else {
+            l.defineFator(fator);
         }
     } else {
         qint64 centavos = 0;
@@ -261,7 +284,10 @@ bool TFrm_NFe_Itens::aplica(QLineEdit *e)
                                       : u"Atenção, procedimento cancelado! Valor Unitário inferior ou igual a zero."_s);
             return false;
         }
-        (e == m_quantidade ? l.quantidade : l.unitario) = centavos;
+        if (e == m_quantidade)
+            l.defineQuantidade(centavos);
+        else
+            l.defineUnitario(centavos);
     }
     mostraLinha(i);
     mostraLinhaAtual();
@@ -350,7 +376,7 @@ void TFrm_NFe_Itens::Botao_IncluirClick()
 void TFrm_NFe_Itens::Botao_ConfirmarClick()
 {
     // What is still typed in a box counts.
-    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario})
+    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario, m_fator})
         if (!aplica(e))
             return;
     int marcadas = 0;
@@ -366,7 +392,7 @@ void TFrm_NFe_Itens::Botao_ConfirmarClick()
             ++marcadas;
     }
     if (marcadas > 0
-        && !mensagens::pergunta(u"Atenção, %1 item(ns) marcado(s) com valores arredondados ou total diferente da NF-e. "
+        && !mensagens::pergunta(u"Atenção, %1 item(ns) marcado(s) com unidade diferente, valores arredondados ou total diferente da NF-e. "
                                 "Confirma os valores mostrados?"_s.arg(marcadas),
                                 uTotal::NomeSistema, false)) {
         for (int i = 0; i < m_linhas.size(); ++i)
@@ -485,7 +511,7 @@ void ImportacaoNaEntrada::BitBtn6Click()
                                   .arg(documentoDoEmitente(nota.emitente), nota.emitente.nome));
         return;
     }
-    TFrm_NFe_Itens itens(nota, casaProdutos(conexao(), nota, idFornecedor), &m_janela);
+    TFrm_NFe_Itens itens(nota, casaProdutos(conexao(), nota, idFornecedor), &m_janela, idFornecedor);
     abertura::referencia(u"TFrm_NFe_Itens"_s) = &itens;
     const int resultado = itens.exec();
     abertura::referencia(u"TFrm_NFe_Itens"_s).clear();

@@ -42,6 +42,14 @@ int importaPelaLinhaDeComando(fb::Connection &c, const QString &arquivo, const O
         for (const Linha &l : linhas)
             if (l.produto == 0)
                 semProduto << u"item %1 (código %2) %3"_s.arg(l.item.numero).arg(l.item.codigo, l.item.descricao);
+        // Without a clerk to type the factor, a line in another unit than its
+        // product's would enter a wrong quantity.
+        for (const Linha &l : linhas)
+            if (l.unidadeDiferente())
+                return falha(u"item %1 (código %2) %3: unidade diferente (%4 × %5); informe o fator pela janela de entradas."_s
+                                 .arg(l.item.numero)
+                                 .arg(l.item.codigo, l.item.descricao, l.unidadeNota().trimmed().toUpper(),
+                                      l.unidadeProduto.trimmed().toUpper()));
         if (!semProduto.isEmpty() && !opcoes.incluir)
             return falha(u"itens sem produto cadastrado: %1; vincule-os pela janela de entradas ou use --incluir."_s.arg(
                 semProduto.join(u"; "_s)));
@@ -54,6 +62,7 @@ int importaPelaLinhaDeComando(fb::Connection &c, const QString &arquivo, const O
                 continue;
             l.produto = incluiProduto(c, l.item, carimbo);
             l.origem = Origem::Escolhido;  // remembered for the next invoice of this supplier
+            ajustaAoProduto(c, l, idFornecedor);
             saida << u"Produto %1 incluído: %2"_s.arg(qlonglong(l.produto), 6, 10, QLatin1Char('0')).arg(l.item.descricao) << Qt::endl;
         }
         for (const Linha &l : linhas)

@@ -123,7 +123,8 @@ QMap<QString, QStringList> expectedCurrent()
                     "B_REQUISICAO BLOB SUB_TYPE 1 SEGMENT SIZE 80", "D_ATENDIMENTO DATE", "DIGITADO VARCHAR(100)",
                     "ALTERADO VARCHAR(100)"};
     t[QStringLiteral("FORNECEDORES_PRODUTOS")] =
-        QStringList{"IDFORNECEDOR VARCHAR(6) NOT NULL", "CPROD VARCHAR(60) NOT NULL", "I_PRODUTO INTEGER"};
+        QStringList{"IDFORNECEDOR VARCHAR(6) NOT NULL", "CPROD VARCHAR(60) NOT NULL", "I_PRODUTO INTEGER",
+                    "N_FATOR NUMERIC(15,4)"};
     // The change history, written by triggers only.
     t[QStringLiteral("HISTORICO")] =
         QStringList{"I_HISTORICO BIGINT NOT NULL", "D_MOMENTO TIMESTAMP", "USUARIO VARCHAR(10)", "ESTACAO VARCHAR(100)",
@@ -328,9 +329,10 @@ private slots:
                     ++failed;
                 }
             }
-            // First run: only the three drops of missing triggers fail; second
-            // run: only the column, the two tables and a key, which exist already.
-            QCOMPARE(failed, run == 0 ? 3 : 4);
+            // First run: only the drops of the two missing triggers fail (the
+            // third, T3, is made by the NF-e block before its drop); second
+            // run: only the two columns, the two tables and a key, which exist already.
+            QCOMPARE(failed, run == 0 ? 2 : 5);
             // Then the history, made from the tables there are now.
             for (const QString &sql : historico::instrucoes(c))
                 c.execute(sql);

@@ -215,32 +215,39 @@ private slots:
         testing::TestDatabase db;
         const nfe::Nota n = nota(u"quatro_decimais.xml"_s);
         QVector<nfe::Linha> l = nfe::casaProdutos(db.connection(), n, {});
-        // 12.3456 x 4.50: the quantity is rounded, and 12.35 x 4.50 = 55.58 is 0.02 from vProd.
+        // 12.3456 at 4.50: the quantity is rounded; the line keeps what it
+        // cost (vProd 55,56), its unit value that over 12,35.
         QCOMPARE(l[0].quantidade, 1235);
         QCOMPARE(l[0].unitario, 450);
-        QCOMPARE(l[0].total(), 5558);
-        QCOMPARE(l[0].avisos(), QStringList({u"quantidade 12.3456 arredondada para 12,35"_s,
-                                             u"total 55,56 difere de quantidade × unitário (55,58)"_s}));
-        // 3 x 7.3333333333: 21.99 is within a cent of 22.00.
-        QCOMPARE(l[1].total(), 2199);
+        QCOMPARE(l[0].total(), 5556);
+        QCOMPARE(l[0].avisos(), QStringList({u"quantidade 12,3456 arredondada para 12,35"_s}));
+        // 3 at 7.3333333333: 22,00 as paid, 7,33 each.
+        QCOMPARE(l[1].total(), 2200);
+        QCOMPARE(l[1].unitario, 733);
         QVERIFY(!l[1].marcada());
-        QCOMPARE(nfe::mensagemDiferencaTotal(n, l),
-                 u"Atenção, o total da entrada (77,57) difere do total da NF-e (77,56) em 0,01."_s);
-        // The clerk edits the line: the quantity mark goes, the total is checked again.
-        l[0].quantidade = 1234;
-        QCOMPARE(l[0].avisos(), QStringList({u"total 55,56 difere de quantidade × unitário (55,53)"_s}));
-        l[0].quantidade = 1200;
-        l[0].unitario = 463;
+        QCOMPARE(nfe::mensagemDiferencaTotal(n, l), QString());
+        // The clerk edits the quantity: the cost stays, the unit value follows
+        // and the mark goes; a typed unit value makes the total.
+        l[0].defineQuantidade(1234);
+        QCOMPARE(l[0].unitario, 450);
+        QCOMPARE(l[0].total(), 5556);
         QCOMPARE(l[0].avisos(), QStringList());
-        QCOMPARE(nfe::mensagemDiferencaTotal(n, l), u"Atenção, o total da entrada (77,55) difere do total da NF-e (77,56) em -0,01."_s);
+        l[0].defineUnitario(463);
+        QCOMPARE(l[0].total(), 5713);
+        QCOMPARE(nfe::mensagemDiferencaTotal(n, l), u"Atenção, o total da entrada (79,13) difere do total da NF-e (77,56) em 1,57."_s);
+        // An invoice whose vProd is not its quantity times its unit value.
+        l[1].item.total.centavos = 2100;
+        QCOMPARE(l[1].avisos(), QStringList({u"total 21,00 difere de quantidade × unitário da NF-e (22,00)"_s}));
         // Simple invoices carry no mark and no difference.
         const nfe::Nota s = nota(u"simples.xml"_s);
         const QVector<nfe::Linha> ls = nfe::casaProdutos(db.connection(), s, {});
         QVERIFY(!ls[0].marcada());
         QCOMPARE(nfe::mensagemDiferencaTotal(s, ls), QString());
+        // Freight given only in the total is part of the line's cost.
         const nfe::Nota t = nota(u"total_diferente.xml"_s);
-        QCOMPARE(nfe::mensagemDiferencaTotal(t, nfe::casaProdutos(db.connection(), t, {})),
-                 u"Atenção, o total da entrada (100,00) difere do total da NF-e (115,00) em -15,00."_s);
+        const QVector<nfe::Linha> lt = nfe::casaProdutos(db.connection(), t, {});
+        QCOMPARE(lt[0].total(), 11500);
+        QCOMPARE(nfe::mensagemDiferencaTotal(t, lt), QString());
     }
 
     void gravaUmaTransacaoERecusaDuplicada()
@@ -351,8 +358,8 @@ private slots:
         QVERIFY(QString::fromUtf8(err).contains(u"já foi lançada na entrada 000001"_s));
         // Marks become warnings; the products included before are matched by the remembered codes.
         QCOMPARE(roda({fixture(u"quatro_decimais.xml"_s), u"--incluir"_s}, &out, &err), 0);
-        QVERIFY(QString::fromUtf8(out).contains(u"Aviso: item 1: quantidade 12.3456 arredondada para 12,35"_s));
-        QVERIFY(QString::fromUtf8(out).contains(u"Aviso: Atenção, o total da entrada (77,57) difere do total da NF-e (77,56) em 0,01."_s));
+        QVERIFY(QString::fromUtf8(out).contains(u"Aviso: item 1: quantidade 12,3456 arredondada para 12,35"_s));
+        QVERIFY(!QString::fromUtf8(out).contains(u"difere"_s));
 
         fb::Connection c;
         c.open(db.params());
@@ -376,7 +383,7 @@ private slots:
         QCOMPARE(e.at(0, 1).toString(), u"77"_s);
         QCOMPARE(e.at(0, 2).toCents(), 9600);
         QVERIFY(e.at(1, 0).isNull());
-        QCOMPARE(e.at(1, 2).toCents(), 7757);
+        QCOMPARE(e.at(1, 2).toCents(), 7756);  // the lines sum to vNF
         QCOMPARE(conta(c, u"FORNECEDORES_PRODUTOS"_s), 5);
     }
 
