@@ -332,6 +332,21 @@ Nota le(const QByteArray &xml)
         if (i.total.texto.isEmpty())
             throw falta(u"vProd (item %1)"_s.arg(i.numero));
     }
+    // The layout's sizes: what the entry keeps of them fits its columns.
+    const auto algarismos = [](const QString &t, int maximo) {
+        if (t.isEmpty() || t.size() > maximo)
+            return false;
+        for (QChar c : t)
+            if (c < u'0' || c > u'9')
+                return false;
+        return true;
+    };
+    if (!algarismos(nota.numero, 9))
+        throw ErroNota(u"Atenção, número da NF-e inválido: \"%1\" (o leiaute admite até 9 algarismos). Importação cancelada."_s
+                           .arg(nota.numero.left(60)));
+    if (!nota.serie.isEmpty() && !algarismos(nota.serie, 3))
+        throw ErroNota(u"Atenção, série da NF-e inválida: \"%1\" (o leiaute admite até 3 algarismos). Importação cancelada."_s
+                           .arg(nota.serie.left(60)));
     if (nota.serie.isEmpty())
         nota.serie = u"1"_s;
     return nota;

@@ -272,6 +272,8 @@ QStringList Linha::avisos() const
     }
     if (valor < 0)
         a << u"total excessivo"_s;
+    if (valor == 0 && item.total.centavos == 0)
+        a << u"sem valor (bonificação): remova o item ou informe o unitário"_s;
     return a;
 }
 
@@ -423,15 +425,44 @@ QString mensagemDiferencaTotal(const Nota &nota, const QVector<Linha> &linhas)
         formataCentavos(soma), formataCentavos(nota.totalNota.centavos), formataCentavos(soma - nota.totalNota.centavos));
 }
 
+QString recusaDaLinha(const Linha &l)
+{
+    const QString item = u"Atenção, o item %1 da NF-e (%2)"_s.arg(l.item.numero).arg(l.item.descricao);
+    if (l.produto <= 0)
+        return item + u" está sem produto."_s;
+    if (l.valor == 0 && l.item.total.centavos == 0)
+        return item + u" não tem valor (bonificação): remova o item ou informe o valor unitário."_s;
+    bool exata = true;
+    emCasas(l.quantidadeNota().texto, 2, &exata);
+    if (l.quantidade == 0 && !exata && l.quantidadeNota().texto.size() > 0 && l.fator <= 0)
+        return item + u" tem quantidade %1, com mais de duas casas decimais: a entrada guarda duas, e ela ficaria "
+                      "zero. Informe a quantidade na unidade do produto."_s.arg(brasileiro(l.quantidadeNota().texto));
+    if (l.quantidade <= 0)
+        return u"Atenção, procedimento cancelado! Quantidade inferior ou igual a zero (item %1 da NF-e)."_s.arg(l.item.numero);
+    if (l.unitario <= 0)
+        return u"Atenção, procedimento cancelado! Valor Unitário inferior ou igual a zero (item %1 da NF-e)."_s.arg(l.item.numero);
+    if (l.valor <= 0 || l.valor > 999'999'999'999'999LL)
+        return u"Atenção, procedimento cancelado! Valor Total inferior ou igual a zero ou excessivo (item %1 da NF-e)."_s
+            .arg(l.item.numero);
+    return {};
+}
+
 qint64 gravaEntrada(fb::Connection &c, const Nota &nota, const Cabecalho &cab, const QVector<Linha> &linhas)
 {
-    for (const Linha &l : linhas) {
-        if (l.produto <= 0)
-            throw ErroNota(u"Atenção, o item %1 da NF-e (%2) está sem produto."_s.arg(l.item.numero).arg(l.item.descricao));
-        if (l.quantidade <= 0 || l.unitario <= 0 || l.total() <= 0)
-            throw ErroNota(u"Atenção, o item %1 da NF-e tem quantidade ou valor inferior ou igual a zero."_s.arg(l.item.numero));
-    }
+    for (const Linha &l : linhas)
+        if (const QString r = recusaDaLinha(l); !r.isEmpty())
+            throw ErroNota(r);
     fb::Transaction t = c.begin();
+    const qint64 registro = gravaEntrada(t, nota, cab, linhas);
+    t.commit();
+    return registro;
+}
+
+qint64 gravaEntrada(fb::Transaction &t, const Nota &nota, const Cabecalho &cab, const QVector<Linha> &linhas)
+{
+    for (const Linha &l : linhas)
+        if (const QString r = recusaDaLinha(l); !r.isEmpty())
+            throw ErroNota(r);
     // Checked again inside the transaction that writes it.
     if (const auto existente = entradaDaNota(t, nota))
         throw ErroNota(mensagemDuplicada(nota, *existente));
@@ -452,13 +483,11 @@ qint64 gravaEntrada(fb::Connection &c, const Nota &nota, const Cabecalho &cab, c
                       {cab.idFornecedor, l.item.codigo, Value::integer(l.produto),
                        l.fator > 0 ? Value::integer(l.fator) : Value()});
     }
-    t.commit();
     return registro;
 }
 
-QString incluiFornecedor(fb::Connection &c, const Emitente &e, const QString &carimbo)
+QString incluiFornecedor(fb::Transaction &t, const Emitente &e, const QString &carimbo)
 {
-    fb::Transaction t = c.begin();
     const qint64 n = proximo(t, u"SELECT COALESCE(MAX(IDFORNECEDOR),'0') FROM FORNECEDORES"_s);
     const QString codigo = u"%1"_s.arg(qlonglong(n), 6, 10, QLatin1Char('0'));
     const bool juridica = !e.cnpj.isEmpty();
@@ -474,20 +503,17 @@ QString incluiFornecedor(fb::Connection &c, const Emitente &e, const QString &ca
                juridica ? Value(documentoDoEmitente(e)) : Value(), e.logradouro.left(100), e.numero.left(10),
                e.complemento.left(50), e.bairro.left(50), cep, e.cidade.left(50), e.uf.left(2), ddd.left(3),
                fone.left(10), carimbo});
-    t.commit();
     return codigo;
 }
 
-qint64 incluiProduto(fb::Connection &c, const Item &item, const QString &carimbo)
+qint64 incluiProduto(fb::Transaction &t, const Item &item, const QString &carimbo)
 {
-    fb::Transaction t = c.begin();
     const qint64 n = proximo(t, u"SELECT COALESCE(MAX(I_PRODUTO),'0') FROM PRODUTOS"_s);
     const QString g = gtinDaLinha(item);
     t.execute(u"INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, N_ESTOQUEMINIMO, N_ESTOQUEMAXIMO, CBARRAS, DIGITADO) "
               "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
               {Value::integer(n), item.descricao.left(100), item.unidade.left(20), Value::decimal(0), Value::decimal(0),
                g.isEmpty() ? Value() : Value(g.left(50)), carimbo});
-    t.commit();
     return n;
 }
 

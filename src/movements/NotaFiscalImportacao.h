@@ -105,15 +105,22 @@ struct Cabecalho
     QString carimbo; // DIGITADO
 };
 
+// Why a line cannot enter the entry as it is (no product, no value, a
+// quantity that is zero at two decimals…); empty when it can.
+QString recusaDaLinha(const Linha &l);
+
 // Writes the entry and all its lines, and remembers the supplier's codes of
 // the lines the clerk matched, in one transaction; returns I_REGISTRO.
-// Refuses (ErroNota) an NF-e already entered or a line without product.
+// Refuses (ErroNota) an NF-e already entered or a line that cannot enter.
 qint64 gravaEntrada(fb::Connection &c, const Nota &nota, const Cabecalho &cabecalho, const QVector<Linha> &linhas);
+// The same inside the caller's transaction, which commits or drops it all.
+qint64 gravaEntrada(fb::Transaction &t, const Nota &nota, const Cabecalho &cabecalho, const QVector<Linha> &linhas);
 
-// New records filled from the invoice (the command line includes them at
-// once; the windows open the register filled the same way).
-QString incluiFornecedor(fb::Connection &c, const Emitente &e, const QString &carimbo);
-qint64 incluiProduto(fb::Connection &c, const Item &item, const QString &carimbo);
+// New records filled from the invoice (the command line includes them in
+// the transaction of the entry; the windows open the register filled the
+// same way).
+QString incluiFornecedor(fb::Transaction &t, const Emitente &e, const QString &carimbo);
+qint64 incluiProduto(fb::Transaction &t, const Item &item, const QString &carimbo);
 
 QString formataCentavos(qint64 centavos);  // "1.234,56"
 

@@ -100,6 +100,7 @@ TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, Q
     m_produto = caixa(u"C11J"_s, u"Produto (código ou código de barras)"_s, {8, 334, 150, 20}, this);
     m_escolher = botao(u"SpeedButton1"_s, u"Alt+&1"_s, {162, 332, 60, 24}, this);
     m_incluir = botao(u"Botao_Incluir"_s, u"&Incluir produto"_s, {226, 332, 120, 24}, this);
+    m_remover = botao(u"Botao_Remover"_s, u"&Remover item"_s, {8, 470, 110, 36}, this);
     m_nomeProduto = new QLabel(this);
     m_nomeProduto->setObjectName(u"LProduto"_s);
     m_nomeProduto->setGeometry(352, 334, 580, 20);
@@ -125,6 +126,7 @@ TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, Q
     QWidget::setTabOrder(m_unitario, m_fator);
     QWidget::setTabOrder(m_fator, m_confirmar);
     QWidget::setTabOrder(m_confirmar, m_cancelar);
+    QWidget::setTabOrder(m_cancelar, m_remover);
 
     connect(m_grade, &QTableWidget::currentCellChanged, this, [this] { mostraLinhaAtual(); });
     connect(m_confirmar, &QPushButton::clicked, this, &TFrm_NFe_Itens::Botao_ConfirmarClick);
@@ -134,6 +136,7 @@ TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, Q
     });
     connect(m_escolher, &QPushButton::clicked, this, &TFrm_NFe_Itens::SpeedButton1Click);
     connect(m_incluir, &QPushButton::clicked, this, &TFrm_NFe_Itens::Botao_IncluirClick);
+    connect(m_remover, &QPushButton::clicked, this, &TFrm_NFe_Itens::Botao_RemoverClick);
 
     carregaProdutos();
     for (int i = 0; i < m_linhas.size(); ++i)
@@ -373,6 +376,24 @@ void TFrm_NFe_Itens::Botao_IncluirClick()
     m_produto->setFocus();
 }
 
+// A line the public body does not take in (a free sample, a line sent by
+// mistake) leaves the entry; the totals then show what differs from vNF.
+void TFrm_NFe_Itens::Botao_RemoverClick()
+{
+    const int i = atual();
+    if (i < 0 || m_linhas.size() <= 1)
+        return;
+    if (!mensagens::pergunta(u"Confirma a remoção do item %1 da NF-e (%2)?"_s.arg(m_linhas[i].item.numero)
+                                 .arg(m_linhas[i].item.descricao),
+                             uTotal::NomeSistema, false))
+        return;
+    m_linhas.remove(i);
+    m_grade->removeRow(i);
+    mostraLinhaAtual();
+    mostraTotais();
+    m_produto->setFocus();
+}
+
 void TFrm_NFe_Itens::Botao_ConfirmarClick()
 {
     // What is still typed in a box counts.
@@ -386,6 +407,14 @@ void TFrm_NFe_Itens::Botao_ConfirmarClick()
             m_produto->setFocus();
             mensagens::informacao(u"Atenção, o item %1 da NF-e (%2) está sem produto!"_s.arg(m_linhas[i].item.numero)
                                       .arg(m_linhas[i].item.descricao));
+            return;
+        }
+        // A line the entry cannot take as it is: no value, a quantity that
+        // is zero at two decimals…
+        if (const QString r = recusaDaLinha(m_linhas[i]); !r.isEmpty()) {
+            m_grade->setCurrentCell(i, 0);
+            m_quantidade->setFocus();
+            mensagens::informacao(r);
             return;
         }
         if (m_linhas[i].marcada())

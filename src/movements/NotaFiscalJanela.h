@@ -35,6 +35,7 @@ public:
     void Botao_ConfirmarClick();
     void SpeedButton1Click();
     void Botao_IncluirClick();
+    void Botao_RemoverClick();
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -57,7 +58,8 @@ private:
     QString m_idFornecedor;
     QLineEdit *m_produto = nullptr, *m_quantidade = nullptr, *m_unitario = nullptr, *m_fator = nullptr;
     QLabel *m_nomeProduto = nullptr, *m_totais = nullptr;
-    QPushButton *m_confirmar = nullptr, *m_cancelar = nullptr, *m_escolher = nullptr, *m_incluir = nullptr;
+    QPushButton *m_confirmar = nullptr, *m_cancelar = nullptr, *m_escolher = nullptr, *m_incluir = nullptr,
+                *m_remover = nullptr;
     bool m_cancelando = false;
 };
 

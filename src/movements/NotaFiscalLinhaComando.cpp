@@ -53,25 +53,32 @@ int importaPelaLinhaDeComando(fb::Connection &c, const QString &arquivo, const O
         if (!semProduto.isEmpty() && !opcoes.incluir)
             return falha(u"itens sem produto cadastrado: %1; vincule-os pela janela de entradas ou use --incluir."_s.arg(
                 semProduto.join(u"; "_s)));
+        // Supplier, products, entry and remembered codes in one transaction:
+        // a refusal anywhere leaves nothing behind.
+        fb::Transaction t = c.begin();
+        QStringList incluidos;
         if (idFornecedor.isEmpty()) {
-            idFornecedor = incluiFornecedor(c, nota.emitente, carimbo);
-            saida << u"Fornecedor %1 incluído: %2"_s.arg(idFornecedor, nota.emitente.nome) << Qt::endl;
+            idFornecedor = incluiFornecedor(t, nota.emitente, carimbo);
+            incluidos << u"Fornecedor %1 incluído: %2"_s.arg(idFornecedor, nota.emitente.nome);
         }
         for (Linha &l : linhas) {
             if (l.produto != 0)
                 continue;
-            l.produto = incluiProduto(c, l.item, carimbo);
+            l.produto = incluiProduto(t, l.item, carimbo);
             l.origem = Origem::Escolhido;  // remembered for the next invoice of this supplier
-            ajustaAoProduto(c, l, idFornecedor);
-            saida << u"Produto %1 incluído: %2"_s.arg(qlonglong(l.produto), 6, 10, QLatin1Char('0')).arg(l.item.descricao) << Qt::endl;
+            ajustaAoProduto(l, l.item.unidade.left(20), 0);
+            incluidos << u"Produto %1 incluído: %2"_s.arg(qlonglong(l.produto), 6, 10, QLatin1Char('0')).arg(l.item.descricao);
         }
+        const qint64 registro = gravaEntrada(t, nota, {idFornecedor, tipo, QDate::currentDate(), carimbo}, linhas);
+        t.commit();
+        for (const QString &i : incluidos)
+            saida << i << Qt::endl;
         for (const Linha &l : linhas)
             for (const QString &a : l.avisos())
                 saida << u"Aviso: item %1: %2"_s.arg(l.item.numero).arg(a) << Qt::endl;
         const QString diferenca = mensagemDiferencaTotal(nota, linhas);
         if (!diferenca.isEmpty())
             saida << u"Aviso: "_s << diferenca << Qt::endl;
-        const qint64 registro = gravaEntrada(c, nota, {idFornecedor, tipo, QDate::currentDate(), carimbo}, linhas);
         saida << u"Entrada %1 gravada com %2 itens; total %3 (NF-e %4)."_s.arg(qlonglong(registro), 6, 10, QLatin1Char('0'))
                      .arg(linhas.size())
                      .arg(formataCentavos(somaDasLinhas(linhas)), formataCentavos(nota.totalNota.centavos))

@@ -357,6 +357,42 @@ private slots:
         QCOMPARE(conta("SELECT CAST(N_FATOR * 10000 AS BIGINT) FROM FORNECEDORES_PRODUTOS WHERE CPROD = 'CAN-50'"), 500000);
     }
 
+    // A free line is marked, refused at "&Confirmar" in its own words, and
+    // removed by the clerk; the entry holds the rest.
+    void linhaSemValorRemovida()
+    {
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
+             "VALUES ('000003', 'DISTRIBUIDORA CAMPINEIRA', 'J', '04.252.011/0001-10')");
+        exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000003', 'PAP-A4', 20)");
+        exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000003', 'BRI-01', 21)");
+        exec("UPDATE PRODUTOS SET UNIDADE = 'RESMA' WHERE I_PRODUTO = 20");
+        auto w = novaEntrada();
+        digita(w.get(), "C11J", "1");
+        arquivo = fixture(u"bonificacao.xml"_s);
+        quandoAbrir(u"TFrm_NFe_Itens"_s, [this](QDialog *d) {
+            QCOMPARE(w_<QTableWidget>(d, u"DBGrid1"_s)->currentRow(), 1);
+            QCOMPARE(celula(d, 1, 11), u"pelo código do fornecedor; sem valor (bonificação): remova o item ou informe o "
+                                       "unitário"_s);
+            botao(d, "Botao_Confirmar")->click();
+            QCOMPARE(msgs->last(), u"Atenção, o item 2 da NF-e (CANETA BRINDE BONIFICACAO) não tem valor (bonificação): "
+                                   "remova o item ou informe o valor unitário."_s);
+            QVERIFY(d->isVisible());
+            msgs->answers = {true};
+            botao(d, "Botao_Remover")->click();
+            QCOMPARE(msgs->last(), u"Confirma a remoção do item 2 da NF-e (CANETA BRINDE BONIFICACAO)?"_s);
+            QCOMPARE(w_<QTableWidget>(d, u"DBGrid1"_s)->rowCount(), 1);
+            botao(d, "Botao_Confirmar")->click();
+        });
+        botao(w.get(), "BitBtn6")->click();
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->last(), u"Confirma a gravação da entrada com os 1 itens da NF-e nº 6104?"_s);
+        QCOMPARE(w->windowTitle(), u"Entradas"_s);
+        const fb::ResultSet i = db->connection().select("SELECT I_PRODUTO, N_QUANT, N_TOTAL FROM ENTRADAS_ITENS");
+        QCOMPARE(i.size(), 1);
+        QCOMPARE(i.at(0, 0).toInt(), 20);
+        QCOMPARE(i.at(0, 2).toCents(), 24900);
+    }
+
     void linhaSemProdutoNaoConfirma()
     {
         exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "

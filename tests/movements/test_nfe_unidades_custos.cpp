@@ -247,6 +247,43 @@ private slots:
         QCOMPARE(c.select(u"SELECT N_TOTALNOTA FROM ENTRADAS WHERE I_REGISTRO = 1"_s).at(0, 0).toCents(), vNF);
     }
 
+    // With --incluir, a refused import writes nothing: no supplier, no
+    // product, no entry, no remembered code; each refusal in its own words.
+    void recusaNaoDeixaNada_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("linha sem valor") << u"bonificacao.xml"_s
+                                         << u"Atenção, o item 2 da NF-e (CANETA BRINDE BONIFICACAO) não tem valor "
+                                            "(bonificação): remova o item ou informe o valor unitário."_s;
+        QTest::newRow("quantidade 0,0040") << u"quantidade_minima.xml"_s
+                                           << u"Atenção, o item 2 da NF-e (PIGMENTO AZUL PARA TINTA) tem quantidade 0,0040, "
+                                              "com mais de duas casas decimais: a entrada guarda duas, e ela ficaria zero. "
+                                              "Informe a quantidade na unidade do produto."_s;
+        QTest::newRow("número de 40 algarismos")
+            << u"numero_longo.xml"_s
+            << u"Atenção, número da NF-e inválido: \"1234567890123456789012345678901234567890\" (o leiaute admite até 9 "
+               "algarismos). Importação cancelada."_s;
+    }
+
+    void recusaNaoDeixaNada()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(QString, mensagem);
+        testing::TestDatabase db(testing::TestDatabase::Options::CurrentNoDm);
+        QByteArray out, err;
+        QCOMPARE(testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL),
+                                     {u"import-nfe"_s, db.path(), fixture(arquivo), u"--incluir"_s}, {}, &out, &err),
+                 1);
+        QCOMPARE(QString::fromUtf8(err).trimmed(), u"quorvane-db: "_s + mensagem);
+        QVERIFY2(!out.contains("incluído"), out.constData());
+        fb::Connection c;
+        c.open(db.params());
+        for (const QString &tabela : {u"FORNECEDORES"_s, u"PRODUTOS"_s, u"ENTRADAS"_s, u"ENTRADAS_ITENS"_s,
+                                      u"FORNECEDORES_PRODUTOS"_s})
+            QCOMPARE(c.select(u"SELECT COUNT(*) FROM "_s + tabela).at(0, 0).toInt(), 0);
+    }
+
     // The line total kept by the database: a total sent with the line stays
     // when the unit value is it over the quantity to the cent, otherwise it
     // is quantity times unit value, as typed lines always were.
