@@ -53,7 +53,7 @@ QString semMascara(const QString &s)
 enum class Alvo {
     NumeroNota, Serie, Emissao, EmissaoAntiga, Cnpj, Cpf, Nome, Logradouro, Numero, Complemento, Bairro, Cep,
     Cidade, Uf, Fone, Codigo, Ean, EanTrib, Descricao, Unidade, Quantidade, Unitario, TotalItem, TotalNota,
-    UnidadeTrib, QuantidadeTrib, UnitarioTrib, Desconto, Frete, Seguro, Outros, Ipi, IcmsSt, FcpSt
+    Ambiente, Modelo, UnidadeTrib, QuantidadeTrib, UnitarioTrib, Desconto, Frete, Seguro, Outros, Ipi, IcmsSt, FcpSt
 };
 
 const QHash<QString, Alvo> &alvos()
@@ -63,6 +63,8 @@ const QHash<QString, Alvo> &alvos()
         {u"ide/serie"_s, Alvo::Serie},
         {u"ide/dhEmi"_s, Alvo::Emissao},
         {u"ide/dEmi"_s, Alvo::EmissaoAntiga},
+        {u"ide/tpAmb"_s, Alvo::Ambiente},
+        {u"ide/mod"_s, Alvo::Modelo},
         {u"emit/CNPJ"_s, Alvo::Cnpj},
         {u"emit/CPF"_s, Alvo::Cpf},
         {u"emit/xNome"_s, Alvo::Nome},
@@ -139,6 +141,37 @@ bool decimal(const QString &texto, Decimal &d)
     return true;
 }
 
+QStringList perguntasAntesDeImportar(const Nota &nota)
+{
+    QStringList p;
+    if (nota.modelo == u"65"_s)
+        p << u"Atenção, o arquivo é uma NFC-e (modelo 65, cupom fiscal eletrônico de venda ao consumidor), não uma "
+             "NF-e de fornecedor."_s;
+    if (!nota.protocolo)
+        p << u"Atenção, o arquivo não traz o protocolo de autorização da SEFAZ (protNFe): a nota pode não ter sido "
+             "autorizada."_s;
+    else if (!nota.situacao.isEmpty() && nota.situacao != u"100"_s && nota.situacao != u"150"_s)
+        p << u"Atenção, o protocolo da NF-e não é de autorização (situação %1)."_s.arg(nota.situacao);
+    return p;
+}
+
+Nota notaDaChave(const QString &chave)
+{
+    // cUF(2) AAMM(4) CNPJ(14) mod(2) série(3) nNF(9) tpEmis(1) cNF(8) cDV(1)
+    Nota n;
+    n.chave = chave;
+    n.emitente.cnpj = chave.mid(6, 14);
+    n.modelo = chave.mid(20, 2);
+    const auto semZeros = [](QString t) {
+        while (t.size() > 1 && t.startsWith(u'0'))
+            t.remove(0, 1);
+        return t;
+    };
+    n.serie = semZeros(chave.mid(22, 3));
+    n.numero = semZeros(chave.mid(25, 9));
+    return n;
+}
+
 qint64 emCasas(const QString &texto, int casas, bool *exato)
 {
     const QString t = texto.trimmed();
@@ -186,6 +219,8 @@ Nota le(const QByteArray &xml)
     qsizetype infNFe = -1;  // where infNFe sits in the stack
     bool raiz = false;
     bool dentroDeInfNFe = false;
+    bool evento = false;
+    QString tipoEvento, chaveEvento;
     int infNFeVistos = 0;
     while (!r.atEnd()) {
         switch (r.readNext()) {
@@ -194,10 +229,29 @@ Nota le(const QByteArray &xml)
             throw ErroNota(ComDtd);
         case QXmlStreamReader::StartElement: {
             if (!raiz) {
-                if (r.namespaceUri() != Namespace || (r.name() != u"nfeProc"_s && r.name() != u"NFe"_s))
+                if (r.namespaceUri() == Namespace && r.name() == u"procEventoNFe"_s)
+                    evento = true;
+                else if (r.namespaceUri() != Namespace || (r.name() != u"nfeProc"_s && r.name() != u"NFe"_s))
                     throw ErroNota(NaoENota);
                 raiz = true;
             }
+            // An event names its note by the access key; the authorisation
+            // protocol sits beside the note, out of infNFe.
+            if (r.namespaceUri() == Namespace && !dentroDeInfNFe
+                && ((evento && (r.name() == u"tpEvento"_s || r.name() == u"chNFe"_s))
+                    || (r.name() == u"cStat"_s && pilha.contains(u"protNFe"_s)))) {
+                const QString nome = r.name().toString();
+                const QString texto = r.readElementText().trimmed();
+                if (nome == u"tpEvento"_s)
+                    tipoEvento = texto;
+                else if (nome == u"chNFe"_s && chaveEvento.isEmpty())
+                    chaveEvento = letrasEDigitos(texto);
+                else if (nome == u"cStat"_s)
+                    nota.situacao = texto;
+                break;
+            }
+            if (r.namespaceUri() == Namespace && r.name() == u"protNFe"_s && pilha.size() == 1)
+                nota.protocolo = true;
             if (r.namespaceUri() != Namespace) {
                 r.skipCurrentElement();  // the signature
                 break;
@@ -273,6 +327,8 @@ Nota le(const QByteArray &xml)
             case Alvo::Unitario: valor(texto, item->unitario, u"vUnCom"_s, n); break;
             case Alvo::TotalItem: valor(texto, item->total, u"vProd"_s, n); break;
             case Alvo::TotalNota: valor(texto, nota.totalNota, u"vNF"_s, 0); break;
+            case Alvo::Ambiente: nota.ambiente = texto; break;
+            case Alvo::Modelo: nota.modelo = texto; break;
             case Alvo::UnidadeTrib: item->unidadeTributavel = texto; break;
             case Alvo::QuantidadeTrib: valor(texto, item->quantidadeTributavel, u"qTrib"_s, n); break;
             case Alvo::UnitarioTrib: valor(texto, item->unitarioTributavel, u"vUnTrib"_s, n); break;
@@ -307,8 +363,20 @@ Nota le(const QByteArray &xml)
     }
     if (!raiz)
         throw ErroNota(NaoENota);
+    if (evento) {
+        if (tipoEvento != u"110111"_s || chaveEvento.size() != 44)
+            throw ErroNota(u"Atenção, o arquivo é um evento da NF-e (tipo %1), não uma nota; nada a importar."_s
+                               .arg(tipoEvento.isEmpty() ? u"desconhecido"_s : tipoEvento));
+        Nota c = notaDaChave(chaveEvento);
+        c.cancelamento = true;
+        return c;
+    }
     if (infNFeVistos == 0)
         throw ErroNota(NaoENota);
+    // A note issued for tests has no fiscal value: its goods never arrived.
+    if (nota.ambiente == u"2"_s)
+        throw ErroNota(u"Atenção, esta NF-e foi emitida em ambiente de homologação (tpAmb = 2, \"SEM VALOR FISCAL\"): "
+                       "é uma nota de teste e não dá entrada no estoque. Importação cancelada."_s);
     const auto falta = [](const QString &campo) {
         return ErroNota(u"Atenção, a NF-e não traz o campo %1; importação cancelada."_s.arg(campo));
     };

@@ -67,6 +67,13 @@ struct Nota
     Emitente emitente;
     QVector<Item> itens;
     Decimal totalNota;  // total/ICMSTot/vNF
+    QString ambiente;   // ide/tpAmb: "1" production, "2" homologation
+    QString modelo;     // ide/mod: "55" NF-e, "65" NFC-e
+    bool protocolo = false;  // nfeProc with protNFe: the authorisation came with it
+    QString situacao;        // protNFe/infProt/cStat
+    // A cancellation event (procEventoNFe, tpEvento 110111) in place of a note:
+    // chave is the cancelled note's, and nothing else is filled.
+    bool cancelamento = false;
 };
 
 // Why a file cannot be imported, in words for the clerk.
@@ -83,6 +90,12 @@ private:
 // Throw ErroNota when the content is not a complete NF-e of layout 4.00.
 Nota le(const QByteArray &xml);
 Nota leArquivo(const QString &caminho);
+
+// What the clerk is asked before importing (no authorisation protocol, an
+// NFC-e); empty when nothing.
+QStringList perguntasAntesDeImportar(const Nota &nota);
+// The cancelled note's number, series and emitter, read from its access key.
+Nota notaDaChave(const QString &chave);
 
 // "12.3456" -> value; false when it is not a plain decimal number.
 bool decimal(const QString &texto, Decimal &d);

@@ -157,6 +157,17 @@ QString fornecedor(fb::Connection &c, const Emitente &e) { return fornecedorEm(c
 std::optional<EntradaExistente> entradaDaNota(fb::Transaction &t, const Nota &nota) { return entradaEm(t, nota); }
 std::optional<EntradaExistente> entradaDaNota(fb::Connection &c, const Nota &nota) { return entradaEm(c, nota); }
 
+QString mensagemCancelamento(fb::Connection &c, const Nota &n)
+{
+    QString m = u"Atenção, o arquivo é o cancelamento (evento 110111) da NF-e nº %1, série %2, emitida por %3 (chave %4); "
+                "não é uma nota para dar entrada."_s.arg(n.numero, n.serie, documentoDoEmitente(n.emitente), n.chave);
+    if (const auto e = entradaDaNota(c, n))
+        return m + u" A entrada %1 de %2 guarda essa NF-e: ela foi cancelada pelo emitente; exclua a entrada ou "
+                   "registre a devolução."_s.arg(u"%1"_s.arg(qlonglong(e->registro), 6, 10, QLatin1Char('0')),
+                                                    e->data.toString(u"dd/MM/yyyy"_s));
+    return m + u" Nenhuma entrada guarda essa NF-e."_s;
+}
+
 QString mensagemDuplicada(const Nota &nota, const EntradaExistente &e)
 {
     return u"Atenção, esta NF-e (nº %1, série %2) já foi lançada na entrada %3 de %4! Importação cancelada."_s

@@ -37,6 +37,9 @@ struct EntradaExistente
 std::optional<EntradaExistente> entradaDaNota(fb::Transaction &t, const Nota &nota);
 std::optional<EntradaExistente> entradaDaNota(fb::Connection &c, const Nota &nota);
 QString mensagemDuplicada(const Nota &nota, const EntradaExistente &e);
+// What a cancellation event says: which note it cancels and whether an
+// entry holds that note.
+QString mensagemCancelamento(fb::Connection &c, const Nota &cancelamento);
 
 enum class Origem { Nenhuma, Gtin, CodigoFornecedor, Escolhido };
 

@@ -524,6 +524,13 @@ void ImportacaoNaEntrada::BitBtn6Click()
         mensagens::informacao(e.mensagem());
         return;
     }
+    if (nota.cancelamento) {
+        mensagens::informacao(mensagemCancelamento(conexao(), nota));
+        return;
+    }
+    for (const QString &p : perguntasAntesDeImportar(nota))
+        if (!mensagens::pergunta(p + u" Importa assim mesmo?"_s, uTotal::NomeSistema, false))
+            return;
     if (const auto existente = entradaDaNota(conexao(), nota)) {
         mensagens::informacao(mensagemDuplicada(nota, *existente));
         return;

@@ -19,6 +19,11 @@ int importaPelaLinhaDeComando(fb::Connection &c, const QString &arquivo, const O
     const QString carimbo = u"quorvane-db - IMPORTAÇÃO DE NF-E"_s;
     try {
         const Nota nota = leArquivo(arquivo);
+        if (nota.cancelamento)
+            return falha(mensagemCancelamento(c, nota));
+        // Without a clerk to answer, what the window asks stops the import.
+        if (const QStringList p = perguntasAntesDeImportar(nota); !p.isEmpty())
+            return falha(p.join(u' ') + u" Importação cancelada; importe-a pela janela de entradas, que pergunta antes."_s);
         fb::Value tipo;
         if (!opcoes.tipo.isEmpty()) {
             bool ok = false;

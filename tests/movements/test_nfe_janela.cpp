@@ -428,6 +428,22 @@ private slots:
             << u"emitente_dv_errado.xml"_s
             << u"Atenção, CNPJ incorreto! O fornecedor 12.ABC.345/01DE-36 (SUPRIMENTOS ALFA NOVA LTDA) não foi "
                "incluído; importação cancelada."_s;
+        QTest::newRow("homologação") << u"homologacao.xml"_s
+                                     << u"Atenção, esta NF-e foi emitida em ambiente de homologação (tpAmb = 2, \"SEM "
+                                        "VALOR FISCAL\"): é uma nota de teste e não dá entrada no estoque. Importação "
+                                        "cancelada."_s;
+        // Asked first; the clerk answers "Não".
+        QTest::newRow("NFC-e") << u"nfce.xml"_s
+                               << u"Atenção, o arquivo é uma NFC-e (modelo 65, cupom fiscal eletrônico de venda ao "
+                                  "consumidor), não uma NF-e de fornecedor. Importa assim mesmo?"_s;
+        QTest::newRow("sem protocolo") << u"gtin.xml"_s
+                                       << u"Atenção, o arquivo não traz o protocolo de autorização da SEFAZ (protNFe): a "
+                                          "nota pode não ter sido autorizada. Importa assim mesmo?"_s;
+        QTest::newRow("cancelamento") << u"cancelamento.xml"_s
+                                      << u"Atenção, o arquivo é o cancelamento (evento 110111) da NF-e nº 6101, série 1, "
+                                         "emitida por 04.252.011/0001-10 (chave "
+                                         "35261204252011000110550010000061011000061015); não é uma nota para dar "
+                                         "entrada. Nenhuma entrada guarda essa NF-e."_s;
     }
 
     void arquivosRecusados()
@@ -436,6 +452,7 @@ private slots:
         QFETCH(QString, mensagem);
         auto w = novaEntrada();
         this->arquivo = fixture(arquivo);
+        msgs->answers = {false};
         botao(w.get(), "BitBtn6")->click();
         QCOMPARE(msgs->texts(), QStringList({mensagem}));
         QCOMPARE(w->windowTitle(), u"Entradas - Incluindo"_s);

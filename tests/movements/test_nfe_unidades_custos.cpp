@@ -284,6 +284,57 @@ private slots:
             QCOMPARE(c.select(u"SELECT COUNT(*) FROM "_s + tabela).at(0, 0).toInt(), 0);
     }
 
+    // Environment and kind through the command line: a test note refused,
+    // what the window would ask stops it, a cancellation told with the entry
+    // that holds the cancelled note.
+    void ambienteEEspecie_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("homologação") << QString() << u"homologacao.xml"_s
+                                     << u"Atenção, esta NF-e foi emitida em ambiente de homologação (tpAmb = 2, \"SEM "
+                                        "VALOR FISCAL\"): é uma nota de teste e não dá entrada no estoque. Importação "
+                                        "cancelada."_s;
+        QTest::newRow("NFC-e") << QString() << u"nfce.xml"_s
+                               << u"Atenção, o arquivo é uma NFC-e (modelo 65, cupom fiscal eletrônico de venda ao "
+                                  "consumidor), não uma NF-e de fornecedor. Importação cancelada; importe-a pela janela "
+                                  "de entradas, que pergunta antes."_s;
+        QTest::newRow("sem protocolo") << QString() << u"gtin.xml"_s
+                                       << u"Atenção, o arquivo não traz o protocolo de autorização da SEFAZ (protNFe): a "
+                                          "nota pode não ter sido autorizada. Importação cancelada; importe-a pela janela "
+                                          "de entradas, que pergunta antes."_s;
+        const QString cancela = u"Atenção, o arquivo é o cancelamento (evento 110111) da NF-e nº 6101, série 1, emitida "
+                                "por 04.252.011/0001-10 (chave 35261204252011000110550010000061011000061015); não é uma "
+                                "nota para dar entrada."_s;
+        QTest::newRow("cancelamento sem entrada") << QString() << u"cancelamento.xml"_s
+                                                  << cancela + u" Nenhuma entrada guarda essa NF-e."_s;
+        QTest::newRow("cancelamento de nota lançada")
+            << u"caixa_resma.xml"_s << u"cancelamento.xml"_s
+            << cancela + u" A entrada 000001 de %1 guarda essa NF-e: ela foi cancelada pelo emitente; exclua a entrada "
+                         "ou registre a devolução."_s.arg(QDate::currentDate().toString(u"dd/MM/yyyy"_s));
+    }
+
+    void ambienteEEspecie()
+    {
+        QFETCH(QString, antes);
+        QFETCH(QString, arquivo);
+        QFETCH(QString, mensagem);
+        testing::TestDatabase db(testing::TestDatabase::Options::CurrentNoDm);
+        const auto roda = [&db](const QString &xml, QByteArray *out, QByteArray *err) {
+            return testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL),
+                                       {u"import-nfe"_s, db.path(), fixture(xml), u"--incluir"_s}, {}, out, err);
+        };
+        QByteArray out, err;
+        if (!antes.isEmpty())
+            QCOMPARE(roda(antes, &out, &err), 0);
+        QCOMPARE(roda(arquivo, &out, &err), 1);
+        QCOMPARE(QString::fromUtf8(err).trimmed(), u"quorvane-db: "_s + mensagem);
+        fb::Connection c;
+        c.open(db.params());
+        QCOMPARE(c.select(u"SELECT COUNT(*) FROM ENTRADAS"_s).at(0, 0).toInt(), antes.isEmpty() ? 0 : 1);
+    }
+
     // The line total kept by the database: a total sent with the line stays
     // when the unit value is it over the quantity to the cent, otherwise it
     // is quantity times unit value, as typed lines always were.
