@@ -146,10 +146,13 @@ QString stockIndexes()
 
 // The NF-e import's own structure, for new databases and the upgrade alike:
 // the factor between a supplier's unit and the product's, remembered with the
-// supplier's code, and the line total that keeps what an invoice line cost.
+// supplier's code, the note's access key on its entry, and the line total
+// that keeps what an invoice line cost.
 QStringList nfeStatements()
 {
     return {QStringLiteral("ALTER TABLE FORNECEDORES_PRODUTOS ADD N_FATOR NUMERIC(15,4)"),
+            // The access key (infNFe/@Id) of the NF-e an entry was imported from.
+            QStringLiteral("ALTER TABLE ENTRADAS ADD CHAVENFE VARCHAR(44)"),
             triggerT3().replace(QStringLiteral("CREATE TRIGGER"), QStringLiteral("CREATE OR ALTER TRIGGER"))};
 }
 

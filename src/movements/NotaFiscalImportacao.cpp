@@ -74,6 +74,13 @@ QString fornecedorEm(Banco &b, const Emitente &e)
 template<typename Banco>
 std::optional<EntradaExistente> entradaEm(Banco &b, const Nota &nota)
 {
+    // The key stays with the entry whatever the clerk corrected in its header.
+    if (nota.chave.size() == 44) {
+        const fb::ResultSet k = b.select(u"SELECT I_REGISTRO, D_DATA FROM ENTRADAS WHERE CHAVENFE = ? ORDER BY I_REGISTRO"_s,
+                                         {nota.chave});
+        if (!k.isEmpty())
+            return EntradaExistente{k.at(0, 0).toInt(), k.at(0, 1).toDate()};
+    }
     const Documento d = documento(nota.emitente);
     const fb::ResultSet r = b.select(u"SELECT E.I_REGISTRO, E.D_DATA, E.NOTANUMERO FROM ENTRADAS E "
                                      "JOIN FORNECEDORES F ON F.IDFORNECEDOR = E.IDFORNECEDOR "
@@ -479,9 +486,11 @@ qint64 gravaEntrada(fb::Transaction &t, const Nota &nota, const Cabecalho &cab, 
         throw ErroNota(mensagemDuplicada(nota, *existente));
     const qint64 registro = proximo(t, u"SELECT COALESCE(MAX(I_REGISTRO),'0') FROM ENTRADAS"_s);
     t.execute(u"INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO, D_DATA, IDFORNECEDOR, NOTANUMERO, D_NOTA, N_TOTALNOTA, "
-              "DIGITADO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-              {Value::integer(registro), cab.tipo, Value::date(cab.data), cab.idFornecedor, numeroDaEntrada(nota),
-               Value::date(nota.emissao), Value::decimal(0), cab.carimbo});
+              "DIGITADO, CHAVENFE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+              {Value::integer(registro), cab.tipo, Value::date(cab.data), cab.idFornecedor,
+               cab.notaNumero.isEmpty() ? numeroDaEntrada(nota) : cab.notaNumero,
+               Value::date(cab.dataNota.isValid() ? cab.dataNota : nota.emissao), Value::decimal(0), cab.carimbo,
+               nota.chave.size() == 44 ? Value(nota.chave) : Value()});
     qint64 item = 0;
     for (const Linha &l : linhas) {
         t.execute(u"INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO, N_TOTAL, DIGITADO) "

@@ -33,7 +33,8 @@ struct EntradaExistente
     qint64 registro = 0;
     QDate data;
 };
-// The entry that already holds this NF-e (same emitter, number and series).
+// The entry that already holds this NF-e: the same access key, or the same
+// emitter, number and series.
 std::optional<EntradaExistente> entradaDaNota(fb::Transaction &t, const Nota &nota);
 std::optional<EntradaExistente> entradaDaNota(fb::Connection &c, const Nota &nota);
 QString mensagemDuplicada(const Nota &nota, const EntradaExistente &e);
@@ -106,6 +107,10 @@ struct Cabecalho
     fb::Value tipo;  // I_TIPO (may be null)
     QDate data;      // D_DATA
     QString carimbo; // DIGITADO
+    // The invoice's number and date as the clerk left them in the header;
+    // empty: the note's own.
+    QString notaNumero;
+    QDate dataNota;
 };
 
 // Why a line cannot enter the entry as it is (no product, no value, a

@@ -575,8 +575,10 @@ bool ImportacaoNaEntrada::salva()
         pergunta = diferenca + u"\n"_s + pergunta;
     if (!mensagens::pergunta(pergunta, uTotal::NomeSistema, false))
         return true;
+    // What the clerk sees in the header is what is stored.
     const Cabecalho cab{rs->texto(u"IDFORNECEDOR"_s), rs->valor(u"I_TIPO"_s), rs->valor(u"D_DATA"_s).toDate(),
-                        rs->texto(u"DIGITADO"_s)};
+                        rs->texto(u"DIGITADO"_s), rs->texto(u"NOTANUMERO"_s).trimmed(),
+                        rs->valor(u"D_NOTA"_s).toDate()};
     qint64 registro = 0;
     try {
         registro = gravaEntrada(conexao(), *m_nota, cab, m_linhas);

@@ -106,7 +106,7 @@ QMap<QString, QStringList> expectedCurrent()
     t[QStringLiteral("ENTRADAS")] =
         QStringList{"I_REGISTRO INTEGER NOT NULL", "I_TIPO INTEGER", "D_DATA DATE", "IDFORNECEDOR VARCHAR(6)",
                     "NOTANUMERO VARCHAR(30)", "D_NOTA DATE", "N_TOTALNOTA NUMERIC(15,2)"}
-        + stamps();
+        + stamps() + QStringList{"CHAVENFE VARCHAR(44)"};
     t[QStringLiteral("ENTRADAS_ITENS")] =
         QStringList{"I_REGISTRO INTEGER NOT NULL", "I_ITEM INTEGER NOT NULL", "I_PRODUTO INTEGER",
                     "N_QUANT NUMERIC(15,2)", "N_UNITARIO NUMERIC(15,2)", "N_TOTAL NUMERIC(15,2)"}
@@ -235,6 +235,7 @@ private slots:
         expected.remove(QStringLiteral("FORNECEDORES_PRODUTOS"));
         expected.remove(QStringLiteral("HISTORICO"));
         expected[QStringLiteral("PRODUTOS")].removeAll(QStringLiteral("CBARRAS VARCHAR(50)"));
+        expected[QStringLiteral("ENTRADAS")].removeAll(QStringLiteral("CHAVENFE VARCHAR(44)"));
         expected[QStringLiteral("USUARIOS")].replaceInStrings(QStringLiteral("VARCHAR(128)"), QStringLiteral("VARCHAR(20)"));
         QCOMPARE(userTables(c), QStringList(expected.keys()));
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
@@ -331,8 +332,8 @@ private slots:
             }
             // First run: only the drops of the two missing triggers fail (the
             // third, T3, is made by the NF-e block before its drop); second
-            // run: only the two columns, the two tables and a key, which exist already.
-            QCOMPARE(failed, run == 0 ? 2 : 5);
+            // run: only the three columns, the two tables and a key, which exist already.
+            QCOMPARE(failed, run == 0 ? 2 : 6);
             // Then the history, made from the tables there are now.
             for (const QString &sql : historico::instrucoes(c))
                 c.execute(sql);

@@ -291,15 +291,23 @@ private slots:
         } catch (const nfe::ErroNota &x) {
             QCOMPARE(x.mensagem(), duplicada);
         }
+        // Without the key (an entry typed by hand): by emitter, number and series.
         c.execute(u"UPDATE ENTRADAS SET NOTANUMERO = '005678/02' WHERE I_REGISTRO = 5"_s);
-        QCOMPARE(nfe::entradaDaNota(c, n)->registro, 5);
-        // Same number, another series or another emitter: a different invoice.
-        nfe::Nota outra = n;
+        nfe::Nota semChave = n;
+        semChave.chave.clear();
+        QCOMPARE(nfe::entradaDaNota(c, semChave)->registro, 5);
+        // Same number, another series or another emitter: a different invoice
+        // (with a key of its own).
+        nfe::Nota outra = semChave;
         outra.serie = u"3"_s;
         QVERIFY(!nfe::entradaDaNota(c, outra).has_value());
-        outra = n;
+        outra = semChave;
         outra.emitente.cnpj = u"46395000000139"_s;
         QVERIFY(!nfe::entradaDaNota(c, outra).has_value());
+        // By its key, the note is found whatever was corrected in the header.
+        c.execute(u"UPDATE ENTRADAS SET NOTANUMERO = '9', IDFORNECEDOR = NULL WHERE I_REGISTRO = 5"_s);
+        QVERIFY(!nfe::entradaDaNota(c, semChave).has_value());
+        QCOMPARE(nfe::entradaDaNota(c, n)->registro, 5);
         QCOMPARE(conta(c, u"ENTRADAS"_s), 2);
     }
 

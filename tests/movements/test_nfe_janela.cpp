@@ -393,6 +393,45 @@ private slots:
         QCOMPARE(i.at(0, 2).toCents(), 24900);
     }
 
+    // What the clerk corrects in the header after the import is stored; the
+    // entry keeps the note's access key, so the same NF-e is refused again
+    // though its supplier and number were changed.
+    void correcoesNoCabecalhoEChave()
+    {
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
+             "VALUES ('000007', 'PAPELARIA BOA VISTA', 'J', '11.222.333/0001-81')");
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
+             "VALUES ('000008', 'PAPELARIA BOA VISTA FILIAL', 'J', '46.395.000/0001-39')");
+        exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000007', 'DET-5L', 21)");
+        exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000007', 'ALC-1L', 21)");
+        exec("UPDATE PRODUTOS SET UNIDADE = NULL");
+        auto w = novaEntrada();
+        digita(w.get(), "C11J", "1");
+        arquivo = fixture(u"quatro_decimais.xml"_s);
+        quandoAbrir(u"TFrm_NFe_Itens"_s, [](QDialog *d) { botao(d, "Botao_Confirmar")->click(); });
+        botao(w.get(), "BitBtn6")->click();
+        QCOMPARE(texto(w.get(), "C100"), u"88"_s);
+        digita(w.get(), "C100", "88-A");
+        digita(w.get(), "C150", "10122026");
+        digita(w.get(), "C12J", "8");
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(w->windowTitle(), u"Entradas"_s);
+        const fb::ResultSet e = db->connection().select("SELECT IDFORNECEDOR, NOTANUMERO, D_NOTA, CHAVENFE FROM ENTRADAS");
+        QCOMPARE(e.size(), 1);
+        QCOMPARE(e.at(0, 0).toString(), u"000008"_s);
+        QCOMPARE(e.at(0, 1).toString(), u"88-A"_s);
+        QCOMPARE(e.at(0, 2).toDate(), QDate(2026, 12, 10));
+        QCOMPARE(e.at(0, 3).toString(), nfe::leArquivo(arquivo).chave);
+        QCOMPARE(e.at(0, 3).toString().size(), 44);
+
+        botao(w.get(), "Botao_Novo")->click();
+        msgs->clear();
+        botao(w.get(), "BitBtn6")->click();
+        QCOMPARE(msgs->texts(), QStringList({u"Atenção, esta NF-e (nº 88, série 1) já foi lançada na entrada 000001 de %1! "
+                                             "Importação cancelada."_s.arg(QDate::currentDate().toString(u"dd/MM/yyyy"_s))}));
+        botao(w.get(), "Botao_Cancelar")->click();
+    }
+
     void linhaSemProdutoNaoConfirma()
     {
         exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
