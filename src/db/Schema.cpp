@@ -94,7 +94,14 @@ QString triggerT3()
                        QStringLiteral("ACTIVE BEFORE INSERT OR UPDATE POSITION 0"),
                        QStringLiteral("AS"),
                        QStringLiteral("BEGIN"),
-                       QStringLiteral("  NEW.N_TOTAL = NEW.N_QUANT * NEW.N_UNITARIO;"),
+                       // A total sent with the line stays when the unit value is that
+                       // total over the quantity to the cent: a line of an NF-e keeps
+                       // what it cost. Any other total is quantity times unit value.
+                       QStringLiteral("  IF (NOT (NEW.N_TOTAL IS NOT NULL AND NEW.N_QUANT > 0 AND NEW.N_UNITARIO IS NOT NULL"),
+                       QStringLiteral("      AND (INSERTING OR NEW.N_TOTAL IS DISTINCT FROM OLD.N_TOTAL"),
+                       QStringLiteral("           OR (NEW.N_QUANT = OLD.N_QUANT AND NEW.N_UNITARIO = OLD.N_UNITARIO))"),
+                       QStringLiteral("      AND ABS(NEW.N_TOTAL - NEW.N_QUANT * NEW.N_UNITARIO) * 200 <= NEW.N_QUANT)) THEN"),
+                       QStringLiteral("    NEW.N_TOTAL = NEW.N_QUANT * NEW.N_UNITARIO;"),
                        QStringLiteral("END")}
         .join(CR);
 }
@@ -206,6 +213,18 @@ QString invoiceTotalLimit()
         .join(CR);
 }
 
+// The NF-e import's own structure, for new databases and the upgrade alike:
+// the factor between a supplier's unit and the product's, remembered with the
+// supplier's code, the note's access key on its entry, and the line total
+// that keeps what an invoice line cost.
+QStringList nfeStatements()
+{
+    return {QStringLiteral("ALTER TABLE FORNECEDORES_PRODUTOS ADD N_FATOR NUMERIC(15,4)"),
+            // The access key (infNFe/@Id) of the NF-e an entry was imported from.
+            QStringLiteral("ALTER TABLE ENTRADAS ADD CHAVENFE VARCHAR(44)"),
+            triggerT3().replace(QStringLiteral("CREATE TRIGGER"), QStringLiteral("CREATE OR ALTER TRIGGER"))};
+}
+
 QStringList upgradeStatements()
 {
     return QStringList{QStringLiteral("ALTER TABLE ENTRADAS_ITENS DROP CONSTRAINT FK_ENTRADAS_ITENS_1"),
@@ -223,7 +242,7 @@ QStringList upgradeStatements()
             fornecedoresProdutosTable(),
             orgaoAssinaturas(),
             invoiceTotalLimit()}
-           + requisicoesItensStatements();
+           + requisicoesItensStatements() + nfeStatements();
 }
 
 QStringList refactorStatements()
@@ -370,6 +389,8 @@ void build(fb::Connection &connection, Generation generation)
     connection.execute(orgaoAssinaturas());
     connection.execute(invoiceTotalLimit());
     for (const QString &sql : requisicoesItensStatements())
+        connection.execute(sql);
+    for (const QString &sql : nfeStatements())
         connection.execute(sql);
     buildHistory(connection);
 }

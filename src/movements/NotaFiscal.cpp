@@ -37,10 +37,23 @@ QString letrasEDigitos(const QString &s)
     return d;
 }
 
+// A taxpayer number as written, less the blanks and the mask's own signs.
+// Anything else stays, so that a stray sign makes the number fail its check
+// instead of leaving a shorter number that may be another company's.
+QString semMascara(const QString &s)
+{
+    QString d;
+    for (QChar c : s)
+        if (!c.isSpace() && c != u'.' && c != u'/' && c != u'-')
+            d += c;
+    return d;
+}
+
 // The parts of infNFe that are read, by their path under it.
 enum class Alvo {
     NumeroNota, Serie, Emissao, EmissaoAntiga, Cnpj, Cpf, Nome, Logradouro, Numero, Complemento, Bairro, Cep,
-    Cidade, Uf, Fone, Codigo, Ean, EanTrib, Descricao, Unidade, Quantidade, Unitario, TotalItem, TotalNota
+    Cidade, Uf, Fone, Codigo, Ean, EanTrib, Descricao, Unidade, Quantidade, Unitario, TotalItem, TotalNota,
+    Ambiente, Modelo, UnidadeTrib, QuantidadeTrib, UnitarioTrib, Desconto, Frete, Seguro, Outros, Ipi, IcmsSt, FcpSt
 };
 
 const QHash<QString, Alvo> &alvos()
@@ -50,6 +63,8 @@ const QHash<QString, Alvo> &alvos()
         {u"ide/serie"_s, Alvo::Serie},
         {u"ide/dhEmi"_s, Alvo::Emissao},
         {u"ide/dEmi"_s, Alvo::EmissaoAntiga},
+        {u"ide/tpAmb"_s, Alvo::Ambiente},
+        {u"ide/mod"_s, Alvo::Modelo},
         {u"emit/CNPJ"_s, Alvo::Cnpj},
         {u"emit/CPF"_s, Alvo::Cpf},
         {u"emit/xNome"_s, Alvo::Nome},
@@ -70,6 +85,14 @@ const QHash<QString, Alvo> &alvos()
         {u"det/prod/vUnCom"_s, Alvo::Unitario},
         {u"det/prod/vProd"_s, Alvo::TotalItem},
         {u"total/ICMSTot/vNF"_s, Alvo::TotalNota},
+        {u"det/prod/uTrib"_s, Alvo::UnidadeTrib},
+        {u"det/prod/qTrib"_s, Alvo::QuantidadeTrib},
+        {u"det/prod/vUnTrib"_s, Alvo::UnitarioTrib},
+        {u"det/prod/vDesc"_s, Alvo::Desconto},
+        {u"det/prod/vFrete"_s, Alvo::Frete},
+        {u"det/prod/vSeg"_s, Alvo::Seguro},
+        {u"det/prod/vOutro"_s, Alvo::Outros},
+        {u"det/imposto/IPI/IPITrib/vIPI"_s, Alvo::Ipi},
     };
     return a;
 }
@@ -118,6 +141,73 @@ bool decimal(const QString &texto, Decimal &d)
     return true;
 }
 
+QStringList perguntasAntesDeImportar(const Nota &nota)
+{
+    QStringList p;
+    if (nota.modelo == u"65"_s)
+        p << u"Atenção, o arquivo é uma NFC-e (modelo 65, cupom fiscal eletrônico de venda ao consumidor), não uma "
+             "NF-e de fornecedor."_s;
+    if (!nota.protocolo)
+        p << u"Atenção, o arquivo não traz o protocolo de autorização da SEFAZ (protNFe): a nota pode não ter sido "
+             "autorizada."_s;
+    else if (!nota.situacao.isEmpty() && nota.situacao != u"100"_s && nota.situacao != u"150"_s)
+        p << u"Atenção, o protocolo da NF-e não é de autorização (situação %1)."_s.arg(nota.situacao);
+    return p;
+}
+
+Nota notaDaChave(const QString &chave)
+{
+    // cUF(2) AAMM(4) CNPJ(14) mod(2) série(3) nNF(9) tpEmis(1) cNF(8) cDV(1)
+    Nota n;
+    n.chave = chave;
+    n.emitente.cnpj = chave.mid(6, 14);
+    n.modelo = chave.mid(20, 2);
+    const auto semZeros = [](QString t) {
+        while (t.size() > 1 && t.startsWith(u'0'))
+            t.remove(0, 1);
+        return t;
+    };
+    n.serie = semZeros(chave.mid(22, 3));
+    n.numero = semZeros(chave.mid(25, 9));
+    return n;
+}
+
+qint64 emCasas(const QString &texto, int casas, bool *exato)
+{
+    const QString t = texto.trimmed();
+    const qsizetype ponto = t.indexOf(u'.');
+    const QString inteira = ponto < 0 ? t : t.left(ponto);
+    const QString fracao = ponto < 0 ? QString() : t.mid(ponto + 1);
+    __int128 m = 0;
+    for (QChar c : inteira + fracao)
+        if (c >= u'0' && c <= u'9')
+            m = m * 10 + (c.unicode() - u'0');
+    qsizetype escala = fracao.size();
+    bool semPerda = true;
+    for (; escala < casas; ++escala)
+        m *= 10;
+    if (escala > casas) {
+        __int128 divisor = 1;
+        for (qsizetype i = casas; i < escala; ++i)
+            divisor *= 10;
+        semPerda = m % divisor == 0;
+        m = (m + divisor / 2) / divisor;
+    }
+    if (exato)
+        *exato = semPerda;
+    return qint64(m);
+}
+
+QString brasileiro(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    const qsizetype ponto = t.indexOf(u'.');
+    QString inteira = ponto < 0 ? t : t.left(ponto);
+    for (qsizetype i = inteira.size() - 3; i > 0; i -= 3)
+        inteira.insert(i, u'.');
+    return ponto < 0 ? inteira : inteira + u',' + t.mid(ponto + 1);
+}
+
 Nota le(const QByteArray &xml)
 {
     if (xml.size() > TamanhoMaximo)
@@ -129,6 +219,8 @@ Nota le(const QByteArray &xml)
     qsizetype infNFe = -1;  // where infNFe sits in the stack
     bool raiz = false;
     bool dentroDeInfNFe = false;
+    bool evento = false;
+    QString tipoEvento, chaveEvento;
     int infNFeVistos = 0;
     while (!r.atEnd()) {
         switch (r.readNext()) {
@@ -137,10 +229,29 @@ Nota le(const QByteArray &xml)
             throw ErroNota(ComDtd);
         case QXmlStreamReader::StartElement: {
             if (!raiz) {
-                if (r.namespaceUri() != Namespace || (r.name() != u"nfeProc"_s && r.name() != u"NFe"_s))
+                if (r.namespaceUri() == Namespace && r.name() == u"procEventoNFe"_s)
+                    evento = true;
+                else if (r.namespaceUri() != Namespace || (r.name() != u"nfeProc"_s && r.name() != u"NFe"_s))
                     throw ErroNota(NaoENota);
                 raiz = true;
             }
+            // An event names its note by the access key; the authorisation
+            // protocol sits beside the note, out of infNFe.
+            if (r.namespaceUri() == Namespace && !dentroDeInfNFe
+                && ((evento && (r.name() == u"tpEvento"_s || r.name() == u"chNFe"_s))
+                    || (r.name() == u"cStat"_s && pilha.contains(u"protNFe"_s)))) {
+                const QString nome = r.name().toString();
+                const QString texto = r.readElementText().trimmed();
+                if (nome == u"tpEvento"_s)
+                    tipoEvento = texto;
+                else if (nome == u"chNFe"_s && chaveEvento.isEmpty())
+                    chaveEvento = letrasEDigitos(texto);
+                else if (nome == u"cStat"_s)
+                    nota.situacao = texto;
+                break;
+            }
+            if (r.namespaceUri() == Namespace && r.name() == u"protNFe"_s && pilha.size() == 1)
+                nota.protocolo = true;
             if (r.namespaceUri() != Namespace) {
                 r.skipCurrentElement();  // the signature
                 break;
@@ -171,8 +282,13 @@ Nota le(const QByteArray &xml)
                 nota.itens.append(item);
                 break;
             }
-            const auto alvo = alvos().constFind(caminho);
-            if (alvo == alvos().constEnd())
+            auto alvo = alvos().constFind(caminho);
+            // ICMS-ST sits in the group of the line's tax situation (ICMS10, ICMS70, ICMSSN202…).
+            static const QHash<QString, Alvo> icms = {{u"vICMSST"_s, Alvo::IcmsSt}, {u"vFCPST"_s, Alvo::FcpSt}};
+            const bool noIcms = pilha.size() - 1 - infNFe == 5 && caminho.startsWith(u"det/imposto/ICMS/"_s);
+            if (noIcms)
+                alvo = icms.constFind(pilha.last());
+            if (alvo == (noIcms ? icms.constEnd() : alvos().constEnd()))
                 break;
             const QString texto = r.readElementText().trimmed();
             pilha.removeLast();
@@ -191,8 +307,8 @@ Nota le(const QByteArray &xml)
                 if (!nota.emissao.isValid())
                     throw ErroNota(u"Atenção, data de emissão inválida na NF-e: \"%1\"."_s.arg(texto));
                 break;
-            case Alvo::Cnpj: e.cnpj = letrasEDigitos(texto); break;
-            case Alvo::Cpf: e.cpf = soDigitos(texto); break;
+            case Alvo::Cnpj: e.cnpj = semMascara(texto); break;
+            case Alvo::Cpf: e.cpf = semMascara(texto); break;
             case Alvo::Nome: e.nome = texto; break;
             case Alvo::Logradouro: e.logradouro = texto; break;
             case Alvo::Numero: e.numero = texto; break;
@@ -211,6 +327,18 @@ Nota le(const QByteArray &xml)
             case Alvo::Unitario: valor(texto, item->unitario, u"vUnCom"_s, n); break;
             case Alvo::TotalItem: valor(texto, item->total, u"vProd"_s, n); break;
             case Alvo::TotalNota: valor(texto, nota.totalNota, u"vNF"_s, 0); break;
+            case Alvo::Ambiente: nota.ambiente = texto; break;
+            case Alvo::Modelo: nota.modelo = texto; break;
+            case Alvo::UnidadeTrib: item->unidadeTributavel = texto; break;
+            case Alvo::QuantidadeTrib: valor(texto, item->quantidadeTributavel, u"qTrib"_s, n); break;
+            case Alvo::UnitarioTrib: valor(texto, item->unitarioTributavel, u"vUnTrib"_s, n); break;
+            case Alvo::Desconto: valor(texto, item->desconto, u"vDesc"_s, n); break;
+            case Alvo::Frete: valor(texto, item->frete, u"vFrete"_s, n); break;
+            case Alvo::Seguro: valor(texto, item->seguro, u"vSeg"_s, n); break;
+            case Alvo::Outros: valor(texto, item->outros, u"vOutro"_s, n); break;
+            case Alvo::Ipi: valor(texto, item->ipi, u"vIPI"_s, n); break;
+            case Alvo::IcmsSt: valor(texto, item->icmsSt, u"vICMSST"_s, n); break;
+            case Alvo::FcpSt: valor(texto, item->fcpSt, u"vFCPST"_s, n); break;
             }
             break;
         }
@@ -235,8 +363,20 @@ Nota le(const QByteArray &xml)
     }
     if (!raiz)
         throw ErroNota(NaoENota);
+    if (evento) {
+        if (tipoEvento != u"110111"_s || chaveEvento.size() != 44)
+            throw ErroNota(u"Atenção, o arquivo é um evento da NF-e (tipo %1), não uma nota; nada a importar."_s
+                               .arg(tipoEvento.isEmpty() ? u"desconhecido"_s : tipoEvento));
+        Nota c = notaDaChave(chaveEvento);
+        c.cancelamento = true;
+        return c;
+    }
     if (infNFeVistos == 0)
         throw ErroNota(NaoENota);
+    // A note issued for tests has no fiscal value: its goods never arrived.
+    if (nota.ambiente == u"2"_s)
+        throw ErroNota(u"Atenção, esta NF-e foi emitida em ambiente de homologação (tpAmb = 2, \"SEM VALOR FISCAL\"): "
+                       "é uma nota de teste e não dá entrada no estoque. Importação cancelada."_s);
     const auto falta = [](const QString &campo) {
         return ErroNota(u"Atenção, a NF-e não traz o campo %1; importação cancelada."_s.arg(campo));
     };
@@ -260,6 +400,21 @@ Nota le(const QByteArray &xml)
         if (i.total.texto.isEmpty())
             throw falta(u"vProd (item %1)"_s.arg(i.numero));
     }
+    // The layout's sizes: what the entry keeps of them fits its columns.
+    const auto algarismos = [](const QString &t, int maximo) {
+        if (t.isEmpty() || t.size() > maximo)
+            return false;
+        for (QChar c : t)
+            if (c < u'0' || c > u'9')
+                return false;
+        return true;
+    };
+    if (!algarismos(nota.numero, 9))
+        throw ErroNota(u"Atenção, número da NF-e inválido: \"%1\" (o leiaute admite até 9 algarismos). Importação cancelada."_s
+                           .arg(nota.numero.left(60)));
+    if (!nota.serie.isEmpty() && !algarismos(nota.serie, 3))
+        throw ErroNota(u"Atenção, série da NF-e inválida: \"%1\" (o leiaute admite até 3 algarismos). Importação cancelada."_s
+                           .arg(nota.serie.left(60)));
     if (nota.serie.isEmpty())
         nota.serie = u"1"_s;
     return nota;

@@ -27,8 +27,8 @@ struct Decimal
 
 struct Emitente
 {
-    QString cnpj;  // letters and digits as written (the alphanumeric CNPJ); empty for a person
-    QString cpf;   // digits only; empty for an organisation
+    QString cnpj;  // as written less blanks and ". / -" (letters kept: the alphanumeric CNPJ); empty for a person
+    QString cpf;   // the same; empty for an organisation
     QString nome;
     QString logradouro, numero, complemento, bairro, cep, cidade, uf, fone;
 };
@@ -44,6 +44,17 @@ struct Item
     Decimal quantidade;     // qCom, up to 4 decimals
     Decimal unitario;       // vUnCom, up to 10 decimals
     Decimal total;          // vProd
+    QString unidadeTributavel;   // uTrib
+    Decimal quantidadeTributavel;  // qTrib
+    Decimal unitarioTributavel;    // vUnTrib
+    // What the line adds to or takes from vProd: all part of what was paid.
+    Decimal desconto;  // vDesc
+    Decimal frete;     // vFrete
+    Decimal seguro;    // vSeg
+    Decimal outros;    // vOutro
+    Decimal ipi;       // imposto/IPI/IPITrib/vIPI
+    Decimal icmsSt;    // imposto/ICMS/ICMSxx/vICMSST
+    Decimal fcpSt;     // imposto/ICMS/ICMSxx/vFCPST
 };
 
 struct Nota
@@ -56,6 +67,13 @@ struct Nota
     Emitente emitente;
     QVector<Item> itens;
     Decimal totalNota;  // total/ICMSTot/vNF
+    QString ambiente;   // ide/tpAmb: "1" production, "2" homologation
+    QString modelo;     // ide/mod: "55" NF-e, "65" NFC-e
+    bool protocolo = false;  // nfeProc with protNFe: the authorisation came with it
+    QString situacao;        // protNFe/infProt/cStat
+    // A cancellation event (procEventoNFe, tpEvento 110111) in place of a note:
+    // chave is the cancelled note's, and nothing else is filled.
+    bool cancelamento = false;
 };
 
 // Why a file cannot be imported, in words for the clerk.
@@ -73,7 +91,18 @@ private:
 Nota le(const QByteArray &xml);
 Nota leArquivo(const QString &caminho);
 
+// What the clerk is asked before importing (no authorisation protocol, an
+// NFC-e); empty when nothing.
+QStringList perguntasAntesDeImportar(const Nota &nota);
+// The cancelled note's number, series and emitter, read from its access key.
+Nota notaDaChave(const QString &chave);
+
 // "12.3456" -> value; false when it is not a plain decimal number.
 bool decimal(const QString &texto, Decimal &d);
+// The value of an XML decimal at that many places, rounded half away from
+// zero; exato tells whether nothing was lost.
+qint64 emCasas(const QString &texto, int casas, bool *exato = nullptr);
+// "1234.5600" -> "1.234,5600": a decimal of the XML as a Brazilian reads it.
+QString brasileiro(const QString &texto);
 
 } // namespace nfe

@@ -1,5 +1,6 @@
 #include "movements/NotaFiscalImportacao.h"
 
+#include "app/uTotal.h"
 #include "movements/Movimentos.h"
 
 #include <QLocale>
@@ -73,6 +74,13 @@ QString fornecedorEm(Banco &b, const Emitente &e)
 template<typename Banco>
 std::optional<EntradaExistente> entradaEm(Banco &b, const Nota &nota)
 {
+    // The key stays with the entry whatever the clerk corrected in its header.
+    if (nota.chave.size() == 44) {
+        const fb::ResultSet k = b.select(u"SELECT I_REGISTRO, D_DATA FROM ENTRADAS WHERE CHAVENFE = ? ORDER BY I_REGISTRO"_s,
+                                         {nota.chave});
+        if (!k.isEmpty())
+            return EntradaExistente{k.at(0, 0).toInt(), k.at(0, 1).toDate()};
+    }
     const Documento d = documento(nota.emitente);
     const fb::ResultSet r = b.select(u"SELECT E.I_REGISTRO, E.D_DATA, E.NOTANUMERO FROM ENTRADAS E "
                                      "JOIN FORNECEDORES F ON F.IDFORNECEDOR = E.IDFORNECEDOR "
@@ -116,6 +124,33 @@ QString documentoDoEmitente(const Emitente &e)
     return documento(e).comMascara;
 }
 
+bool documentoValido(const Emitente &e)
+{
+    if (!e.cnpj.isEmpty()) {
+        if (e.cnpj.size() != 14)
+            return false;
+        for (qsizetype i = 0; i < 14; ++i) {
+            const QChar c = e.cnpj.at(i);
+            const bool digito = c >= u'0' && c <= u'9';
+            if (!(digito || (i < 12 && c >= u'A' && c <= u'Z')))
+                return false;
+        }
+        return uTotal::ValidaCNPJ(e.cnpj);
+    }
+    if (e.cpf.size() != 11)
+        return false;
+    for (QChar c : e.cpf)
+        if (c < u'0' || c > u'9')
+            return false;
+    return uTotal::ValidaCPF(e.cpf);
+}
+
+QString mensagemDocumentoIncorreto(const Emitente &e)
+{
+    return u"%1 incorreto! O fornecedor %2 (%3) não foi incluído; importação cancelada."_s.arg(
+        e.cnpj.isEmpty() ? u"CPF"_s : u"CNPJ"_s, documentoDoEmitente(e), e.nome);
+}
+
 QString numeroDaEntrada(const Nota &nota)
 {
     const QString serie = semZerosAEsquerda(nota.serie);
@@ -129,28 +164,228 @@ QString fornecedor(fb::Connection &c, const Emitente &e) { return fornecedorEm(c
 std::optional<EntradaExistente> entradaDaNota(fb::Transaction &t, const Nota &nota) { return entradaEm(t, nota); }
 std::optional<EntradaExistente> entradaDaNota(fb::Connection &c, const Nota &nota) { return entradaEm(c, nota); }
 
+QString mensagemCancelamento(fb::Connection &c, const Nota &n)
+{
+    QString m = u"Atenção, o arquivo é o cancelamento (evento 110111) da NF-e nº %1, série %2, emitida por %3 (chave %4); "
+                "não é uma nota para dar entrada."_s.arg(n.numero, n.serie, documentoDoEmitente(n.emitente), n.chave);
+    if (const auto e = entradaDaNota(c, n))
+        return m + u" A entrada %1 de %2 guarda essa NF-e: ela foi cancelada pelo emitente; exclua a entrada ou "
+                   "registre a devolução."_s.arg(u"%1"_s.arg(qlonglong(e->registro), 6, 10, QLatin1Char('0')),
+                                                    e->data.toString(u"dd/MM/yyyy"_s));
+    return m + u" Nenhuma entrada guarda essa NF-e."_s;
+}
+
 QString mensagemDuplicada(const Nota &nota, const EntradaExistente &e)
 {
     return u"Atenção, esta NF-e (nº %1, série %2) já foi lançada na entrada %3 de %4! Importação cancelada."_s
         .arg(nota.numero, nota.serie, u"%1"_s.arg(qlonglong(e.registro), 6, 10, QLatin1Char('0')), e.data.toString(u"dd/MM/yyyy"_s));
 }
 
-qint64 Linha::total() const
+namespace {
+
+// a / b rounded half away from zero, b > 0.
+qint64 divideArredondando(__int128 a, __int128 b)
 {
+    const __int128 q = (2 * (a < 0 ? -a : a) + b) / (2 * b);
+    return qint64(a < 0 ? -q : q);
+}
+
+QString normalizaUnidade(const QString &u)
+{
+    const QString t = u.trimmed().toUpper();
+    if (t == u"UN"_s || t == u"UND"_s || t == u"UNID"_s || t == u"UNIDADE"_s)
+        return u"UN"_s;
+    return t;
+}
+
+// The invoice's quantity in cents, times the factor when there is one.
+qint64 quantidadeConvertida(const Linha &l, bool *exata)
+{
+    if (l.fator <= 0)
+        return emCasas(l.quantidadeNota().texto, 2, exata);
+    const __int128 q = emCasas(l.quantidadeNota().texto, 4);  // qCom and qTrib have at most 4 places
+    const __int128 produto = q * l.fator;                        // 8 places
+    if (exata)
+        *exata = produto % 1'000'000 == 0;
+    return divideArredondando(produto, 1'000'000);
+}
+
+} // namespace
+
+bool mesmaUnidade(const QString &a, const QString &b)
+{
+    return normalizaUnidade(a) == normalizaUnidade(b);
+}
+
+QString Linha::unidadeNota() const
+{
+    return tributavel ? item.unidadeTributavel : item.unidade;
+}
+
+const Decimal &Linha::quantidadeNota() const
+{
+    return tributavel ? item.quantidadeTributavel : item.quantidade;
+}
+
+const Decimal &Linha::unitarioNota() const
+{
+    return tributavel ? item.unitarioTributavel : item.unitario;
+}
+
+bool Linha::unidadeDiferente() const
+{
+    return produto != 0 && fator <= 0 && !unidadeProduto.trimmed().isEmpty() && !unidadeNota().trimmed().isEmpty()
+           && !mesmaUnidade(unidadeNota(), unidadeProduto);
+}
+
+void Linha::recalcula()
+{
+    quantidade = quantidadeConvertida(*this, nullptr);
+    valor = custo;
+    unitario = quantidade > 0 ? divideArredondando(__int128(valor) * 100, quantidade) : 0;
+}
+
+void Linha::defineQuantidade(qint64 centavos)
+{
+    quantidade = centavos;
+    unitario = quantidade > 0 ? divideArredondando(__int128(valor) * 100, quantidade) : 0;
+}
+
+void Linha::defineUnitario(qint64 centavos)
+{
+    unitario = centavos;
     qint64 t = 0;
-    return movimentos::multiplicaCentavos(quantidade, unitario, t) ? t : -1;
+    valor = movimentos::multiplicaCentavos(quantidade, unitario, t) ? t : -1;
+}
+
+void Linha::defineFator(qint64 decimosDeMilesimo)
+{
+    fator = decimosDeMilesimo;
+    fatorNovo = true;
+    quantidade = quantidadeConvertida(*this, nullptr);
+    unitario = quantidade > 0 ? divideArredondando(__int128(valor) * 100, quantidade) : 0;
 }
 
 QStringList Linha::avisos() const
 {
     QStringList a;
-    if (item.quantidade.alemDosCentavos && quantidade == item.quantidade.centavos)
-        a << u"quantidade %1 arredondada para %2"_s.arg(item.quantidade.texto, formataCentavos(quantidade));
-    const qint64 t = total();
-    if (t < 0 || qAbs(t - item.total.centavos) > 1)
-        a << u"total %1 difere de quantidade × unitário (%2)"_s.arg(formataCentavos(item.total.centavos),
-                                                                        t < 0 ? u"excessivo"_s : formataCentavos(t));
+    if (unidadeDiferente())
+        a << u"unidade diferente (%1 × %2)"_s.arg(unidadeNota().trimmed().toUpper(), unidadeProduto.trimmed().toUpper());
+    bool exata = true;
+    const qint64 convertida = quantidadeConvertida(*this, &exata);
+    if (!exata && quantidade == convertida)
+        a << u"quantidade %1 arredondada para %2"_s.arg(
+            fator > 0 ? u"%1 × %2"_s.arg(brasileiro(quantidadeNota().texto), formataFator(fator))
+                      : brasileiro(quantidadeNota().texto),
+            formataCentavos(quantidade));
+    // The invoice's own product of quantity and unit value against vProd.
+    const Decimal &q = quantidadeNota();
+    const Decimal &u = unitarioNota();
+    if (!q.texto.isEmpty() && !u.texto.isEmpty() && u.centavos < 100'000'000'000LL) {
+        const __int128 p = __int128(emCasas(q.texto, 4)) * emCasas(u.texto, 10);  // 14 places
+        const qint64 produtoNota = divideArredondando(p, 1'000'000'000'000LL);
+        if (qAbs(produtoNota - item.total.centavos) > 1)
+            a << u"total %1 difere de quantidade × unitário da NF-e (%2)"_s.arg(formataCentavos(item.total.centavos),
+                                                                               formataCentavos(produtoNota));
+    }
+    if (valor < 0)
+        a << u"total excessivo"_s;
+    if (valor == 0 && item.total.centavos == 0)
+        a << u"sem valor (bonificação): remova o item ou informe o unitário"_s;
     return a;
+}
+
+void ajustaAoProduto(Linha &l, const QString &unidadeProduto, qint64 fatorLembrado)
+{
+    l.unidadeProduto = unidadeProduto;
+    const bool temTributavel = !l.item.quantidadeTributavel.texto.isEmpty() && !l.item.unitarioTributavel.texto.isEmpty();
+    // The taxable unit is the GTIN's when the line was found by cEANTrib, and
+    // the product's when it is named the same.
+    l.tributavel = temTributavel && l.produto != 0
+                   && ((l.origem == Origem::Gtin && l.pelaTributavel)
+                       || (!unidadeProduto.trimmed().isEmpty() && mesmaUnidade(l.item.unidadeTributavel, unidadeProduto)));
+    l.fator = 0;
+    l.fatorNovo = false;
+    if (!unidadeProduto.trimmed().isEmpty() && !mesmaUnidade(l.unidadeNota(), unidadeProduto))
+        l.fator = fatorLembrado;
+    l.recalcula();
+}
+
+void ajustaAoProduto(fb::Connection &c, Linha &l, const QString &idFornecedor)
+{
+    QString unidade;
+    qint64 fator = 0;
+    if (l.produto != 0) {
+        const fb::ResultSet p = c.select(u"SELECT UNIDADE FROM PRODUTOS WHERE I_PRODUTO = ?"_s, {Value::integer(l.produto)});
+        if (!p.isEmpty())
+            unidade = p.at(0, 0).toString();
+        if (!idFornecedor.isEmpty()) {
+            // A factor belongs to the supplier's code and the product it was typed for.
+            const fb::ResultSet f = c.select(u"SELECT CAST(N_FATOR * 10000 AS BIGINT) FROM FORNECEDORES_PRODUTOS "
+                                             "WHERE IDFORNECEDOR = ? AND CPROD = ? AND I_PRODUTO = ? AND N_FATOR > 0"_s,
+                                             {idFornecedor, l.item.codigo, Value::integer(l.produto)});
+            if (!f.isEmpty())
+                fator = f.at(0, 0).toInt();
+        }
+    }
+    ajustaAoProduto(l, unidade, fator);
+}
+
+void rateiaCusto(QVector<Linha> &linhas, const Nota &nota)
+{
+    __int128 soma = 0;
+    int maior = -1;
+    for (int i = 0; i < linhas.size(); ++i) {
+        Linha &l = linhas[i];
+        const Item &it = l.item;
+        l.custo = it.total.centavos - it.desconto.centavos + it.frete.centavos + it.seguro.centavos + it.outros.centavos
+                  + it.ipi.centavos + it.icmsSt.centavos + it.fcpSt.centavos;
+        soma += l.custo;
+        if (maior < 0 || l.custo > linhas[maior].custo)
+            maior = i;
+    }
+    // What vNF holds beyond the lines (freight given only in the total, import
+    // tax…) is shared in proportion to each line's cost.
+    const __int128 resto = __int128(nota.totalNota.centavos) - soma;
+    if (resto != 0 && maior >= 0) {
+        __int128 repartido = 0;
+        if (soma > 0)
+            for (Linha &l : linhas) {
+                const qint64 parte = qint64(resto * l.custo / soma);  // toward zero; the residue goes below
+                l.custo += parte;
+                repartido += parte;
+            }
+        linhas[maior].custo += qint64(resto - repartido);
+    }
+    for (Linha &l : linhas)
+        l.recalcula();
+}
+
+QString formataFator(qint64 f)
+{
+    QString s = QString::number(f / 10000);
+    if (f % 10000) {
+        QString d = u"%1"_s.arg(f % 10000, 4, 10, QLatin1Char('0'));
+        while (d.endsWith(u'0'))
+            d.chop(1);
+        s += u',' + d;
+    }
+    return s;
+}
+
+bool leFator(const QString &texto, qint64 &f)
+{
+    const QString t = texto.trimmed();
+    const qsizetype virgula = t.indexOf(u',');
+    const QString inteira = virgula < 0 ? t : t.left(virgula);
+    const QString fracao = virgula < 0 ? QString() : t.mid(virgula + 1);
+    if (inteira.isEmpty() || inteira.size() > 9 || fracao.size() > 4 || (virgula >= 0 && fracao.isEmpty()))
+        return false;
+    for (QChar c : inteira + fracao)
+        if (c < u'0' || c > u'9')
+            return false;
+    f = inteira.toLongLong() * 10000 + (fracao + QString(4 - fracao.size(), u'0')).toLongLong();
+    return f > 0;
 }
 
 QVector<Linha> casaProdutos(fb::Connection &c, const Nota &nota, const QString &idFornecedor)
@@ -159,15 +394,17 @@ QVector<Linha> casaProdutos(fb::Connection &c, const Nota &nota, const QString &
     for (const Item &item : nota.itens) {
         Linha l;
         l.item = item;
-        l.quantidade = item.quantidade.centavos;
-        l.unitario = item.unitario.centavos;
-        const QString g = gtinDaLinha(item);
-        if (!g.isEmpty()) {
-            const fb::ResultSet r =
-                c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE CBARRAS = ? ORDER BY I_PRODUTO"_s, {g});
+        const QString ean = gtin(item.ean);
+        const QString trib = gtin(item.eanTributavel);
+        // The commercial GTIN first, then the taxable one.
+        for (const QString &g : {ean, trib}) {
+            if (g.isEmpty() || l.produto != 0)
+                continue;
+            const fb::ResultSet r = c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE CBARRAS = ? ORDER BY I_PRODUTO"_s, {g});
             if (!r.isEmpty()) {
                 l.produto = r.at(0, 0).toInt();
                 l.origem = Origem::Gtin;
+                l.pelaTributavel = g != ean;
             }
         }
         if (l.produto == 0 && !idFornecedor.isEmpty()) {
@@ -183,6 +420,9 @@ QVector<Linha> casaProdutos(fb::Connection &c, const Nota &nota, const QString &
         }
         linhas.append(l);
     }
+    rateiaCusto(linhas, nota);
+    for (Linha &l : linhas)
+        ajustaAoProduto(c, l, idFornecedor);
     return linhas;
 }
 
@@ -203,41 +443,71 @@ QString mensagemDiferencaTotal(const Nota &nota, const QVector<Linha> &linhas)
         formataCentavos(soma), formataCentavos(nota.totalNota.centavos), formataCentavos(soma - nota.totalNota.centavos));
 }
 
+QString recusaDaLinha(const Linha &l)
+{
+    const QString item = u"Atenção, o item %1 da NF-e (%2)"_s.arg(l.item.numero).arg(l.item.descricao);
+    if (l.produto <= 0)
+        return item + u" está sem produto."_s;
+    if (l.valor == 0 && l.item.total.centavos == 0)
+        return item + u" não tem valor (bonificação): remova o item ou informe o valor unitário."_s;
+    bool exata = true;
+    emCasas(l.quantidadeNota().texto, 2, &exata);
+    if (l.quantidade == 0 && !exata && l.quantidadeNota().texto.size() > 0 && l.fator <= 0)
+        return item + u" tem quantidade %1, com mais de duas casas decimais: a entrada guarda duas, e ela ficaria "
+                      "zero. Informe a quantidade na unidade do produto."_s.arg(brasileiro(l.quantidadeNota().texto));
+    if (l.quantidade <= 0)
+        return u"Atenção, procedimento cancelado! Quantidade inferior ou igual a zero (item %1 da NF-e)."_s.arg(l.item.numero);
+    if (l.unitario <= 0)
+        return u"Atenção, procedimento cancelado! Valor Unitário inferior ou igual a zero (item %1 da NF-e)."_s.arg(l.item.numero);
+    if (l.valor <= 0 || l.valor > 999'999'999'999'999LL)
+        return u"Atenção, procedimento cancelado! Valor Total inferior ou igual a zero ou excessivo (item %1 da NF-e)."_s
+            .arg(l.item.numero);
+    return {};
+}
+
 qint64 gravaEntrada(fb::Connection &c, const Nota &nota, const Cabecalho &cab, const QVector<Linha> &linhas)
 {
-    for (const Linha &l : linhas) {
-        if (l.produto <= 0)
-            throw ErroNota(u"Atenção, o item %1 da NF-e (%2) está sem produto."_s.arg(l.item.numero).arg(l.item.descricao));
-        if (l.quantidade <= 0 || l.unitario <= 0 || l.total() <= 0)
-            throw ErroNota(u"Atenção, o item %1 da NF-e tem quantidade ou valor inferior ou igual a zero."_s.arg(l.item.numero));
-    }
+    for (const Linha &l : linhas)
+        if (const QString r = recusaDaLinha(l); !r.isEmpty())
+            throw ErroNota(r);
     fb::Transaction t = c.begin();
+    const qint64 registro = gravaEntrada(t, nota, cab, linhas);
+    t.commit();
+    return registro;
+}
+
+qint64 gravaEntrada(fb::Transaction &t, const Nota &nota, const Cabecalho &cab, const QVector<Linha> &linhas)
+{
+    for (const Linha &l : linhas)
+        if (const QString r = recusaDaLinha(l); !r.isEmpty())
+            throw ErroNota(r);
     // Checked again inside the transaction that writes it.
     if (const auto existente = entradaDaNota(t, nota))
         throw ErroNota(mensagemDuplicada(nota, *existente));
     const qint64 registro = proximo(t, u"SELECT COALESCE(MAX(I_REGISTRO),'0') FROM ENTRADAS"_s);
     t.execute(u"INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO, D_DATA, IDFORNECEDOR, NOTANUMERO, D_NOTA, N_TOTALNOTA, "
-              "DIGITADO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-              {Value::integer(registro), cab.tipo, Value::date(cab.data), cab.idFornecedor, numeroDaEntrada(nota),
-               Value::date(nota.emissao), Value::decimal(0), cab.carimbo});
+              "DIGITADO, CHAVENFE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+              {Value::integer(registro), cab.tipo, Value::date(cab.data), cab.idFornecedor,
+               cab.notaNumero.isEmpty() ? numeroDaEntrada(nota) : cab.notaNumero,
+               Value::date(cab.dataNota.isValid() ? cab.dataNota : nota.emissao), Value::decimal(0), cab.carimbo,
+               nota.chave.size() == 44 ? Value(nota.chave) : Value()});
     qint64 item = 0;
     for (const Linha &l : linhas) {
         t.execute(u"INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO, N_TOTAL, DIGITADO) "
                   "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
                   {Value::integer(registro), Value::integer(++item), Value::integer(l.produto), Value::decimal(l.quantidade),
                    Value::decimal(l.unitario), Value::decimal(l.total()), cab.carimbo});
-        if (l.origem == Origem::Escolhido)
-            t.execute(u"UPDATE OR INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES (?, ?, ?) "
-                      "MATCHING (IDFORNECEDOR, CPROD)"_s,
-                      {cab.idFornecedor, l.item.codigo, Value::integer(l.produto)});
+        if (l.origem == Origem::Escolhido || l.fatorNovo)
+            t.execute(u"UPDATE OR INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO, N_FATOR) "
+                      "VALUES (?, ?, ?, CAST(? AS BIGINT) * 0.0001) MATCHING (IDFORNECEDOR, CPROD)"_s,
+                      {cab.idFornecedor, l.item.codigo, Value::integer(l.produto),
+                       l.fator > 0 ? Value::integer(l.fator) : Value()});
     }
-    t.commit();
     return registro;
 }
 
-QString incluiFornecedor(fb::Connection &c, const Emitente &e, const QString &carimbo)
+QString incluiFornecedor(fb::Transaction &t, const Emitente &e, const QString &carimbo)
 {
-    fb::Transaction t = c.begin();
     const qint64 n = proximo(t, u"SELECT COALESCE(MAX(IDFORNECEDOR),'0') FROM FORNECEDORES"_s);
     const QString codigo = u"%1"_s.arg(qlonglong(n), 6, 10, QLatin1Char('0'));
     const bool juridica = !e.cnpj.isEmpty();
@@ -253,20 +523,17 @@ QString incluiFornecedor(fb::Connection &c, const Emitente &e, const QString &ca
                juridica ? Value(documentoDoEmitente(e)) : Value(), e.logradouro.left(100), e.numero.left(10),
                e.complemento.left(50), e.bairro.left(50), cep, e.cidade.left(50), e.uf.left(2), ddd.left(3),
                fone.left(10), carimbo});
-    t.commit();
     return codigo;
 }
 
-qint64 incluiProduto(fb::Connection &c, const Item &item, const QString &carimbo)
+qint64 incluiProduto(fb::Transaction &t, const Item &item, const QString &carimbo)
 {
-    fb::Transaction t = c.begin();
     const qint64 n = proximo(t, u"SELECT COALESCE(MAX(I_PRODUTO),'0') FROM PRODUTOS"_s);
     const QString g = gtinDaLinha(item);
     t.execute(u"INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, N_ESTOQUEMINIMO, N_ESTOQUEMAXIMO, CBARRAS, DIGITADO) "
               "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
               {Value::integer(n), item.descricao.left(100), item.unidade.left(20), Value::decimal(0), Value::decimal(0),
                g.isEmpty() ? Value() : Value(g.left(50)), carimbo});
-    t.commit();
     return n;
 }
 

@@ -15,6 +15,12 @@ namespace nfe {
 QString gtin(const QString &cEAN);
 // "12.345.678/0001-95" or "123.456.789-09": the number as the registers keep it.
 QString documentoDoEmitente(const Emitente &e);
+// The emitter's number passes the check the suppliers window applies, and
+// is written in full (14 places of a CNPJ, 11 digits of a CPF): a number
+// with a stray sign is not taken for the number without it.
+bool documentoValido(const Emitente &e);
+// "CNPJ incorreto! O fornecedor … não foi incluído; importação cancelada."
+QString mensagemDocumentoIncorreto(const Emitente &e);
 // NOTANUMERO of the entry: nNF, followed by "/serie" when the series is not 1.
 QString numeroDaEntrada(const Nota &nota);
 
@@ -27,12 +33,19 @@ struct EntradaExistente
     qint64 registro = 0;
     QDate data;
 };
-// The entry that already holds this NF-e (same emitter, number and series).
+// The entry that already holds this NF-e: the same access key, or the same
+// emitter, number and series.
 std::optional<EntradaExistente> entradaDaNota(fb::Transaction &t, const Nota &nota);
 std::optional<EntradaExistente> entradaDaNota(fb::Connection &c, const Nota &nota);
 QString mensagemDuplicada(const Nota &nota, const EntradaExistente &e);
+// What a cancellation event says: which note it cancels and whether an
+// entry holds that note.
+QString mensagemCancelamento(fb::Connection &c, const Nota &cancelamento);
 
 enum class Origem { Nenhuma, Gtin, CodigoFornecedor, Escolhido };
+
+// UN, UND and UNID (and any case) are one unit.
+bool mesmaUnidade(const QString &a, const QString &b);
 
 // One line of the invoice on its way to ENTRADAS_ITENS.
 struct Linha
@@ -40,19 +53,50 @@ struct Linha
     Item item;
     qint64 produto = 0;  // I_PRODUTO; 0 while unmatched
     Origem origem = Origem::Nenhuma;
+    bool pelaTributavel = false;  // the GTIN found was cEANTrib's
+    QString unidadeProduto;       // PRODUTOS.UNIDADE of the product
+    bool tributavel = false;      // qTrib/vUnTrib taken instead of qCom/vUnCom
+    qint64 fator = 0;             // product units in one NF-e unit, in ten-thousandths; 0: none
+    bool fatorNovo = false;       // typed for this invoice: remembered at the save
+    qint64 custo = 0;             // what the line cost: vProd and its share of the rest of vNF
     qint64 quantidade = 0;  // cents, as the entry keeps them
     qint64 unitario = 0;
+    qint64 valor = 0;  // the line total, what N_TOTAL keeps
 
-    // Quantity times unit value at two decimals (what the database stores).
-    qint64 total() const;
+    qint64 total() const { return valor; }
+    QString unidadeNota() const;
+    const Decimal &quantidadeNota() const;
+    const Decimal &unitarioNota() const;
+    // The product's unit is known and differs from the invoice's, with no factor.
+    bool unidadeDiferente() const;
+    // Quantity from the invoice (times the factor), total from the cost,
+    // unit value the total over the quantity.
+    void recalcula();
+    // The clerk's changes: a quantity keeps what the line cost; a unit
+    // value makes the total quantity times it; a factor converts the
+    // invoice's quantity again.
+    void defineQuantidade(qint64 centavos);
+    void defineUnitario(qint64 centavos);
+    void defineFator(qint64 decimosDeMilesimo);
     // Why the clerk must look at this line; empty when nothing.
     QStringList avisos() const;
     bool marcada() const { return !avisos().isEmpty(); }
 };
 
+// Which of the invoice's units and values the line takes for this product,
+// and the factor remembered for the supplier's code (when the units differ).
+void ajustaAoProduto(Linha &l, const QString &unidadeProduto, qint64 fatorLembrado);
+void ajustaAoProduto(fb::Connection &c, Linha &l, const QString &idFornecedor);
+// Discounts, freight, insurance, other costs and taxes of each line, and
+// whatever else makes vNF, become part of the lines' cost; the rounding
+// residue goes to the largest line, so that the lines sum to vNF.
+void rateiaCusto(QVector<Linha> &linhas, const Nota &nota);
+
 // Each line matched by its GTIN, then by the supplier's code remembered from
 // an earlier import; the values rounded to cents.
 QVector<Linha> casaProdutos(fb::Connection &c, const Nota &nota, const QString &idFornecedor);
+QString formataFator(qint64 decimosDeMilesimo);  // "5" or "2,5"
+bool leFator(const QString &texto, qint64 &decimosDeMilesimo);
 qint64 somaDasLinhas(const QVector<Linha> &linhas);
 // The text shown when the entry's total differs from vNF; empty when equal.
 QString mensagemDiferencaTotal(const Nota &nota, const QVector<Linha> &linhas);
@@ -63,17 +107,28 @@ struct Cabecalho
     fb::Value tipo;  // I_TIPO (may be null)
     QDate data;      // D_DATA
     QString carimbo; // DIGITADO
+    // The invoice's number and date as the clerk left them in the header;
+    // empty: the note's own.
+    QString notaNumero;
+    QDate dataNota;
 };
+
+// Why a line cannot enter the entry as it is (no product, no value, a
+// quantity that is zero at two decimals…); empty when it can.
+QString recusaDaLinha(const Linha &l);
 
 // Writes the entry and all its lines, and remembers the supplier's codes of
 // the lines the clerk matched, in one transaction; returns I_REGISTRO.
-// Refuses (ErroNota) an NF-e already entered or a line without product.
+// Refuses (ErroNota) an NF-e already entered or a line that cannot enter.
 qint64 gravaEntrada(fb::Connection &c, const Nota &nota, const Cabecalho &cabecalho, const QVector<Linha> &linhas);
+// The same inside the caller's transaction, which commits or drops it all.
+qint64 gravaEntrada(fb::Transaction &t, const Nota &nota, const Cabecalho &cabecalho, const QVector<Linha> &linhas);
 
-// New records filled from the invoice (the command line includes them at
-// once; the windows open the register filled the same way).
-QString incluiFornecedor(fb::Connection &c, const Emitente &e, const QString &carimbo);
-qint64 incluiProduto(fb::Connection &c, const Item &item, const QString &carimbo);
+// New records filled from the invoice (the command line includes them in
+// the transaction of the entry; the windows open the register filled the
+// same way).
+QString incluiFornecedor(fb::Transaction &t, const Emitente &e, const QString &carimbo);
+qint64 incluiProduto(fb::Transaction &t, const Item &item, const QString &carimbo);
 
 QString formataCentavos(qint64 centavos);  // "1.234,56"
 

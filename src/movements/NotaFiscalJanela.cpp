@@ -31,10 +31,12 @@ std::function<QString(QWidget *)> escolheArquivo = [](QWidget *parent) {
 
 namespace {
 
-const QStringList Colunas = {u"Item"_s,      u"Código"_s,   u"Descrição"_s, u"Un."_s,      u"Qtde NF-e"_s,
-                             u"Unit. NF-e"_s, u"Total NF-e"_s, u"Produto"_s,  u"Quantidade"_s, u"Unitário"_s,
-                             u"Total"_s,      u"Situação"_s};
-enum { ColProduto = 7, ColQuantidade = 8, ColUnitario = 9, ColTotal = 10, ColSituacao = 11 };
+// The invoice's line as written (its unit, gross value) beside what the entry
+// keeps (the product's unit, the net cost).
+const QStringList Colunas = {u"Item"_s,       u"Código"_s,    u"Descrição"_s,  u"Un. NF-e"_s, u"Qtde NF-e"_s,
+                             u"Unit. NF-e"_s,  u"Bruto NF-e"_s, u"Produto"_s,    u"Quantidade"_s, u"Unitário"_s,
+                             u"Líquido"_s,     u"Situação"_s,  u"Un. produto"_s, u"Fator"_s};
+enum { ColProduto = 7, ColQuantidade = 8, ColUnitario = 9, ColTotal = 10, ColSituacao = 11, ColFator = 13 };
 
 QLineEdit *caixa(const QString &nome, const QString &rotulo, QRect lugar, QWidget *pai)
 {
@@ -71,8 +73,9 @@ qint64 maiorProduto()
 
 // ------------------------------------------------------------ lines window
 
-TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, QWidget *owner)
-    : QDialog(owner), m_nota(nota), m_linhas(linhas)
+TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, QWidget *owner,
+                               const QString &idFornecedor)
+    : QDialog(owner), m_nota(nota), m_linhas(linhas), m_idFornecedor(idFornecedor)
 {
     setObjectName(u"TFrm_NFe_Itens"_s);
     setWindowTitle(u"Itens da NF-e nº %1 - %2"_s.arg(numeroDaEntrada(nota), nota.emitente.nome));
@@ -90,19 +93,21 @@ TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, Q
     m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grade->verticalHeader()->hide();
-    const int larguras[] = {40, 70, 200, 40, 75, 95, 75, 200, 80, 80, 80, 300};
+    const int larguras[] = {40, 70, 200, 60, 75, 95, 80, 200, 80, 80, 80, 300, 70, 60};
     for (int c = 0; c < Colunas.size(); ++c)
         m_grade->setColumnWidth(c, larguras[c]);
 
     m_produto = caixa(u"C11J"_s, u"Produto (código ou código de barras)"_s, {8, 334, 150, 20}, this);
     m_escolher = botao(u"SpeedButton1"_s, u"Alt+&1"_s, {162, 332, 60, 24}, this);
     m_incluir = botao(u"Botao_Incluir"_s, u"&Incluir produto"_s, {226, 332, 120, 24}, this);
+    m_remover = botao(u"Botao_Remover"_s, u"&Remover item"_s, {8, 470, 110, 36}, this);
     m_nomeProduto = new QLabel(this);
     m_nomeProduto->setObjectName(u"LProduto"_s);
     m_nomeProduto->setGeometry(352, 334, 580, 20);
     m_quantidade = caixa(u"C100"_s, u"Quantidade"_s, {8, 380, 150, 20}, this);
     m_unitario = caixa(u"C200"_s, u"Unitário"_s, {162, 380, 150, 20}, this);
-    for (QLineEdit *e : {m_quantidade, m_unitario})
+    m_fator = caixa(u"C300"_s, u"Fator (unidades do produto em uma da NF-e)"_s, {316, 380, 150, 20}, this);
+    for (QLineEdit *e : {m_quantidade, m_unitario, m_fator})
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_totais = new QLabel(this);
     m_totais->setObjectName(u"LTotais"_s);
@@ -111,15 +116,17 @@ TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, Q
     m_confirmar = botao(u"Botao_Confirmar"_s, u"&Confirmar"_s, {744, 470, 89, 36}, this);
     m_cancelar = botao(u"Botao_Cancelar"_s, u"&Cancelar"_s, {843, 470, 89, 36}, this);
 
-    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario})
+    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario, m_fator})
         e->installEventFilter(this);
     QWidget::setTabOrder(m_grade, m_produto);
     QWidget::setTabOrder(m_produto, m_escolher);
     QWidget::setTabOrder(m_escolher, m_incluir);
     QWidget::setTabOrder(m_incluir, m_quantidade);
     QWidget::setTabOrder(m_quantidade, m_unitario);
-    QWidget::setTabOrder(m_unitario, m_confirmar);
+    QWidget::setTabOrder(m_unitario, m_fator);
+    QWidget::setTabOrder(m_fator, m_confirmar);
     QWidget::setTabOrder(m_confirmar, m_cancelar);
+    QWidget::setTabOrder(m_cancelar, m_remover);
 
     connect(m_grade, &QTableWidget::currentCellChanged, this, [this] { mostraLinhaAtual(); });
     connect(m_confirmar, &QPushButton::clicked, this, &TFrm_NFe_Itens::Botao_ConfirmarClick);
@@ -129,6 +136,7 @@ TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, Q
     });
     connect(m_escolher, &QPushButton::clicked, this, &TFrm_NFe_Itens::SpeedButton1Click);
     connect(m_incluir, &QPushButton::clicked, this, &TFrm_NFe_Itens::Botao_IncluirClick);
+    connect(m_remover, &QPushButton::clicked, this, &TFrm_NFe_Itens::Botao_RemoverClick);
 
     carregaProdutos();
     for (int i = 0; i < m_linhas.size(); ++i)
@@ -175,16 +183,16 @@ void TFrm_NFe_Itens::mostraLinha(int i)
         situacao += u"; "_s + avisos.join(u"; "_s);
     const qint64 total = l.total();
     const QStringList textos = {
-        QString::number(l.item.numero), l.item.codigo, l.item.descricao, l.item.unidade, l.item.quantidade.texto,
-        l.item.unitario.texto, formataCentavos(l.item.total.centavos),
+        QString::number(l.item.numero), l.item.codigo, l.item.descricao, l.unidadeNota(), brasileiro(l.quantidadeNota().texto),
+        brasileiro(l.unitarioNota().texto), formataCentavos(l.item.total.centavos),
         l.produto ? u"%1 %2"_s.arg(qlonglong(l.produto), 6, 10, QLatin1Char('0')).arg(m_produtos.value(l.produto)) : QString(),
         formataCentavos(l.quantidade), formataCentavos(l.unitario), total < 0 ? QString() : formataCentavos(total),
-        situacao};
+        situacao, l.unidadeProduto, l.fator > 0 ? formataFator(l.fator) : QString()};
     // Lines without product in red, marked lines in yellow.
     const QColor cor = l.produto == 0 ? QColor(255, 200, 200) : !avisos.isEmpty() ? QColor(255, 255, 160) : QColor();
     for (int c = 0; c < textos.size(); ++c) {
         auto *item = new QTableWidgetItem(textos[c]);
-        if (c >= 4 && c <= 10 && c != ColProduto)
+        if ((c >= 4 && c <= ColTotal && c != ColProduto) || c == ColFator)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (cor.isValid())
             item->setBackground(cor);
@@ -202,7 +210,8 @@ void TFrm_NFe_Itens::mostraLinhaAtual()
     m_nomeProduto->setText(l.produto ? m_produtos.value(l.produto) : u"%1 (%2)"_s.arg(l.item.descricao, l.item.unidade));
     m_quantidade->setText(formataCentavos(l.quantidade));
     m_unitario->setText(formataCentavos(l.unitario));
-    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario})
+    m_fator->setText(l.fator > 0 ? formataFator(l.fator) : QString());
+    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario, m_fator})
         e->setModified(false);
 }
 
@@ -225,9 +234,11 @@ void TFrm_NFe_Itens::escolheProduto(qint64 produto)
     if (m_linhas[i].produto != produto) {
         m_linhas[i].produto = produto;
         m_linhas[i].origem = Origem::Escolhido;
+        ajustaAoProduto(conexao(), m_linhas[i], m_idFornecedor);
     }
     mostraLinha(i);
     mostraLinhaAtual();
+    mostraTotais();
 }
 
 bool TFrm_NFe_Itens::aplica(QLineEdit *e)
@@ -240,6 +251,7 @@ bool TFrm_NFe_Itens::aplica(QLineEdit *e)
         if (e->text().trimmed().isEmpty()) {
             l.produto = 0;
             l.origem = Origem::Nenhuma;
+            ajustaAoProduto(l, QString(), 0);
         } else {
             const qint64 p = produtoDigitado(conexao(), e->text());
             if (p == 0) {
@@ -250,7 +262,21 @@ bool TFrm_NFe_Itens::aplica(QLineEdit *e)
             if (p != l.produto) {
                 l.produto = p;
                 l.origem = Origem::Escolhido;
+                ajustaAoProduto(conexao(), l, m_idFornecedor);
             }
+        }
+    } else if (e == m_fator) {
+        qint64 fator = 0;
+        if (e->text().trimmed().isEmpty()) {
+            l.defineFator(0);
+            l.fatorNovo = false;
+        } else if (!leFator(e->text(), fator)) {
+            e->setFocus();
+            mensagens::informacao(u"Atenção, fator inválido! Informe quantas unidades do produto (%1) há em uma unidade "
+                                  "da NF-e (%2), com até 4 casas decimais."_s.arg(l.unidadeProduto, l.unidadeNota()));
+            return false;
+        } else {
+            l.defineFator(fator);
         }
     } else {
         qint64 centavos = 0;
@@ -261,7 +287,10 @@ bool TFrm_NFe_Itens::aplica(QLineEdit *e)
                                       : u"Atenção, procedimento cancelado! Valor Unitário inferior ou igual a zero."_s);
             return false;
         }
-        (e == m_quantidade ? l.quantidade : l.unitario) = centavos;
+        if (e == m_quantidade)
+            l.defineQuantidade(centavos);
+        else
+            l.defineUnitario(centavos);
     }
     mostraLinha(i);
     mostraLinhaAtual();
@@ -347,10 +376,28 @@ void TFrm_NFe_Itens::Botao_IncluirClick()
     m_produto->setFocus();
 }
 
+// A line the public body does not take in (a free sample, a line sent by
+// mistake) leaves the entry; the totals then show what differs from vNF.
+void TFrm_NFe_Itens::Botao_RemoverClick()
+{
+    const int i = atual();
+    if (i < 0 || m_linhas.size() <= 1)
+        return;
+    if (!mensagens::pergunta(u"Confirma a remoção do item %1 da NF-e (%2)?"_s.arg(m_linhas[i].item.numero)
+                                 .arg(m_linhas[i].item.descricao),
+                             uTotal::NomeSistema, false))
+        return;
+    m_linhas.remove(i);
+    m_grade->removeRow(i);
+    mostraLinhaAtual();
+    mostraTotais();
+    m_produto->setFocus();
+}
+
 void TFrm_NFe_Itens::Botao_ConfirmarClick()
 {
     // What is still typed in a box counts.
-    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario})
+    for (QLineEdit *e : {m_produto, m_quantidade, m_unitario, m_fator})
         if (!aplica(e))
             return;
     int marcadas = 0;
@@ -362,11 +409,19 @@ void TFrm_NFe_Itens::Botao_ConfirmarClick()
                                       .arg(m_linhas[i].item.descricao));
             return;
         }
+        // A line the entry cannot take as it is: no value, a quantity that
+        // is zero at two decimals…
+        if (const QString r = recusaDaLinha(m_linhas[i]); !r.isEmpty()) {
+            m_grade->setCurrentCell(i, 0);
+            m_quantidade->setFocus();
+            mensagens::informacao(r);
+            return;
+        }
         if (m_linhas[i].marcada())
             ++marcadas;
     }
     if (marcadas > 0
-        && !mensagens::pergunta(u"Atenção, %1 item(ns) marcado(s) com valores arredondados ou total diferente da NF-e. "
+        && !mensagens::pergunta(u"Atenção, %1 item(ns) marcado(s) com unidade diferente, valores arredondados ou total diferente da NF-e. "
                                 "Confirma os valores mostrados?"_s.arg(marcadas),
                                 uTotal::NomeSistema, false)) {
         for (int i = 0; i < m_linhas.size(); ++i)
@@ -415,6 +470,7 @@ QString ImportacaoNaEntrada::fornecedorDaNota(const Nota &nota)
     QString id = fornecedor(conexao(), nota.emitente);
     if (!id.isEmpty() || !abertura::janelaExiste(u"TFrm_Fornecedores"_s))
         return id;
+
     // The suppliers window opens inserting, filled from the emitter, for the
     // clerk to confirm with the usual checks.
     const Emitente &e = nota.emitente;
@@ -468,8 +524,21 @@ void ImportacaoNaEntrada::BitBtn6Click()
         mensagens::informacao(e.mensagem());
         return;
     }
+    if (nota.cancelamento) {
+        mensagens::informacao(mensagemCancelamento(conexao(), nota));
+        return;
+    }
+    for (const QString &p : perguntasAntesDeImportar(nota))
+        if (!mensagens::pergunta(p + u" Importa assim mesmo?"_s, uTotal::NomeSistema, false))
+            return;
     if (const auto existente = entradaDaNota(conexao(), nota)) {
         mensagens::informacao(mensagemDuplicada(nota, *existente));
+        return;
+    }
+    // The same check as the command line: a number the suppliers window would
+    // refuse is not offered to it.
+    if (fornecedor(conexao(), nota.emitente).isEmpty() && !documentoValido(nota.emitente)) {
+        mensagens::informacao(u"Atenção, "_s + mensagemDocumentoIncorreto(nota.emitente));
         return;
     }
     const QString idFornecedor = fornecedorDaNota(nota);
@@ -478,7 +547,7 @@ void ImportacaoNaEntrada::BitBtn6Click()
                                   .arg(documentoDoEmitente(nota.emitente), nota.emitente.nome));
         return;
     }
-    TFrm_NFe_Itens itens(nota, casaProdutos(conexao(), nota, idFornecedor), &m_janela);
+    TFrm_NFe_Itens itens(nota, casaProdutos(conexao(), nota, idFornecedor), &m_janela, idFornecedor);
     abertura::referencia(u"TFrm_NFe_Itens"_s) = &itens;
     const int resultado = itens.exec();
     abertura::referencia(u"TFrm_NFe_Itens"_s).clear();
@@ -506,8 +575,10 @@ bool ImportacaoNaEntrada::salva()
         pergunta = diferenca + u"\n"_s + pergunta;
     if (!mensagens::pergunta(pergunta, uTotal::NomeSistema, false))
         return true;
+    // What the clerk sees in the header is what is stored.
     const Cabecalho cab{rs->texto(u"IDFORNECEDOR"_s), rs->valor(u"I_TIPO"_s), rs->valor(u"D_DATA"_s).toDate(),
-                        rs->texto(u"DIGITADO"_s)};
+                        rs->texto(u"DIGITADO"_s), rs->texto(u"NOTANUMERO"_s).trimmed(),
+                        rs->valor(u"D_NOTA"_s).toDate()};
     qint64 registro = 0;
     try {
         registro = gravaEntrada(conexao(), *m_nota, cab, m_linhas);

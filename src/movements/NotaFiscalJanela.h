@@ -28,12 +28,14 @@ class TFrm_NFe_Itens : public QDialog
 {
     Q_OBJECT
 public:
-    TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, QWidget *owner = nullptr);
+    TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, QWidget *owner = nullptr,
+                   const QString &idFornecedor = {});
     const QVector<Linha> &linhas() const { return m_linhas; }
 
     void Botao_ConfirmarClick();
     void SpeedButton1Click();
     void Botao_IncluirClick();
+    void Botao_RemoverClick();
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -53,9 +55,11 @@ private:
     QVector<Linha> m_linhas;
     QHash<qint64, QString> m_produtos;
     QTableWidget *m_grade = nullptr;
-    QLineEdit *m_produto = nullptr, *m_quantidade = nullptr, *m_unitario = nullptr;
+    QString m_idFornecedor;
+    QLineEdit *m_produto = nullptr, *m_quantidade = nullptr, *m_unitario = nullptr, *m_fator = nullptr;
     QLabel *m_nomeProduto = nullptr, *m_totais = nullptr;
-    QPushButton *m_confirmar = nullptr, *m_cancelar = nullptr, *m_escolher = nullptr, *m_incluir = nullptr;
+    QPushButton *m_confirmar = nullptr, *m_cancelar = nullptr, *m_escolher = nullptr, *m_incluir = nullptr,
+                *m_remover = nullptr;
     bool m_cancelando = false;
 };
 

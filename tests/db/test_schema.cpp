@@ -106,7 +106,7 @@ QMap<QString, QStringList> expectedCurrent()
     t[QStringLiteral("ENTRADAS")] =
         QStringList{"I_REGISTRO INTEGER NOT NULL", "I_TIPO INTEGER", "D_DATA DATE", "IDFORNECEDOR VARCHAR(6)",
                     "NOTANUMERO VARCHAR(30)", "D_NOTA DATE", "N_TOTALNOTA NUMERIC(15,2)"}
-        + stamps();
+        + stamps() + QStringList{"CHAVENFE VARCHAR(44)"};
     t[QStringLiteral("ENTRADAS_ITENS")] =
         QStringList{"I_REGISTRO INTEGER NOT NULL", "I_ITEM INTEGER NOT NULL", "I_PRODUTO INTEGER",
                     "N_QUANT NUMERIC(15,2)", "N_UNITARIO NUMERIC(15,2)", "N_TOTAL NUMERIC(15,2)"}
@@ -123,7 +123,8 @@ QMap<QString, QStringList> expectedCurrent()
                     "B_REQUISICAO BLOB SUB_TYPE 1 SEGMENT SIZE 80", "D_ATENDIMENTO DATE", "DIGITADO VARCHAR(100)",
                     "ALTERADO VARCHAR(100)"};
     t[QStringLiteral("FORNECEDORES_PRODUTOS")] =
-        QStringList{"IDFORNECEDOR VARCHAR(6) NOT NULL", "CPROD VARCHAR(60) NOT NULL", "I_PRODUTO INTEGER"};
+        QStringList{"IDFORNECEDOR VARCHAR(6) NOT NULL", "CPROD VARCHAR(60) NOT NULL", "I_PRODUTO INTEGER",
+                    "N_FATOR NUMERIC(15,4)"};
     t[QStringLiteral("REQUISICOES_ITENS")] =
         QStringList{"I_REGISTRO INTEGER NOT NULL", "I_ITEM INTEGER NOT NULL", "I_PRODUTO INTEGER NOT NULL",
                     "N_QUANT NUMERIC(15,2) NOT NULL", "N_CANCELADA NUMERIC(15,2) NOT NULL"}
@@ -245,6 +246,7 @@ private slots:
         expected[QStringLiteral("PRODUTOS")].removeAll(QStringLiteral("CBARRAS VARCHAR(50)"));
         expected[QStringLiteral("ORGAO")].removeAll(QStringLiteral("ALMOXARIFE VARCHAR(100)"));
         expected[QStringLiteral("ORGAO")].removeAll(QStringLiteral("CONTADOR VARCHAR(100)"));
+        expected[QStringLiteral("ENTRADAS")].removeAll(QStringLiteral("CHAVENFE VARCHAR(44)"));
         expected[QStringLiteral("USUARIOS")].replaceInStrings(QStringLiteral("VARCHAR(128)"), QStringLiteral("VARCHAR(20)"));
         QCOMPARE(userTables(c), QStringList(expected.keys()));
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
@@ -339,9 +341,10 @@ private slots:
                     ++failed;
                 }
             }
-            // First run: only the three drops of missing triggers fail; second
-            // run: only the column, the two tables and a key, which exist already.
-            QCOMPARE(failed, run == 0 ? 3 : 4);
+            // First run: only the drops of the two missing triggers fail (the
+            // third, T3, is made by the NF-e block before its drop); second
+            // run: only the three columns, the two tables and a key, which exist already.
+            QCOMPARE(failed, run == 0 ? 2 : 6);
             // Then the history, made from the tables there are now.
             for (const QString &sql : historico::instrucoes(c))
                 c.execute(sql);

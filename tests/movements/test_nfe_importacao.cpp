@@ -111,6 +111,9 @@ private slots:
         QTest::newRow("CNPJ alfanumérico sem máscara")
             << u"12ABC34501DE35"_s << QString() << u"12ABC34501DE35"_s << QString() << u"000001"_s;
         QTest::newRow("outra letra") << u"12.ABC.345/01DE-35"_s << QString() << u"12ABC34501DF35"_s << QString() << QString();
+        // Never by a shorter form: the letters or a sign taken out.
+        QTest::newRow("só os dígitos guardados") << u"123450135"_s << QString() << u"12ABC34501DE35"_s << QString() << QString();
+        QTest::newRow("sinal na nota") << u"12.ABC.345/01DE-35"_s << QString() << u"12#ABC34501DE35"_s << QString() << QString();
         QTest::newRow("CPF não confunde CNPJ") << u"529.982.247-25"_s << QString() << QString() << u"52998224725"_s << QString();
     }
 
@@ -127,6 +130,37 @@ private slots:
         e.cnpj = cnpjNota;
         e.cpf = cpfNota;
         QCOMPARE(nfe::fornecedor(db.connection(), e), encontrado);
+    }
+
+    // The check of a new supplier's number, the same for the command line and
+    // the window: the suppliers window's check digits, and the number whole.
+    void documentoValido_data()
+    {
+        QTest::addColumn<QString>("cnpj");
+        QTest::addColumn<QString>("cpf");
+        QTest::addColumn<bool>("valido");
+        QTest::newRow("CNPJ numérico") << u"11222333000181"_s << QString() << true;
+        QTest::newRow("CNPJ alfanumérico") << u"12ABC34501DE35"_s << QString() << true;
+        QTest::newRow("dígito errado") << u"12ABC34501DE36"_s << QString() << false;
+        QTest::newRow("minúsculas") << u"12abc34501de35"_s << QString() << false;
+        QTest::newRow("sinal no meio") << u"12#ABC34501DE35"_s << QString() << false;
+        QTest::newRow("letra fora de A-Z") << u"12ÇBC34501DE35"_s << QString() << false;
+        QTest::newRow("letra no dígito") << u"12ABC34501DE3A"_s << QString() << false;
+        QTest::newRow("curto") << u"1222333000181"_s << QString() << false;
+        QTest::newRow("CPF") << QString() << u"52998224725"_s << true;
+        QTest::newRow("CPF errado") << QString() << u"52998224726"_s << false;
+        QTest::newRow("CPF com letra") << QString() << u"5299822472X5"_s << false;
+    }
+
+    void documentoValido()
+    {
+        QFETCH(QString, cnpj);
+        QFETCH(QString, cpf);
+        QFETCH(bool, valido);
+        nfe::Emitente e;
+        e.cnpj = cnpj;
+        e.cpf = cpf;
+        QCOMPARE(nfe::documentoValido(e), valido);
     }
 
     void produtosPorGtinEPorCodigoLembrado()
@@ -181,32 +215,39 @@ private slots:
         testing::TestDatabase db;
         const nfe::Nota n = nota(u"quatro_decimais.xml"_s);
         QVector<nfe::Linha> l = nfe::casaProdutos(db.connection(), n, {});
-        // 12.3456 x 4.50: the quantity is rounded, and 12.35 x 4.50 = 55.58 is 0.02 from vProd.
+        // 12.3456 at 4.50: the quantity is rounded; the line keeps what it
+        // cost (vProd 55,56), its unit value that over 12,35.
         QCOMPARE(l[0].quantidade, 1235);
         QCOMPARE(l[0].unitario, 450);
-        QCOMPARE(l[0].total(), 5558);
-        QCOMPARE(l[0].avisos(), QStringList({u"quantidade 12.3456 arredondada para 12,35"_s,
-                                             u"total 55,56 difere de quantidade × unitário (55,58)"_s}));
-        // 3 x 7.3333333333: 21.99 is within a cent of 22.00.
-        QCOMPARE(l[1].total(), 2199);
+        QCOMPARE(l[0].total(), 5556);
+        QCOMPARE(l[0].avisos(), QStringList({u"quantidade 12,3456 arredondada para 12,35"_s}));
+        // 3 at 7.3333333333: 22,00 as paid, 7,33 each.
+        QCOMPARE(l[1].total(), 2200);
+        QCOMPARE(l[1].unitario, 733);
         QVERIFY(!l[1].marcada());
-        QCOMPARE(nfe::mensagemDiferencaTotal(n, l),
-                 u"Atenção, o total da entrada (77,57) difere do total da NF-e (77,56) em 0,01."_s);
-        // The clerk edits the line: the quantity mark goes, the total is checked again.
-        l[0].quantidade = 1234;
-        QCOMPARE(l[0].avisos(), QStringList({u"total 55,56 difere de quantidade × unitário (55,53)"_s}));
-        l[0].quantidade = 1200;
-        l[0].unitario = 463;
+        QCOMPARE(nfe::mensagemDiferencaTotal(n, l), QString());
+        // The clerk edits the quantity: the cost stays, the unit value follows
+        // and the mark goes; a typed unit value makes the total.
+        l[0].defineQuantidade(1234);
+        QCOMPARE(l[0].unitario, 450);
+        QCOMPARE(l[0].total(), 5556);
         QCOMPARE(l[0].avisos(), QStringList());
-        QCOMPARE(nfe::mensagemDiferencaTotal(n, l), u"Atenção, o total da entrada (77,55) difere do total da NF-e (77,56) em -0,01."_s);
+        l[0].defineUnitario(463);
+        QCOMPARE(l[0].total(), 5713);
+        QCOMPARE(nfe::mensagemDiferencaTotal(n, l), u"Atenção, o total da entrada (79,13) difere do total da NF-e (77,56) em 1,57."_s);
+        // An invoice whose vProd is not its quantity times its unit value.
+        l[1].item.total.centavos = 2100;
+        QCOMPARE(l[1].avisos(), QStringList({u"total 21,00 difere de quantidade × unitário da NF-e (22,00)"_s}));
         // Simple invoices carry no mark and no difference.
         const nfe::Nota s = nota(u"simples.xml"_s);
         const QVector<nfe::Linha> ls = nfe::casaProdutos(db.connection(), s, {});
         QVERIFY(!ls[0].marcada());
         QCOMPARE(nfe::mensagemDiferencaTotal(s, ls), QString());
+        // Freight given only in the total is part of the line's cost.
         const nfe::Nota t = nota(u"total_diferente.xml"_s);
-        QCOMPARE(nfe::mensagemDiferencaTotal(t, nfe::casaProdutos(db.connection(), t, {})),
-                 u"Atenção, o total da entrada (100,00) difere do total da NF-e (115,00) em -15,00."_s);
+        const QVector<nfe::Linha> lt = nfe::casaProdutos(db.connection(), t, {});
+        QCOMPARE(lt[0].total(), 11500);
+        QCOMPARE(nfe::mensagemDiferencaTotal(t, lt), QString());
     }
 
     void gravaUmaTransacaoERecusaDuplicada()
@@ -250,15 +291,23 @@ private slots:
         } catch (const nfe::ErroNota &x) {
             QCOMPARE(x.mensagem(), duplicada);
         }
+        // Without the key (an entry typed by hand): by emitter, number and series.
         c.execute(u"UPDATE ENTRADAS SET NOTANUMERO = '005678/02' WHERE I_REGISTRO = 5"_s);
-        QCOMPARE(nfe::entradaDaNota(c, n)->registro, 5);
-        // Same number, another series or another emitter: a different invoice.
-        nfe::Nota outra = n;
+        nfe::Nota semChave = n;
+        semChave.chave.clear();
+        QCOMPARE(nfe::entradaDaNota(c, semChave)->registro, 5);
+        // Same number, another series or another emitter: a different invoice
+        // (with a key of its own).
+        nfe::Nota outra = semChave;
         outra.serie = u"3"_s;
         QVERIFY(!nfe::entradaDaNota(c, outra).has_value());
-        outra = n;
+        outra = semChave;
         outra.emitente.cnpj = u"46395000000139"_s;
         QVERIFY(!nfe::entradaDaNota(c, outra).has_value());
+        // By its key, the note is found whatever was corrected in the header.
+        c.execute(u"UPDATE ENTRADAS SET NOTANUMERO = '9', IDFORNECEDOR = NULL WHERE I_REGISTRO = 5"_s);
+        QVERIFY(!nfe::entradaDaNota(c, semChave).has_value());
+        QCOMPARE(nfe::entradaDaNota(c, n)->registro, 5);
         QCOMPARE(conta(c, u"ENTRADAS"_s), 2);
     }
 
@@ -317,8 +366,8 @@ private slots:
         QVERIFY(QString::fromUtf8(err).contains(u"já foi lançada na entrada 000001"_s));
         // Marks become warnings; the products included before are matched by the remembered codes.
         QCOMPARE(roda({fixture(u"quatro_decimais.xml"_s), u"--incluir"_s}, &out, &err), 0);
-        QVERIFY(QString::fromUtf8(out).contains(u"Aviso: item 1: quantidade 12.3456 arredondada para 12,35"_s));
-        QVERIFY(QString::fromUtf8(out).contains(u"Aviso: Atenção, o total da entrada (77,57) difere do total da NF-e (77,56) em 0,01."_s));
+        QVERIFY(QString::fromUtf8(out).contains(u"Aviso: item 1: quantidade 12,3456 arredondada para 12,35"_s));
+        QVERIFY(!QString::fromUtf8(out).contains(u"difere"_s));
 
         fb::Connection c;
         c.open(db.params());
@@ -342,7 +391,7 @@ private slots:
         QCOMPARE(e.at(0, 1).toString(), u"77"_s);
         QCOMPARE(e.at(0, 2).toCents(), 9600);
         QVERIFY(e.at(1, 0).isNull());
-        QCOMPARE(e.at(1, 2).toCents(), 7757);
+        QCOMPARE(e.at(1, 2).toCents(), 7756);  // the lines sum to vNF
         QCOMPARE(conta(c, u"FORNECEDORES_PRODUTOS"_s), 5);
     }
 
@@ -379,6 +428,8 @@ private slots:
                  "incluído; importação cancelada."_s);
         QCOMPARE(roda(variante("12abc34501de35", "2"), &out, &err), 1);
         QVERIFY2(QString::fromUtf8(err).contains(u"CNPJ incorreto! O fornecedor 12.abc.345/01de-35"_s), err.constData());
+        QCOMPARE(roda(variante("12#ABC34501DE35", "3"), &out, &err), 1);
+        QVERIFY2(QString::fromUtf8(err).contains(u"CNPJ incorreto! O fornecedor 12#ABC34501DE35 ("_s), err.constData());
 
         QCOMPARE(roda(fixture(u"emitente_alfanumerico.xml"_s), &out, &err), 0);
         const QString saida = QString::fromUtf8(out);

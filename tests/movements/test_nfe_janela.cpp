@@ -252,27 +252,27 @@ private slots:
                  1);
     }
 
-    // Marked lines and a differing total: shown, edited, confirmed.
+    // Marked lines: shown, edited, confirmed; the lines sum to vNF.
     void linhasMarcadasETotalDiferente()
     {
         exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
              "VALUES ('000007', 'PAPELARIA BOA VISTA', 'J', '11.222.333/0001-81')");
         exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000007', 'DET-5L', 20)");
         exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000007', 'ALC-1L', 21)");
+        exec("UPDATE PRODUTOS SET UNIDADE = 'LITRO' WHERE I_PRODUTO = 20");
         auto w = novaEntrada();
         digita(w.get(), "C11J", "1");
         arquivo = fixture(u"quatro_decimais.xml"_s);
         quandoAbrir(u"TFrm_NFe_Itens"_s, [this](QDialog *d) {
             QCOMPARE(celula(d, 0, 7), u"000020 LAPIS"_s);
-            QCOMPARE(celula(d, 0, 11), u"pelo código do fornecedor; quantidade 12.3456 arredondada para 12,35; "
-                                       "total 55,56 difere de quantidade × unitário (55,58)"_s);
+            QCOMPARE(celula(d, 0, 4), u"12,3456"_s);
+            QCOMPARE(celula(d, 0, 11), u"pelo código do fornecedor; unidade diferente (L × LITRO); quantidade 12,3456 "
+                                       "arredondada para 12,35"_s);
             QCOMPARE(celula(d, 1, 11), u"pelo código do fornecedor"_s);
             auto *g = w_<QTableWidget>(d, u"DBGrid1"_s);
             QCOMPARE(g->item(0, 0)->background().color(), QColor(255, 255, 160));
             QCOMPARE(g->item(1, 0)->background().style(), Qt::NoBrush);
-            QCOMPARE(w_<QLabel>(d, u"LTotais"_s)->text(),
-                     u"Total das linhas: 77,57    Total da NF-e (vNF): 77,56\n"
-                     "Atenção, o total da entrada (77,57) difere do total da NF-e (77,56) em 0,01."_s);
+            QCOMPARE(w_<QLabel>(d, u"LTotais"_s)->text(), u"Total das linhas: 77,56    Total da NF-e (vNF): 77,56"_s);
             // The clerk edits the first line's quantity; a bad value is refused first.
             QCOMPARE(g->currentRow(), 0);
             digitaEnter(d, u"C100"_s, u"0"_s);
@@ -280,28 +280,156 @@ private slots:
             QCOMPARE(d->focusWidget(), w_(d, u"C100"_s));
             digitaEnter(d, u"C100"_s, u"12,34"_s);
             QCOMPARE(celula(d, 0, 8), u"12,34"_s);
-            QCOMPARE(celula(d, 0, 10), u"55,53"_s);
+            QCOMPARE(celula(d, 0, 9), u"4,50"_s);
+            QCOMPARE(celula(d, 0, 10), u"55,56"_s);  // what the line cost
             QCOMPARE(d->focusWidget(), w_(d, u"C200"_s));
-            // Still marked (the total): the first answer keeps the window open.
+            // Still marked (the unit): the first answer keeps the window open.
             msgs->answers = {false};
             botao(d, "Botao_Confirmar")->click();
             QVERIFY(d->isVisible());
-            QCOMPARE(msgs->last(), u"Atenção, 1 item(ns) marcado(s) com valores arredondados ou total diferente da NF-e. "
-                                   "Confirma os valores mostrados?"_s);
+            QCOMPARE(msgs->last(), u"Atenção, 1 item(ns) marcado(s) com unidade diferente, valores arredondados ou total "
+                                   "diferente da NF-e. Confirma os valores mostrados?"_s);
             botao(d, "Botao_Confirmar")->click();
         });
         botao(w.get(), "BitBtn6")->click();
         QCOMPARE(texto(w.get(), "C12J"), u"000007"_s);
         botao(w.get(), "Botao_Salvar")->click();
-        QCOMPARE(msgs->last(), u"Atenção, o total da entrada (77,52) difere do total da NF-e (77,56) em -0,04.\n"
-                               "Confirma a gravação da entrada com os 2 itens da NF-e nº 88?"_s);
-        QCOMPARE(texto(w.get(), "OII"), u"77,52"_s);
+        QCOMPARE(msgs->last(), u"Confirma a gravação da entrada com os 2 itens da NF-e nº 88?"_s);
+        QCOMPARE(texto(w.get(), "OII"), u"77,56"_s);
         const fb::ResultSet i = db->connection().select(
             "SELECT N_QUANT, N_UNITARIO, N_TOTAL FROM ENTRADAS_ITENS ORDER BY I_ITEM");
         QCOMPARE(i.at(0, 0).toCents(), 1234);
-        QCOMPARE(i.at(0, 2).toCents(), 5553);
+        QCOMPARE(i.at(0, 2).toCents(), 5556);
         QCOMPARE(i.at(1, 1).toCents(), 733);
-        QCOMPARE(i.at(1, 2).toCents(), 2199);
+        QCOMPARE(i.at(1, 2).toCents(), 2200);
+    }
+
+    // A box of pens in a product kept by the unit: both units shown, the
+    // factor typed once, the quantity converted, the factor remembered; the
+    // box of reams found by the ream's GTIN taken in reams.
+    void unidadeDiferenteComFator()
+    {
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
+             "VALUES ('000003', 'DISTRIBUIDORA CAMPINEIRA', 'J', '04.252.011/0001-10')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, CBARRAS) VALUES (30, 'PAPEL A4', 'RESMA', '7891000100110')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE) VALUES (31, 'CANETA AZUL', 'UN')");
+        exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000003', 'CAN-50', 31)");
+        exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000003', 'GRA-26', 20)");
+        exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000003', 'COP-200', 21)");
+        auto w = novaEntrada();
+        digita(w.get(), "C11J", "1");
+        arquivo = fixture(u"caixa_resma.xml"_s);
+        quandoAbrir(u"TFrm_NFe_Itens"_s, [](QDialog *d) {
+            // Reams: the taxable unit and quantity, gross and net.
+            QCOMPARE(celula(d, 0, 3), u"RESMA"_s);
+            QCOMPARE(celula(d, 0, 4), u"10,0000"_s);
+            QCOMPARE(celula(d, 0, 6), u"250,00"_s);
+            QCOMPARE(celula(d, 0, 8), u"10,00"_s);
+            QCOMPARE(celula(d, 0, 9), u"25,00"_s);
+            QCOMPARE(celula(d, 0, 12), u"RESMA"_s);
+            // The pens: the window opens on them, the line that needs the clerk.
+            QCOMPARE(w_<QTableWidget>(d, u"DBGrid1"_s)->currentRow(), 1);
+            QCOMPARE(celula(d, 1, 3), u"CX"_s);
+            QCOMPARE(celula(d, 1, 12), u"UN"_s);
+            QCOMPARE(celula(d, 1, 11), u"pelo código do fornecedor; unidade diferente (CX × UN)"_s);
+            digitaEnter(d, u"C300"_s, u"50"_s);
+            QCOMPARE(celula(d, 1, 8), u"150,00"_s);
+            QCOMPARE(celula(d, 1, 9), u"0,80"_s);
+            QCOMPARE(celula(d, 1, 10), u"120,00"_s);
+            QCOMPARE(celula(d, 1, 13), u"50"_s);
+            QCOMPARE(celula(d, 1, 11), u"pelo código do fornecedor"_s);
+            botao(d, "Botao_Confirmar")->click();
+        });
+        botao(w.get(), "BitBtn6")->click();
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->last(), u"Confirma a gravação da entrada com os 4 itens da NF-e nº 6101?"_s);
+        QCOMPARE(w->windowTitle(), u"Entradas"_s);
+        const fb::ResultSet i = db->connection().select(
+            "SELECT I_PRODUTO, N_QUANT, N_UNITARIO, N_TOTAL FROM ENTRADAS_ITENS ORDER BY I_ITEM");
+        QCOMPARE(i.size(), 4);
+        QCOMPARE(i.at(0, 0).toInt(), 30);
+        QCOMPARE(i.at(0, 1).toCents(), 1000);
+        QCOMPARE(i.at(0, 2).toCents(), 2500);
+        QCOMPARE(i.at(1, 1).toCents(), 15000);
+        QCOMPARE(i.at(1, 2).toCents(), 80);
+        QCOMPARE(i.at(1, 3).toCents(), 12000);
+        QCOMPARE(db->connection().select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), 44600);
+        QCOMPARE(conta("SELECT CAST(N_FATOR * 10000 AS BIGINT) FROM FORNECEDORES_PRODUTOS WHERE CPROD = 'CAN-50'"), 500000);
+    }
+
+    // A free line is marked, refused at "&Confirmar" in its own words, and
+    // removed by the clerk; the entry holds the rest.
+    void linhaSemValorRemovida()
+    {
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
+             "VALUES ('000003', 'DISTRIBUIDORA CAMPINEIRA', 'J', '04.252.011/0001-10')");
+        exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000003', 'PAP-A4', 20)");
+        exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000003', 'BRI-01', 21)");
+        exec("UPDATE PRODUTOS SET UNIDADE = 'RESMA' WHERE I_PRODUTO = 20");
+        auto w = novaEntrada();
+        digita(w.get(), "C11J", "1");
+        arquivo = fixture(u"bonificacao.xml"_s);
+        quandoAbrir(u"TFrm_NFe_Itens"_s, [this](QDialog *d) {
+            QCOMPARE(w_<QTableWidget>(d, u"DBGrid1"_s)->currentRow(), 1);
+            QCOMPARE(celula(d, 1, 11), u"pelo código do fornecedor; sem valor (bonificação): remova o item ou informe o "
+                                       "unitário"_s);
+            botao(d, "Botao_Confirmar")->click();
+            QCOMPARE(msgs->last(), u"Atenção, o item 2 da NF-e (CANETA BRINDE BONIFICACAO) não tem valor (bonificação): "
+                                   "remova o item ou informe o valor unitário."_s);
+            QVERIFY(d->isVisible());
+            msgs->answers = {true};
+            botao(d, "Botao_Remover")->click();
+            QCOMPARE(msgs->last(), u"Confirma a remoção do item 2 da NF-e (CANETA BRINDE BONIFICACAO)?"_s);
+            QCOMPARE(w_<QTableWidget>(d, u"DBGrid1"_s)->rowCount(), 1);
+            botao(d, "Botao_Confirmar")->click();
+        });
+        botao(w.get(), "BitBtn6")->click();
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->last(), u"Confirma a gravação da entrada com os 1 itens da NF-e nº 6104?"_s);
+        QCOMPARE(w->windowTitle(), u"Entradas"_s);
+        const fb::ResultSet i = db->connection().select("SELECT I_PRODUTO, N_QUANT, N_TOTAL FROM ENTRADAS_ITENS");
+        QCOMPARE(i.size(), 1);
+        QCOMPARE(i.at(0, 0).toInt(), 20);
+        QCOMPARE(i.at(0, 2).toCents(), 24900);
+    }
+
+    // What the clerk corrects in the header after the import is stored; the
+    // entry keeps the note's access key, so the same NF-e is refused again
+    // though its supplier and number were changed.
+    void correcoesNoCabecalhoEChave()
+    {
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
+             "VALUES ('000007', 'PAPELARIA BOA VISTA', 'J', '11.222.333/0001-81')");
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
+             "VALUES ('000008', 'PAPELARIA BOA VISTA FILIAL', 'J', '46.395.000/0001-39')");
+        exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000007', 'DET-5L', 21)");
+        exec("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000007', 'ALC-1L', 21)");
+        exec("UPDATE PRODUTOS SET UNIDADE = NULL");
+        auto w = novaEntrada();
+        digita(w.get(), "C11J", "1");
+        arquivo = fixture(u"quatro_decimais.xml"_s);
+        quandoAbrir(u"TFrm_NFe_Itens"_s, [](QDialog *d) { botao(d, "Botao_Confirmar")->click(); });
+        botao(w.get(), "BitBtn6")->click();
+        QCOMPARE(texto(w.get(), "C100"), u"88"_s);
+        digita(w.get(), "C100", "88-A");
+        digita(w.get(), "C150", "10122026");
+        digita(w.get(), "C12J", "8");
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(w->windowTitle(), u"Entradas"_s);
+        const fb::ResultSet e = db->connection().select("SELECT IDFORNECEDOR, NOTANUMERO, D_NOTA, CHAVENFE FROM ENTRADAS");
+        QCOMPARE(e.size(), 1);
+        QCOMPARE(e.at(0, 0).toString(), u"000008"_s);
+        QCOMPARE(e.at(0, 1).toString(), u"88-A"_s);
+        QCOMPARE(e.at(0, 2).toDate(), QDate(2026, 12, 10));
+        QCOMPARE(e.at(0, 3).toString(), nfe::leArquivo(arquivo).chave);
+        QCOMPARE(e.at(0, 3).toString().size(), 44);
+
+        botao(w.get(), "Botao_Novo")->click();
+        msgs->clear();
+        botao(w.get(), "BitBtn6")->click();
+        QCOMPARE(msgs->texts(), QStringList({u"Atenção, esta NF-e (nº 88, série 1) já foi lançada na entrada 000001 de %1! "
+                                             "Importação cancelada."_s.arg(QDate::currentDate().toString(u"dd/MM/yyyy"_s))}));
+        botao(w.get(), "Botao_Cancelar")->click();
     }
 
     void linhaSemProdutoNaoConfirma()
@@ -333,6 +461,28 @@ private slots:
         QTest::newRow("entidade externa") << u"entidade_externa.xml"_s
                                           << u"Atenção, o arquivo traz declaração de DTD ou de entidades, que uma NF-e "
                                              "não usa. Importação cancelada."_s;
+        // A new supplier whose CNPJ fails the suppliers window's check is not
+        // offered to it: the same refusal as the command line's.
+        QTest::newRow("CNPJ com dígito errado")
+            << u"emitente_dv_errado.xml"_s
+            << u"Atenção, CNPJ incorreto! O fornecedor 12.ABC.345/01DE-36 (SUPRIMENTOS ALFA NOVA LTDA) não foi "
+               "incluído; importação cancelada."_s;
+        QTest::newRow("homologação") << u"homologacao.xml"_s
+                                     << u"Atenção, esta NF-e foi emitida em ambiente de homologação (tpAmb = 2, \"SEM "
+                                        "VALOR FISCAL\"): é uma nota de teste e não dá entrada no estoque. Importação "
+                                        "cancelada."_s;
+        // Asked first; the clerk answers "Não".
+        QTest::newRow("NFC-e") << u"nfce.xml"_s
+                               << u"Atenção, o arquivo é uma NFC-e (modelo 65, cupom fiscal eletrônico de venda ao "
+                                  "consumidor), não uma NF-e de fornecedor. Importa assim mesmo?"_s;
+        QTest::newRow("sem protocolo") << u"gtin.xml"_s
+                                       << u"Atenção, o arquivo não traz o protocolo de autorização da SEFAZ (protNFe): a "
+                                          "nota pode não ter sido autorizada. Importa assim mesmo?"_s;
+        QTest::newRow("cancelamento") << u"cancelamento.xml"_s
+                                      << u"Atenção, o arquivo é o cancelamento (evento 110111) da NF-e nº 6101, série 1, "
+                                         "emitida por 04.252.011/0001-10 (chave "
+                                         "35261204252011000110550010000061011000061015); não é uma nota para dar "
+                                         "entrada. Nenhuma entrada guarda essa NF-e."_s;
     }
 
     void arquivosRecusados()
@@ -341,10 +491,12 @@ private slots:
         QFETCH(QString, mensagem);
         auto w = novaEntrada();
         this->arquivo = fixture(arquivo);
+        msgs->answers = {false};
         botao(w.get(), "BitBtn6")->click();
         QCOMPARE(msgs->texts(), QStringList({mensagem}));
         QCOMPARE(w->windowTitle(), u"Entradas - Incluindo"_s);
         QCOMPARE(texto(w.get(), "C100"), QString());
+        QCOMPARE(conta("SELECT COUNT(*) FROM FORNECEDORES"), 0);
     }
 };
 

@@ -89,6 +89,9 @@ private slots:
         QByteArray xml = conteudo(u"emitente_alfanumerico.xml"_s);
         xml.replace("<CNPJ>12ABC34501DE35</CNPJ>", "<CNPJ> 12.abc.345/01de-35 </CNPJ>");
         QCOMPARE(nfe::le(xml).emitente.cnpj, u"12abc34501de35"_s);
+        // Any other sign stays: "12#ABC…" is not read as the number without it.
+        xml.replace("<CNPJ> 12.abc.345/01de-35 </CNPJ>", "<CNPJ>12#ABC34501DE35</CNPJ>");
+        QCOMPARE(nfe::le(xml).emitente.cnpj, u"12#ABC34501DE35"_s);
     }
 
     void notaSemProcessamentoComGtin()
