@@ -3,9 +3,11 @@
 // the change history records.
 #include "support/platform/TesteMain.h"
 #include "db/Contas.h"
+#include "db/Copias.h"
 #include "db/Usuarios.h"
 #include "support/Fixture.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -202,6 +204,27 @@ private slots:
         contas::removeContaDoUsuario(a, outro);
         QVERIFY(!contas::existeConta(a, contas::nomeDaConta(outro)));
         QVERIFY_THROWS_EXCEPTION(fb::Error, fb::Connection().open(como(outro, "nova senha", contas::PapelOperador)));
+    }
+
+    // Backups are an administrator's: an operator's account is told so in
+    // Portuguese, not in the engine's English.
+    void copiaSoDoAdministrador()
+    {
+        const QString pasta = QFileInfo(srv->filePath()).absolutePath();
+        const QString alvo = pasta + "/copia-admin.fbk";
+        copias::faz(comoAdmin(), alvo);
+        QVERIFY(QFileInfo(alvo).size() > 0);
+        try {
+            copias::faz(comoOperador(), pasta + "/copia-operador.fbk");
+            QFAIL("um operador fez a cópia");
+        } catch (const fb::Error &e) {
+            const QString texto = QString::fromUtf8(e.what());
+            QVERIFY2(texto.contains("só um administrador do banco de dados pode fazer ou restaurar cópias de "
+                                    "segurança.")
+                         && !texto.contains("Unable") && !texto.contains("SYSDBA"),
+                     qPrintable(texto));
+        }
+        QVERIFY(!QFileInfo::exists(pasta + "/copia-operador.fbk"));
     }
 
     // DDL takes no parameters: names are checked, passwords quoted.
