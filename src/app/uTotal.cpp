@@ -9,7 +9,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QSettings>
+
+#include <algorithm>
 
 namespace {
 // The boxes of the program are titled with its system name.
@@ -137,36 +138,45 @@ void inicializa()
 
 namespace {
 
-// The values of one section of an INI file, each the whole rest of its line
-// after "=" (blanks at the ends and one pair of enclosing quotes removed).
-// QSettings would read "A, B" as a list and "A ; B" as "A": an organisation's
-// name may hold both.
-QHash<QString, QString> linhasDaSecao(const QString &path, const QString &secao)
+// Every value of the settings file, keyed "secao/chave" in lower case. A
+// value of [Orgao] is the whole rest of its line (an organisation's name may
+// hold commas and semicolons); elsewhere a ";" ends the value and starts a
+// comment, unless the value is between double quotes. A byte-order mark (as
+// Windows editors save UTF-8) is no part of the first line. Read here rather
+// than by QSettings, which would take "A, B" for a list and the mark for a
+// part of the first section's name.
+QHash<QString, QString> valoresDoArquivo(const QString &path)
 {
     QHash<QString, QString> valores;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return valores;
-    QString texto = QString::fromUtf8(f.readAll());
-    if (texto.startsWith(QChar(0xFEFF)))
-        texto.remove(0, 1);
-    bool dentro = false;
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const QString texto = QString::fromUtf8(bytes);
+    QString secao;
     for (QString linha : texto.split(QLatin1Char('\n'))) {
         linha = linha.trimmed();
         if (linha.startsWith(QLatin1Char('['))) {
             const qsizetype fim = linha.indexOf(QLatin1Char(']'));
-            dentro = fim > 0 && linha.mid(1, fim - 1).trimmed().compare(secao, Qt::CaseInsensitive) == 0;
+            secao = fim > 0 ? linha.mid(1, fim - 1).trimmed().toLower() : QString();
             continue;
         }
-        if (!dentro || linha.startsWith(QLatin1Char(';')) || linha.startsWith(QLatin1Char('#')))
+        if (secao.isEmpty() || linha.startsWith(QLatin1Char(';')) || linha.startsWith(QLatin1Char('#')))
             continue;
         const qsizetype igual = linha.indexOf(QLatin1Char('='));
         if (igual <= 0)
             continue;
         QString valor = linha.mid(igual + 1).trimmed();
-        if (valor.size() >= 2 && valor.startsWith(QLatin1Char('"')) && valor.endsWith(QLatin1Char('"')))
-            valor = valor.mid(1, valor.size() - 2);
-        valores.insert(linha.left(igual).trimmed().toLower(), valor);
+        if (valor.startsWith(QLatin1Char('"')) && valor.indexOf(QLatin1Char('"'), 1) > 0) {
+            valor = valor.mid(1, valor.indexOf(QLatin1Char('"'), 1) - 1);
+        } else if (secao != QLatin1String("orgao")) {
+            const qsizetype comentario = valor.indexOf(QLatin1Char(';'));
+            if (comentario >= 0)
+                valor = valor.left(comentario).trimmed();
+        }
+        valores.insert(secao + QLatin1Char('/') + linha.left(igual).trimmed().toLower(), valor);
     }
     return valores;
 }
@@ -183,19 +193,30 @@ QString erroNaConfiguracao(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("não pode ser lido (%1).").arg(f.errorString());
-    const QByteArray bytes = f.readAll();
-    QString texto = QString::fromUtf8(bytes);
+    QByteArray bytes = f.readAll();
+    // The byte-order mark Windows editors put in front of UTF-8.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const QString texto = QString::fromUtf8(bytes);
     if (texto.toUtf8() != bytes)
         return QStringLiteral("não está em UTF-8.");
-    if (texto.startsWith(QChar(0xFEFF)))
-        texto.remove(0, 1);
-    static const QStringList chavesConexao = {
-        QStringLiteral("modorede"), QStringLiteral("servidorrede"), QStringLiteral("modoonline"),
-        QStringLiteral("bancoremoto"), QStringLiteral("usuario"), QStringLiteral("senha"),
-        QStringLiteral("usuarioremoto"), QStringLiteral("senharemota"), QStringLiteral("papel")};
+    // The keys each section takes.
+    static const QHash<QString, QStringList> chaves = {
+        {QStringLiteral("conexao"),
+         {QStringLiteral("ModoRede"), QStringLiteral("ServidorRede"), QStringLiteral("ModoOnline"),
+          QStringLiteral("BancoRemoto"), QStringLiteral("Usuario"), QStringLiteral("Senha"),
+          QStringLiteral("UsuarioRemoto"), QStringLiteral("SenhaRemota"), QStringLiteral("Papel")}},
+        {QStringLiteral("orgao"),
+         {QStringLiteral("Nome"), QStringLiteral("Cnpj"), QStringLiteral("Estado"), QStringLiteral("Municipio"),
+          QStringLiteral("Bairro"), QStringLiteral("Uf"), QStringLiteral("Cep"), QStringLiteral("Telefone")}},
+        {QStringLiteral("programas"), {QStringLiteral("Calculadora"), QStringLiteral("InformacoesOnline")}},
+        {QStringLiteral("copias"), {QStringLiteral("Manter")}},
+    };
     static const QStringList booleanos = {QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("1"),
                                           QStringLiteral("0")};
-    QString secao;
+    QString secao;       // lower case, for the look-ups
+    QString nomeSecao;   // as written, for the messages
+    QHash<QString, int> vistas;  // "secao/chave" -> the line it was first given on
     const QStringList linhas = texto.split(QLatin1Char('\n'));
     for (int n = 0; n < linhas.size(); ++n) {
         const QString linha = linhas[n].trimmed();
@@ -205,7 +226,12 @@ QString erroNaConfiguracao(const QString &path)
         if (linha.startsWith(QLatin1Char('['))) {
             if (!linha.endsWith(QLatin1Char(']')) || linha.size() < 3)
                 return onde + QStringLiteral("seção mal escrita \"%1\".").arg(linha);
-            secao = linha.mid(1, linha.size() - 2).trimmed().toLower();
+            nomeSecao = linha.mid(1, linha.size() - 2).trimmed();
+            secao = nomeSecao.toLower();
+            if (!chaves.contains(secao))
+                return onde + QStringLiteral("seção desconhecida \"%1\" (use [Conexao], [Orgao], [Programas] ou "
+                                             "[Copias]).")
+                                  .arg(linha);
             continue;
         }
         const qsizetype igual = linha.indexOf(QLatin1Char('='));
@@ -213,31 +239,42 @@ QString erroNaConfiguracao(const QString &path)
             return onde + QStringLiteral("\"%1\" não é chave=valor.").arg(linha);
         if (secao.isEmpty())
             return onde + QStringLiteral("chave fora de uma seção.");
-        if (secao == QLatin1String("copias")) {
-            const QString chave = linha.left(igual).trimmed();
-            QString valor = linha.mid(igual + 1);
-            const qsizetype comentario = valor.indexOf(QLatin1Char(';'));
-            if (comentario >= 0)
-                valor.truncate(comentario);
-            valor = valor.trimmed();
-            bool numero = false;
-            const int n = valor.toInt(&numero);
-            // Read as "off", a mistyped number would silently stop the copies.
-            if (chave.compare(QLatin1String("Manter"), Qt::CaseInsensitive) == 0 && (!numero || n < 0))
-                return onde + QStringLiteral("%1=%2 (use um número de cópias a manter; 0 desliga a cópia do dia).")
-                                  .arg(chave, valor);
+        const QString chave = linha.left(igual).trimmed();
+        const QStringList &conhecidas = chaves[secao];
+        const auto conhecida = std::find_if(conhecidas.cbegin(), conhecidas.cend(), [&](const QString &c) {
+            return c.compare(chave, Qt::CaseInsensitive) == 0;
+        });
+        // A mistyped key of the connection or of the copies would quietly
+        // leave a station on another database or without its daily copy; one
+        // of [Orgao] or [Programas] only leaves a default in place.
+        if (conhecida == conhecidas.cend()) {
+            if (secao == QLatin1String("conexao") || secao == QLatin1String("copias"))
+                return onde + QStringLiteral("chave desconhecida \"%1\" em [%2].").arg(chave, nomeSecao);
             continue;
         }
-        if (secao != QLatin1String("conexao"))
-            continue;
-        const QString chave = linha.left(igual).trimmed();
+        // Given twice, one of the two values would be dropped without a word.
+        const QString marca = secao + QLatin1Char('/') + conhecida->toLower();
+        if (vistas.contains(marca))
+            return onde + QStringLiteral("chave \"%1\" repetida em [%2] (já dada na linha %3).")
+                              .arg(chave, nomeSecao)
+                              .arg(vistas.value(marca));
+        vistas.insert(marca, n + 1);
+        if (secao == QLatin1String("orgao"))
+            continue;  // the whole rest of the line is the value
         QString valor = linha.mid(igual + 1);
         const qsizetype comentario = valor.indexOf(QLatin1Char(';'));
         if (comentario >= 0)
             valor.truncate(comentario);
         valor = valor.trimmed();
-        if (!chavesConexao.contains(chave.toLower()))
-            return onde + QStringLiteral("chave desconhecida \"%1\" em [Conexao].").arg(chave);
+        if (secao == QLatin1String("copias")) {
+            bool numero = false;
+            const int manter = valor.toInt(&numero);
+            // Read as "off", a mistyped number would silently stop the copies.
+            if (!numero || manter < 0)
+                return onde + QStringLiteral("%1=%2 (use um número de cópias a manter; 0 desliga a cópia do dia).")
+                                  .arg(chave, valor);
+            continue;
+        }
         if ((chave.compare(QLatin1String("ModoRede"), Qt::CaseInsensitive) == 0
              || chave.compare(QLatin1String("ModoOnline"), Qt::CaseInsensitive) == 0)
             && !booleanos.contains(valor.toLower()))
@@ -267,34 +304,25 @@ bool carregaArquivoConfiguracao(const QString &path, QString *erro)
                         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), problema);
         return false;
     }
-    QSettings s(path, QSettings::IniFormat);
-    if (s.status() != QSettings::NoError) {
-        if (erro)
-            *erro = QStringLiteral("Arquivo de configuração \"%1\" ilegível.").arg(path);
-        return false;
-    }
+    const QHash<QString, QString> valores = valoresDoArquivo(path);
     auto text = [&](const char *key, QString &field) {
-        if (s.contains(QLatin1String(key)))
-            field = s.value(QLatin1String(key)).toString();
-    };
-    auto flag = [&](const char *key, bool &field) {
-        if (s.contains(QLatin1String(key)))
-            field = s.value(QLatin1String(key)).toBool();
-    };
-    const QHash<QString, QString> orgao = linhasDaSecao(path, QStringLiteral("Orgao"));
-    auto linha = [&](const char *key, QString &field) {
-        const auto it = orgao.constFind(QString::fromLatin1(key).toLower());
-        if (it != orgao.cend())
+        const auto it = valores.constFind(QString::fromLatin1(key).toLower());
+        if (it != valores.cend())
             field = *it;
     };
-    linha("Nome", NomeOrgao);
-    linha("Cnpj", CnpjOrgao);
-    linha("Estado", EstadoOrgao);
-    linha("Municipio", MunicipioOrgao);
-    linha("Bairro", BairroOrgao);
-    linha("Uf", UfOrgao);
-    linha("Cep", CepOrgao);
-    linha("Telefone", TelefoneOrgao);
+    auto flag = [&](const char *key, bool &field) {
+        const auto it = valores.constFind(QString::fromLatin1(key).toLower());
+        if (it != valores.cend())
+            field = it->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || *it == QLatin1String("1");
+    };
+    text("Orgao/Nome", NomeOrgao);
+    text("Orgao/Cnpj", CnpjOrgao);
+    text("Orgao/Estado", EstadoOrgao);
+    text("Orgao/Municipio", MunicipioOrgao);
+    text("Orgao/Bairro", BairroOrgao);
+    text("Orgao/Uf", UfOrgao);
+    text("Orgao/Cep", CepOrgao);
+    text("Orgao/Telefone", TelefoneOrgao);
     flag("Conexao/ModoOnline", ModoOnline);
     flag("Conexao/ModoRede", ModoRede);
     text("Conexao/BancoRemoto", BancoRemoto);
@@ -306,8 +334,8 @@ bool carregaArquivoConfiguracao(const QString &path, QString *erro)
     text("Conexao/SenhaRemota", SenhaRemota);
     text("Programas/Calculadora", ComandoCalculadora);
     text("Programas/InformacoesOnline", EnderecoInformacoes);
-    if (s.contains(QLatin1String("Copias/Manter")))
-        CopiasGuardadas = qMax(0, s.value(QLatin1String("Copias/Manter")).toInt());
+    if (valores.contains(QStringLiteral("copias/manter")))
+        CopiasGuardadas = valores.value(QStringLiteral("copias/manter")).toInt();
     return true;
 }
 
@@ -319,9 +347,9 @@ QString avisoSenhaExposta(const QString &pasta)
         return {};
     if (!(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
         return {};
-    QSettings s(path, QSettings::IniFormat);
-    if (s.value(QStringLiteral("Conexao/Senha")).toString().isEmpty()
-        && s.value(QStringLiteral("Conexao/SenhaRemota")).toString().isEmpty())
+    const QHash<QString, QString> valores = valoresDoArquivo(path);
+    if (valores.value(QStringLiteral("conexao/senha")).isEmpty()
+        && valores.value(QStringLiteral("conexao/senharemota")).isEmpty())
         return {};
     return QStringLiteral("Atenção, o arquivo \"%1\" guarda a senha do banco de dados e pode ser lido por "
                           "outros usuários deste computador. Restrinja o acesso a ele (chmod 600).")

@@ -1,6 +1,6 @@
 #include "db/Concessao.h"
 
-#include "db/Historico.h"
+#include "db/Contas.h"
 #include "db/Schema.h"
 #include "platform/fb/Connection.h"
 
@@ -43,19 +43,12 @@ void concede(fb::Connection &c, const QString &usuario, const QString &senha, co
 
     const QString u = usuario.toUpper();
     const QString p = papel.toUpper();
-    const bool existe = c.select(QStringLiteral("SELECT 1 FROM SEC$USERS WHERE SEC$USER_NAME = ?"), {fb::Value(u)})
-                            .size() > 0;
+    const bool existe = contas::existeConta(c, u);
     c.execute(QStringLiteral("%1 USER %2 PASSWORD %3")
                   .arg(existe ? QStringLiteral("ALTER") : QStringLiteral("CREATE"), u, literal(senha)));
-    if (c.select(QStringLiteral("SELECT 1 FROM RDB$ROLES WHERE RDB$ROLE_NAME = ?"), {fb::Value(p)}).isEmpty())
-        c.execute(QStringLiteral("CREATE ROLE %1").arg(p));
-    for (const QString &tabela : schema::currentTables())
-        c.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO ROLE %2").arg(tabela, p));
-    // The change history is read only: its own triggers write it, with
-    // rights granted to them, whoever makes the change.
-    if (!c.select(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {historico::Tabela})
-             .isEmpty())
-        c.execute(QStringLiteral("GRANT SELECT ON %1 TO ROLE %2").arg(historico::Tabela, p));
+    // The role's rights: the program's tables, not the users' passwords and
+    // levels, the change history only to read.
+    contas::instala(c, p);
     c.execute(QStringLiteral("GRANT %1 TO USER %2").arg(p, u));
 }
 

@@ -228,8 +228,27 @@ void faz(const fb::ConnectParams &banco, const QString &arquivo, const fb::Linha
     // Whatever has that name is removed: it must not be a database either.
     examinaDestino(banco, parcial);
     QFile::remove(parcial);
+    // A copy holds every CPF and password hash: it is its owner's alone from
+    // its first byte. The engine writes into the file made here, which keeps
+    // its mode; the mode is set again in case the engine made it anew.
+    const QByteArray nomeParcial = QFile::encodeName(parcial);
+    const int fd = ::open(nomeParcial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int erro = errno;
+        const QString porque =
+            erro == ENOSPC || erro == EDQUOT
+                ? QStringLiteral("não há espaço livre no disco.")
+                : erro == ENOENT || erro == ENOTDIR || erro == EACCES || erro == EPERM || erro == EROFS
+                      ? QStringLiteral("não foi possível abrir o arquivo da cópia: a pasta não existe ou não permite "
+                                       "gravar nela.")
+                      : textoDoSistema(erro) + QLatin1Char('.');
+        throw fb::Error(QStringLiteral("Atenção, não foi possível gravar a cópia \"%1\": %2").arg(nativo(arquivo), porque));
+    }
+    ::close(fd);
     try {
         fb::copiaSeguranca(banco, parcial, linha);
+        if (::chmod(nomeParcial.constData(), 0600) != 0)
+            throw fb::Error(textoDoSistema(errno));
     } catch (const std::exception &e) {
         QFile::remove(parcial);
         throw fb::Error(QStringLiteral("Atenção, não foi possível gravar a cópia \"%1\": %2").arg(nativo(arquivo), motivo(e)));
@@ -448,6 +467,20 @@ QString pastaCopias(const QString &arquivoBanco)
     return QFileInfo(arquivoBanco).dir().filePath(QStringLiteral("Copias"));
 }
 
+void criaPastaCopias(const QString &pasta)
+{
+    const QByteArray nome = QFile::encodeName(pasta);
+    if (::mkdir(nome.constData(), 0700) != 0 && errno != EEXIST && !QDir().mkpath(pasta))
+        throw fb::Error(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(nativo(pasta)));
+    // A folder made by an older version was open to every user; only the
+    // owner's is narrowed (another user's folder is left as it is).
+    struct stat st;
+    if (::stat(nome.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw fb::Error(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(nativo(pasta)));
+    if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::chmod(nome.constData(), 0700);
+}
+
 namespace {
 QString arquivoDoDia(const QString &arquivoBanco, const QDate &dia)
 {
@@ -464,8 +497,7 @@ bool diaria(const fb::ConnectParams &banco, const QString &arquivoBanco, int man
             const fb::LinhaServico &linha)
 {
     const QDir pasta(pastaCopias(arquivoBanco));
-    if (!QDir().mkpath(pasta.path()))
-        throw fb::Error(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(nativo(pasta.path())));
+    criaPastaCopias(pasta.path());
     const QString arquivo = arquivoDoDia(arquivoBanco, dia);
     if (QFileInfo::exists(arquivo))
         return false;
@@ -645,8 +677,13 @@ void TFrm_Copia::copia(const QString &arquivo)
                                     .arg(servidor ? arquivo : QDir::toNativeSeparators(arquivo), existente),
                                 uTotal::NomeSistema, false))
         return;
-    if (!servidor)
-        QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    if (!servidor) {
+        const QString pasta = QFileInfo(arquivo).absolutePath();
+        if (QFileInfo(pasta) == QFileInfo(copias::pastaCopias(QDir(uTotal::PastaSistema).filePath(QStringLiteral("QUORVANE.FDB")))))
+            copias::criaPastaCopias(pasta);
+        else
+            QDir().mkpath(pasta);
+    }
     copias::faz(banco, arquivo, [this](const QString &l) { progresso(l); });
     Gauge1->setValue(Gauge1->maximum());
     LabelSituacao->setText(QStringLiteral("Cópia concluída."));

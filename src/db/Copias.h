@@ -66,6 +66,9 @@ bool trataSobras(const QString &pasta);
 
 // The folder of the automatic copies, beside the database.
 QString pastaCopias(const QString &arquivoBanco);
+// Makes that folder for its owner alone (0700), also narrowing one an older
+// version left open to others. Throws when it cannot be made.
+void criaPastaCopias(const QString &pasta);
 
 // The copy of the day: made when the folder has none for `dia` yet; then only
 // the newest `manter` automatic copies are kept, by the date in their names

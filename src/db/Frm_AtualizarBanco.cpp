@@ -1,8 +1,11 @@
 #include "db/Frm_AtualizarBanco.h"
 
 #include "app/dmPrincipal.h"
+#include "db/Contas.h"
 #include "db/Historico.h"
 #include "db/Schema.h"
+#include "platform/fb/Connection.h"
+#include "platform/widgets/Mensagens.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -46,13 +49,23 @@ void TFrm_AtualizarBancoBase::FBAtualizaClick()
     FBSair->setEnabled(false);
     Gauge1->setMaximum(int(m_statements.size()) + (m_gerados ? 1 : 0));
     Gauge1->setValue(0);
-    auto executa = [this](const QString &sql) {
+    // A statement that fails because the object is already there (or, for
+    // a drop, not there) is expected and skipped. One that fails because
+    // the link to the database broke is not: a drop may have run without
+    // its re-creation. Those are told, with what the database still lacks.
+    int numero = 0;
+    QList<int> falhas;
+    bool geradosFalharam = false;
+    auto executa = [&](const QString &sql) {
+        ++numero;
         try {
             Gauge1->setValue(Gauge1->value() + 1);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            // Each statement commits before the next one runs; a failure
-            // (object missing, already there) is skipped silently.
+            // Each statement commits before the next one runs.
             conexao().execute(sql);
+        } catch (const fb::Error &e) {
+            if (e.isConnectionLost())
+                falhas << numero;
         } catch (const std::exception &) {
         }
     };
@@ -63,6 +76,7 @@ void TFrm_AtualizarBancoBase::FBAtualizaClick()
         try {
             gerados = m_gerados();
         } catch (const std::exception &) {
+            geradosFalharam = true;
         }
         // The bar's last step stands for the statements made now.
         Gauge1->setMaximum(Gauge1->maximum() - 1 + int(gerados.size()));
@@ -70,6 +84,32 @@ void TFrm_AtualizarBancoBase::FBAtualizaClick()
             executa(sql);
         if (gerados.isEmpty())
             Gauge1->setValue(Gauge1->maximum());
+    }
+    QStringList faltam;
+    bool conferido = false;
+    if (m_confere) {
+        try {
+            faltam = m_confere();
+            conferido = true;
+        } catch (const std::exception &) {
+        }
+    }
+    if (!falhas.isEmpty() || !faltam.isEmpty() || (m_confere && !conferido) || geradosFalharam) {
+        QStringList passos;
+        for (int n : falhas)
+            passos << QString::number(n);
+        QString texto = QStringLiteral("Atenção, a atualização do banco de dados não terminou");
+        if (!passos.isEmpty())
+            texto += QStringLiteral(": %1 de %2 passos falharam (%3) porque a conexão com o banco de dados foi perdida")
+                         .arg(passos.size())
+                         .arg(numero)
+                         .arg(passos.join(QStringLiteral(", ")));
+        else if (geradosFalharam || (m_confere && !conferido))
+            texto += QStringLiteral(": a conexão com o banco de dados foi perdida");
+        if (!faltam.isEmpty())
+            texto += QStringLiteral("; faltam no banco de dados: %1").arg(faltam.join(QStringLiteral(", ")));
+        texto += QStringLiteral(". Execute \"%1\" novamente.").arg(windowTitle());
+        mensagens::informacao(texto);
     }
     FBAtualiza->setEnabled(true);
     FBSair->setEnabled(true);
@@ -82,9 +122,26 @@ void TFrm_AtualizarBancoBase::FBSairClick()
 
 TFrm_AtualizarBanco::TFrm_AtualizarBanco(QWidget *owner)
     : TFrm_AtualizarBancoBase(QStringLiteral("Atualizar Banco de Dados"), schema::upgradeStatements(), owner,
-                              [] { return historico::instrucoes(conexao()); })
+                              [] {
+                                  QStringList s = historico::instrucoes(conexao());
+                                  // After the history: the role's rights cover every table then.
+                                  s << contas::instrucoes(conexao());
+                                  return s;
+                              })
 {
     setObjectName(QStringLiteral("Frm_AtualizarBanco"));
+    // The two keys are dropped before they are made again: a run cut
+    // between the two leaves one missing.
+    m_confere = [] {
+        QStringList faltam;
+        for (const QString &chave : {QStringLiteral("FK_ENTRADAS_ITENS_1"), QStringLiteral("FK_SAIDAS_ITENS_1")})
+            if (conexao()
+                    .select(QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = ?"),
+                            {fb::Value(chave)})
+                    .isEmpty())
+                faltam << chave;
+        return faltam;
+    };
 }
 
 TFrm_AtualizarBanco2::TFrm_AtualizarBanco2(QWidget *owner)

@@ -27,6 +27,10 @@ public:
     void FBSairClick();
     const QStringList &statements() const { return m_statements; }
 
+protected:
+    // What the database must hold after a run; what it lacks is told.
+    std::function<QStringList()> m_confere;
+
 private:
     QStringList m_statements;
     std::function<QStringList()> m_gerados;

@@ -137,7 +137,7 @@ QString criaTabela()
     return QStringLiteral("CREATE TABLE HISTORICO (\n"
                           "    I_HISTORICO BIGINT NOT NULL,\n"
                           "    D_MOMENTO TIMESTAMP,\n"
-                          "    USUARIO VARCHAR(10),\n"
+                          "    USUARIO VARCHAR(31),\n"
                           "    ESTACAO VARCHAR(100),\n"
                           "    TABELA VARCHAR(31),\n"
                           "    CHAVE VARCHAR(100),\n"
@@ -212,8 +212,14 @@ QString gatilho(const QString &tabela, const QVector<Coluna> &colunas, QStringLi
       << QStringLiteral("  INSERT INTO HISTORICO (I_HISTORICO, D_MOMENTO, USUARIO, ESTACAO, TABELA, CHAVE, "
                         "OPERACAO, B_ANTES, B_DEPOIS)")
       << QStringLiteral("  VALUES (NEXT VALUE FOR %1, CURRENT_TIMESTAMP,").arg(Gerador)
-      << QStringLiteral("    LEFT(COALESCE(RDB$GET_CONTEXT('USER_SESSION', '%1'), CURRENT_USER), 10),")
-             .arg(VariavelUsuario)
+      // Through a server the user is the account the server authenticated,
+      // which no client can choose (a clerk's account "QUORVANE_0007" is
+      // recorded as 0007); the session's user code counts only in the
+      // embedded engine, where the file itself is the boundary.
+      << QStringLiteral("    LEFT(IIF(RDB$GET_CONTEXT('SYSTEM', 'NETWORK_PROTOCOL') IS NULL,")
+      << QStringLiteral("      COALESCE(RDB$GET_CONTEXT('USER_SESSION', '%1'), CURRENT_USER),").arg(VariavelUsuario)
+      << QStringLiteral("      IIF(CURRENT_USER SIMILAR TO 'QUORVANE\\_[0-9]{4}' ESCAPE '\\', "
+                        "SUBSTRING(CURRENT_USER FROM 10), CURRENT_USER)), 31),")
       << QStringLiteral("    LEFT(COALESCE(RDB$GET_CONTEXT('SYSTEM', 'CLIENT_HOST') || ' (' || "
                         "RDB$GET_CONTEXT('SYSTEM', 'CLIENT_ADDRESS') || ')', "
                         "RDB$GET_CONTEXT('SYSTEM', 'CLIENT_HOST'), RDB$GET_CONTEXT('SYSTEM', 'CLIENT_ADDRESS'), "
@@ -250,6 +256,13 @@ QVector<QStringList> etapas(fb::Connection &c)
         estrutura << QStringLiteral("CREATE SEQUENCE %1").arg(Gerador);
     if (!existe(c, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), Tabela))
         estrutura << criaTabela();
+    else if (existe(c,
+                    QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
+                                   "R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = ? AND R.RDB$FIELD_NAME = "
+                                   "'USUARIO' AND F.RDB$CHARACTER_LENGTH < 31"),
+                    Tabela))
+        // Room for a whole account name of the server (31 characters).
+        estrutura << QStringLiteral("ALTER TABLE HISTORICO ALTER USUARIO TYPE VARCHAR(31)");
     const QString indice = QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?");
     if (!existe(c, indice, QStringLiteral("IX_HISTORICO_TABELA_CHAVE")))
         indices << QStringLiteral("CREATE INDEX IX_HISTORICO_TABELA_CHAVE ON HISTORICO (TABELA, CHAVE)");

@@ -1,5 +1,6 @@
 #include "db/Schema.h"
 
+#include "db/Contas.h"
 #include "db/Historico.h"
 #include "platform/fb/Connection.h"
 
@@ -399,6 +400,13 @@ void buildHistory(fb::Connection &connection)
 {
     // Last: the history's triggers are made from the tables that exist now.
     historico::instala(connection);
+    buildAccountRoles(connection);
+}
+
+void buildAccountRoles(fb::Connection &connection)
+{
+    // The clerks' role gets its rights on the tables there are now.
+    contas::instala(connection);
 }
 
 void createDatabaseFile(const QString &path, Generation generation, const QString &user, const QString &password)

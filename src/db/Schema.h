@@ -30,6 +30,8 @@ void build(fb::Connection &connection, Generation generation);
 // The change history (table, generator, one trigger per table), made from
 // the tables the database holds: the last step of build().
 void buildHistory(fb::Connection &connection);
+// The clerks' role (accounts of a server) and its rights on the tables there are.
+void buildAccountRoles(fb::Connection &connection);
 
 // Creates a new database file with that structure. Refuses an existing file;
 // a failed creation leaves no file behind.

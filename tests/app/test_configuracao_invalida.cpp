@@ -37,6 +37,26 @@ private slots:
         QTest::newRow("copias negativas") << QByteArray("[Copias]\nManter=-3 ; nenhuma\n")
                                           << "linha 2: Manter=-3 (use um número de cópias a manter; 0 desliga a "
                                              "cópia do dia).";
+        QTest::newRow("com BOM, como o Bloco de Notas grava")
+            << QByteArray("\xEF\xBB\xBF[Conexao]\r\nModoRede=true\r\nServidorRede=10.0.0.5\r\n[Copias]\r\nManter=3\r\n")
+            << QString();
+        QTest::newRow("copias abc") << QByteArray("[Conexao]\nModoRede=true\n\n[Copias]\nManter=abc\n")
+                                    << "linha 5: Manter=abc (use um número de cópias a manter; 0 desliga a "
+                                       "cópia do dia).";
+        QTest::newRow("copias vazia") << QByteArray("[Copias]\nManter=\n")
+                                      << "linha 2: Manter= (use um número de cópias a manter; 0 desliga a cópia do dia).";
+        QTest::newRow("chave desconhecida em Copias") << QByteArray("[Copias]\nGuardar=7\n")
+                                                      << "linha 2: chave desconhecida \"Guardar\" em [Copias].";
+        QTest::newRow("chave repetida em Orgao") << QByteArray("[Orgao]\nNome=X\nNOME=Y\n")
+                                                 << "linha 3: chave \"NOME\" repetida em [Orgao] (já dada na linha 2).";
+        QTest::newRow("secao desconhecida") << QByteArray("[Conexao]\nModoRede=true\n[Conexão]\nServidorRede=x\n")
+                                            << "linha 3: seção desconhecida \"[Conexão]\" (use [Conexao], [Orgao], "
+                                               "[Programas] ou [Copias]).";
+        QTest::newRow("chave repetida") << QByteArray("[Conexao]\nModoRede=true\nServidorRede=a\nservidorrede=b\n")
+                                        << "linha 4: chave \"servidorrede\" repetida em [Conexao] (já dada na linha 3).";
+        QTest::newRow("chave repetida em outra secao igual")
+            << QByteArray("[Copias]\nManter=7\n[Conexao]\nModoRede=true\n[Copias]\nManter=0\n")
+            << "linha 6: chave \"Manter\" repetida em [Copias] (já dada na linha 2).";
         QTest::newRow("binario") << QByteArray("[Conexao]\nSenha=\xff\xfe\n") << "não está em UTF-8.";
     }
     void linhas()
@@ -56,6 +76,10 @@ private slots:
         if (ok) {
             QVERIFY(uTotal::ModoRede);
             QCOMPARE(uTotal::ServidorRede, QString("10.0.0.5"));
+            if (conteudo.contains("Manter=3"))
+                QCOMPARE(uTotal::CopiasGuardadas, 3);
+            if (conteudo.contains("[Orgao]"))
+                QCOMPARE(uTotal::NomeOrgao, QString("CÂMARA; A, B"));
             return;
         }
         QCOMPARE(mensagem, "Atenção, o arquivo de configuração \"" + QDir::toNativeSeparators(path) + "\" tem um erro, "

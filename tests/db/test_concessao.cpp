@@ -150,7 +150,9 @@ private slots:
                                     "FROM HISTORICO ORDER BY I_HISTORICO");
         QVERIFY(antes.size() >= 2);
         const auto &ultima = antes.rows.last();
-        QCOMPARE(ultima.at(1).toString(), QString("0005"));
+        // Through the server the history names the account the server
+        // authenticated; a code the client put in its session changes nothing.
+        QCOMPARE(ultima.at(1).toString(), usuario);
         QVERIFY2(ultima.at(2).toString().contains("127.0.0.1"), qPrintable(ultima.at(2).toString()));
         QCOMPARE(ultima.at(3).toString() + ultima.at(4).toString(), QString("77E"));
         QVERIFY_THROWS_EXCEPTION(fb::Error, c.execute(comando));

@@ -23,12 +23,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -175,6 +177,8 @@ private slots:
     void copiaNoServidorPelaJanela();
     void falhaEmPortugues_data();
     void falhaEmPortugues();
+    void modosDosArquivos_data();
+    void modosDosArquivos();
 };
 
 void TestCopias::idaEVolta()
@@ -1048,6 +1052,77 @@ void TestCopias::falhaEmPortugues()
              qPrintable(err));
     QCOMPARE(marcaDe(banco), QStringLiteral("ATUAL"));
 }
+
+void TestCopias::modosDosArquivos_data()
+{
+    // What each file holds, who may read it: the database's CPFs and
+    // password hashes go only to their owner, whatever the umask gives.
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<int>("modoAntes");  // of a file or folder already there; -1: none
+    QTest::addColumn<int>("modo");
+    QTest::newRow("copia pelo menu, arquivo novo") << "copia" << -1 << 0600;
+    QTest::newRow("copia sobre um arquivo 0644") << "copia" << 0644 << 0600;
+    QTest::newRow("copia pelo quorvane-db") << "ferramenta" << -1 << 0600;
+    QTest::newRow("copia do dia") << "diaria" << -1 << 0600;
+    QTest::newRow("pasta Copias nova") << "pasta" << -1 << 0700;
+    QTest::newRow("pasta Copias antiga, 0755") << "pasta" << 0755 << 0700;
+    QTest::newRow("exportacao, arquivo novo") << "exportacao" << -1 << 0600;
+    QTest::newRow("exportacao sobre um arquivo 0644") << "exportacao" << 0644 << 0644;
+    QTest::newRow("exportacao sobre um arquivo 0640") << "exportacao" << 0640 << 0640;
+}
+
+void TestCopias::modosDosArquivos()
+{
+    QFETCH(QString, caso);
+    QFETCH(int, modoAntes);
+    QFETCH(int, modo);
+    const mode_t mascara = ::umask(022);
+    const auto volta = qScopeGuard([&] { ::umask(mascara); });
+    testing::TestDatabase db(testing::TestDatabase::Options::CurrentNoDm);
+    {
+        fb::Connection c;
+        c.open(db.params());
+        preencheTudo(c);
+    }
+    QTemporaryDir destino;
+    const QString pastaCopias = copias::pastaCopias(db.path());
+    QString alvo;
+    if (caso == QLatin1String("pasta") || caso == QLatin1String("diaria")) {
+        if (modoAntes >= 0) {
+            QVERIFY(QDir().mkdir(pastaCopias));
+            QCOMPARE(::chmod(QFile::encodeName(pastaCopias).constData(), mode_t(modoAntes)), 0);
+        }
+        QVERIFY(copias::diaria(db.params(), db.path(), 7, QDate(2026, 3, 10)));
+        alvo = caso == QLatin1String("pasta") ? pastaCopias
+                                               : QDir(pastaCopias).filePath(QStringLiteral("QUORVANE-2026-03-10.fbk"));
+    } else {
+        alvo = QDir(destino.path()).filePath(caso == QLatin1String("exportacao") ? QStringLiteral("usuarios.csv")
+                                                                                  : QStringLiteral("copia.fbk"));
+        if (modoAntes >= 0) {
+            QFile f(alvo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("antes");
+            f.close();
+            QCOMPARE(::chmod(QFile::encodeName(alvo).constData(), mode_t(modoAntes)), 0);
+        }
+        if (caso == QLatin1String("copia")) {
+            copias::faz(db.params(), alvo);
+        } else {
+            QByteArray err;
+            const QStringList args = caso == QLatin1String("ferramenta")
+                                         ? QStringList{QStringLiteral("backup"), db.path(), alvo}
+                                         : QStringList{QStringLiteral("report"), db.path(), QStringLiteral("usuarios"),
+                                                       QStringLiteral("--format"), QStringLiteral("csv"),
+                                                       QStringLiteral("--output"), alvo};
+            QCOMPARE(ferramenta(args, QProcessEnvironment::systemEnvironment(), &err), 0);
+        }
+    }
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(alvo).constData(), &st), 0);
+    QVERIFY(QFileInfo(alvo).isDir() || st.st_size > 10);  // the new content, not the old "antes"
+    QCOMPARE(int(st.st_mode & 07777), modo);
+}
+
 
 QUORVANE_TEST_MAIN(TestCopias)
 #include "test_copias.moc"

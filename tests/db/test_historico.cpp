@@ -113,7 +113,7 @@ private slots:
             colunas << QString("%1 %2/%3/%4").arg(l.at(0).toString()).arg(l.at(1).toInt()).arg(l.at(2).toInt())
                            .arg(l.at(3).toInt());
         // BIGINT 16, TIMESTAMP 35, VARCHAR 37, CHAR 14, BLOB 261 (sub-type 1 is text).
-        QCOMPARE(colunas, (QStringList{"I_HISTORICO 16/0/0", "D_MOMENTO 35/0/0", "USUARIO 37/0/10",
+        QCOMPARE(colunas, (QStringList{"I_HISTORICO 16/0/0", "D_MOMENTO 35/0/0", "USUARIO 37/0/31",
                                        "ESTACAO 37/0/100", "TABELA 37/0/31", "CHAVE 37/0/100", "OPERACAO 14/0/1",
                                        "B_ANTES 261/1/0", "B_DEPOIS 261/1/0"}));
         QCOMPARE(conta(c(), "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_HISTORICO'"), 1);

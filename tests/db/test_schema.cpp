@@ -131,7 +131,7 @@ QMap<QString, QStringList> expectedCurrent()
         + stamps();
     // The change history, written by triggers only.
     t[QStringLiteral("HISTORICO")] =
-        QStringList{"I_HISTORICO BIGINT NOT NULL", "D_MOMENTO TIMESTAMP", "USUARIO VARCHAR(10)", "ESTACAO VARCHAR(100)",
+        QStringList{"I_HISTORICO BIGINT NOT NULL", "D_MOMENTO TIMESTAMP", "USUARIO VARCHAR(31)", "ESTACAO VARCHAR(100)",
                     "TABELA VARCHAR(31)", "CHAVE VARCHAR(100)", "OPERACAO CHAR(1)",
                     "B_ANTES BLOB SUB_TYPE 1 SEGMENT SIZE 80", "B_DEPOIS BLOB SUB_TYPE 1 SEGMENT SIZE 80"};
     return t;

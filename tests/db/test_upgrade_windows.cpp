@@ -4,6 +4,7 @@
 #include "app/dmPrincipal.h"
 #include "db/Frm_AtualizarBanco.h"
 #include "support/Fixture.h"
+#include "support/ProxyTcp.h"
 #include "support/platform/ScriptedMessages.h"
 
 #include <QProgressBar>
@@ -113,7 +114,60 @@ private slots:
         testing::ScriptedMessages messages;
         QTest::mouseClick(w.FBAtualiza, Qt::LeftButton);
         QCOMPARE(w.Gauge1->value(), w.Gauge1->maximum());
-        QVERIFY(messages.boxes.isEmpty());
+        // Nothing could be checked: the run is said not to have finished.
+        QCOMPARE(messages.boxes.size(), 1);
+        QVERIFY2(messages.texts().first().startsWith("Atenção, a atualização do banco de dados não terminou"),
+                 qPrintable(messages.texts().first()));
+    }
+
+    // The link breaks right after the first key was dropped: the run says
+    // which steps failed and what the database lacks, and a second run, the
+    // link back, repairs everything without a word.
+    void quedaNoMeioDaAtualizacao()
+    {
+        if (!testing::serverAvailable())
+            QSKIP("no Firebird server");
+        testing::resetSharedState();
+        testing::ServerDatabase srv;
+        testing::ProxyTcp proxy(qEnvironmentVariable("QUORVANE_TEST_FB_HOST"), 3050);
+        const fb::ConnectParams p = srv.params();
+        TdmPrincipal dm;
+        dm.Params["Database"] = QString("127.0.0.1/%1:%2").arg(proxy.porta()).arg(srv.filePath());
+        dm.Params["User_Name"] = p.user;
+        dm.Params["Password"] = p.password.value_or(QString());
+        dm.Params["ServerCharSet"] = "WIN1252";
+        dm.Open();
+        testing::ScriptedMessages messages;
+        TFrm_AtualizarBanco w;
+        // The bar moves just before each statement runs: at 2 the drop of
+        // the entries' key is committed and its re-creation is next.
+        auto corte = QObject::connect(w.Gauge1, &QProgressBar::valueChanged, [&](int v) {
+            if (v == 2)
+                proxy.fecha();
+        });
+        QTest::mouseClick(w.FBAtualiza, Qt::LeftButton);
+        QObject::disconnect(corte);
+        QCOMPARE(w.Gauge1->value(), w.Gauge1->maximum());
+        QVERIFY(w.FBAtualiza->isEnabled() && w.FBSair->isEnabled());
+        QCOMPARE(messages.boxes.size(), 1);
+        const QString texto = messages.texts().first();
+        QVERIFY2(texto.startsWith("Atenção, a atualização do banco de dados não terminou: ") && texto.contains("(2, 3, 4")
+                     && texto.contains("porque a conexão com o banco de dados foi perdida")
+                     && texto.endsWith(". Execute \"Atualizar Banco de Dados\" novamente."),
+                 qPrintable(texto));
+        fb::Connection direta;
+        direta.open(p);
+        QCOMPARE(cascadingKeys(direta), 1);  // what the cut left: one key missing
+        direta.close();
+
+        proxy.abre();
+        messages.boxes.clear();
+        QTest::mouseClick(w.FBAtualiza, Qt::LeftButton);
+        QVERIFY2(messages.boxes.isEmpty(), qPrintable(messages.texts().join('|')));
+        direta.open(p);
+        QCOMPARE(cascadingKeys(direta), 2);
+        direta.close();
+        dm.Close();
     }
 
     void closingAnnouncesRestartAndEnds()

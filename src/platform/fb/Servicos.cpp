@@ -109,6 +109,9 @@ void executa(const ConnectParams &credenciais, const QString &host,
         anexo->insertString(&s, isc_spb_user_name, credenciais.user.toUtf8().constData());
         if (credenciais.password)
             anexo->insertString(&s, isc_spb_password, credenciais.password->toUtf8().constData());
+        // An administrator's account backs up through its role (RDB$ADMIN).
+        if (!credenciais.role.isEmpty())
+            anexo->insertString(&s, isc_spb_sql_role_name, credenciais.role.toUtf8().constData());
         const QByteArray servico =
             host.isEmpty() ? QByteArray("service_mgr") : (host + QStringLiteral(":service_mgr")).toUtf8();
         prov = master()->getDispatcher();
@@ -261,6 +264,10 @@ QString traduzFalha(const Error &erro)
         return QStringLiteral("não há espaço livre no disco.");
     if (erro.hasCode(isc_gbak_open_bkup_error))
         return QStringLiteral("não foi possível abrir o arquivo da cópia: a pasta não existe ou não permite gravar nela.");
+    if (erro.hasCode(isc_adm_task_denied))
+        return QStringLiteral("só um administrador do banco de dados pode fazer ou restaurar cópias de segurança.");
+    if (erro.isConnectionLost())
+        return QStringLiteral("a conexão com o servidor do banco de dados foi perdida.");
     if (erro.hasCode(isc_login))
         return QStringLiteral("o usuário ou a senha do banco de dados não foi aceito.");
     if (erro.hasCode(isc_network_error) || erro.hasCode(isc_net_connect_err))

@@ -97,6 +97,10 @@ ArquivoDestino::ArquivoDestino(const QString &arquivo) : m_arquivo(arquivo), m_n
         falhaGravacao(arquivo, motivoDoErro(EACCES));
     if (!m_arquivo.open(QIODevice::WriteOnly))
         falha();
+    // A report may hold CPFs and names: a new file is its owner's alone. A
+    // file replaced keeps the mode it had (its owner chose it).
+    if (!alvo.exists() && !m_arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        falha();
 }
 
 ArquivoDestino::~ArquivoDestino()
