@@ -51,6 +51,11 @@ void exigeIdentificador(const QString &nome)
                             .arg(nome));
 }
 
+QString direitosDaEstacao(const QString &conta)
+{
+    return QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON USUARIOS TO USER %1").arg(conta.toUpper());
+}
+
 } // namespace
 
 QString nomeDaConta(const QString &codigo)
@@ -141,10 +146,35 @@ QStringList instrucoes(fb::Connection &c, const QString &papel)
     return s;
 }
 
+QStringList instrucoesDasEstacoes(fb::Connection &c, const QString &papel)
+{
+    // Station accounts an older `grant` made hold the role only: what the
+    // role no longer gives on USUARIOS they get themselves, or their
+    // stations could not log in any more.
+    QStringList s;
+    const fb::ResultSet membros = c.select(
+        QStringLiteral("SELECT DISTINCT TRIM(RDB$USER) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = ? "
+                       "AND RDB$PRIVILEGE = 'M' AND RDB$USER_TYPE = 8"),
+        {fb::Value(papel)});
+    for (int i = 0; i < membros.size(); ++i) {
+        const QString conta = membros.at(i, 0).toString().trimmed();
+        if (codigoDaConta(conta).isEmpty() && identificadorValido(conta)
+            && conta.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) != 0)
+            s << direitosDaEstacao(conta);
+    }
+    return s;
+}
+
 void instala(fb::Connection &c, const QString &papel)
 {
-    for (const QString &sql : instrucoes(c, papel))
+    for (const QString &sql : instrucoes(c, papel) + instrucoesDasEstacoes(c, papel))
         c.execute(sql);
+}
+
+void mantemUsuariosDaEstacao(fb::Connection &c, const QString &conta)
+{
+    exigeIdentificador(conta);
+    c.execute(direitosDaEstacao(conta));
 }
 
 bool existeConta(fb::Connection &c, const QString &conta)

@@ -41,6 +41,14 @@ QString literalDeSenha(const QString &senha);
 QStringList instrucoes(fb::Connection &c, const QString &papel = PapelOperador);
 void instala(fb::Connection &c, const QString &papel = PapelOperador);
 
+// A station account shared by every clerk (`quorvane-db grant`) is what the
+// login runs on while the clerks have no accounts of their own: it keeps
+// its rights on USUARIOS (the login reads it, an administrator keeps the
+// users there), granted to the account itself, not to the role.
+void mantemUsuariosDaEstacao(fb::Connection &c, const QString &conta);
+// The same for every station account that holds the role (the upgrade's).
+QStringList instrucoesDasEstacoes(fb::Connection &c, const QString &papel = PapelOperador);
+
 // Creates or updates `conta` with that password (CREATE/ALTER USER) and
 // grants it the operators' role, or the administrators' (plus the right to
 // manage accounts) when `administrador`. Run by SYSDBA or an administrator

@@ -125,7 +125,7 @@ TFrm_AtualizarBanco::TFrm_AtualizarBanco(QWidget *owner)
                               [] {
                                   QStringList s = historico::instrucoes(conexao());
                                   // After the history: the role's rights cover every table then.
-                                  s << contas::instrucoes(conexao());
+                                  s << contas::instrucoes(conexao()) << contas::instrucoesDasEstacoes(conexao());
                                   return s;
                               })
 {

@@ -2,6 +2,7 @@
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "db/Concessao.h"
+#include "db/Contas.h"
 #include "maintenance/TabelasSimples.h"
 #include "support/Fixture.h"
 #include "support/platform/ScriptedMessages.h"
@@ -78,6 +79,16 @@ private slots:
         QCOMPARE(c.select("SELECT COUNT(*) FROM ENTRADAS_ITENS").at(0, 0).toInt(), 0);
         c.execute("DELETE FROM FORNECEDORES");
         c.execute("DELETE FROM TIPOOPERACAO");
+        // Every clerk logs in through this shared account: it reads the users
+        // and an administrator keeps them, also after the role is installed again.
+        c.select("SELECT IDUSUARIO, SENHA, NIVEL FROM USUARIOS");
+        fb::Connection adm;
+        adm.open(srv->params());
+        contas::instala(adm);
+        fb::Connection depois;
+        depois.open(comoUsuario(concessao::papelPadrao()));
+        depois.execute("UPDATE USUARIOS SET NIVEL = NIVEL WHERE IDUSUARIO = '0000'");
+        depois.select("SELECT SENHA FROM USUARIOS");
     }
 
     // A register window on a station connected as that user.
