@@ -10,10 +10,12 @@
 #include "platform/report/Exportacao.h"
 #include "reports/Catalogo.h"
 #include "reports/Lancador.h"
+#include "reports/RelatoriosEstoque.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
+#include <QRegularExpression>
 
 using namespace relatorio;
 
@@ -161,6 +163,86 @@ private slots:
             if (!doOrgao)
                 QVERIFY(cli.contains("data:image/jpeg;base64," + reports::emblemaJpeg().toBase64() + '"'));
         }
+    }
+
+    // A stock report from the window's preview and from the command line: the
+    // same bytes (but for the minute each was issued in), the report's own
+    // year in the header, not the login's.
+    void estoqueIgualNaLinhaDeComando_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QStringList>("parametros");
+        QTest::addColumn<QString>("formato");
+        QTest::newRow("posição, csv") << "posicao-estoque" << QStringList{"--date", "2025-06-30"} << "csv";
+        QTest::newRow("mensal, html") << "movimentacao-mensal" << QStringList{"--month", "2025-03"} << "html";
+        QTest::newRow("ficha, csv") << "ficha-estoque" << QStringList{"--product", "7", "--from", "2025-01-01", "--to", "2025-12-31"}
+                                    << "csv";
+    }
+    void estoqueIgualNaLinhaDeComando()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QStringList, parametros);
+        QFETCH(QString, formato);
+        testing::TestDatabase db;
+        apoio::insere(QStringLiteral("INSERT INTO ORGAO (CNPJ, ORGAO, ALMOXARIFE) VALUES (?, 'X', 'ANA LIMA')"),
+                      {QStringLiteral("11.222.333/0001-81")});
+        apoio::insere(QStringLiteral("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'EXPEDIENTE')"), {});
+        apoio::insere(QStringLiteral("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, I_GRUPO) VALUES (7, 'CLIPE', 'CX', 1)"), {});
+        apoio::insere(QStringLiteral("INSERT INTO ENTRADAS (I_REGISTRO, D_DATA, NOTANUMERO, N_TOTALNOTA) VALUES (1, '2025-02-10', '123', 0)"), {});
+        apoio::insere(QStringLiteral("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) VALUES (1, 1, 7, 3, 0.35)"), {});
+        apoio::insere(QStringLiteral("INSERT INTO SAIDAS (I_REGISTRO, D_DATA) VALUES (1, '2025-03-05')"), {});
+        apoio::insere(QStringLiteral("INSERT INTO SAIDAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 1, 7, 1)"), {});
+
+        const QString trabalho = db.folder() + QStringLiteral("/trabalho");
+        QVERIFY(QDir().mkpath(trabalho));
+        escreve(trabalho + QStringLiteral("/quorvane.ini"), Ini.toUtf8());
+        const QString cli = db.folder() + QStringLiteral("/cli.") + formato;
+        conexao().close();  // the embedded engine: one process at a time
+        QByteArray out, err;
+        const int rc = testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL),
+                                           QStringList{QStringLiteral("report"), db.path(), nome} + parametros
+                                               + QStringList{QStringLiteral("--format"), formato,
+                                                             QStringLiteral("--output"), cli},
+                                           {}, &out, &err, trabalho);
+        conexao().open(db.params());
+        QVERIFY2(rc == 0, err.constData());
+
+        QVERIFY(uTotal::carregaConfiguracao(trabalho));
+        uTotal::AnoExercicio = QStringLiteral("2019");  // the login's year is not the report's
+        reports::ParametrosEstoque p;
+        reports::TipoEstoque tipo = reports::TipoEstoque::Posicao;
+        for (const reports::RelatorioEstoque &e : reports::relatoriosEstoque())
+            if (e.nome == nome)
+                tipo = e.tipo;
+        for (qsizetype i = 0; i + 1 < parametros.size(); i += 2) {
+            const QString &o = parametros.at(i), &v = parametros.at(i + 1);
+            if (o == QLatin1String("--date"))
+                p.data = QDate::fromString(v, Qt::ISODate);
+            else if (o == QLatin1String("--month"))
+                p.mes = QDate::fromString(v + QStringLiteral("-01"), Qt::ISODate);
+            else if (o == QLatin1String("--product"))
+                p.produto = v.toInt();
+            else if (o == QLatin1String("--from"))
+                p.de = QDate::fromString(v, Qt::ISODate);
+            else if (o == QLatin1String("--to"))
+                p.ate = QDate::fromString(v, Qt::ISODate);
+        }
+        const QString preview = db.folder() + QStringLiteral("/preview.") + formato;
+        defineGanchoPreview([&](Relatorio &r) {
+            exporta(r, formato == QLatin1String("csv") ? FormatoExportacao::Csv : FormatoExportacao::Html, preview);
+        });
+        reports::lancaEstoque(tipo, p, nullptr);
+
+        // The minute of issue is the one thing allowed to differ.
+        auto semMinuto = [](QByteArray b) {
+            return QString::fromLatin1(b).replace(QRegularExpression(QStringLiteral("Emitido em \\d\\d/\\d\\d/\\d{4} (às|&#224;s) \\d\\d:\\d\\d")),
+                                                  QStringLiteral("Emitido em -"));
+        };
+        const QByteArray deLinha = apoio::leArquivo(cli), doPreview = apoio::leArquivo(preview);
+        QVERIFY(!deLinha.isEmpty());
+        QCOMPARE(semMinuto(deLinha), semMinuto(doPreview));
+        QVERIFY2(semMinuto(deLinha).contains(QStringLiteral("Emitido em -")), deLinha.left(600).constData());
+        QVERIFY(deLinha.contains("2025") && !deLinha.contains("2019"));
     }
 
     // The page drawn by the preview carries the record's emblem too.
