@@ -290,6 +290,10 @@ private:
             l.origem = nfe::Origem::Gtin;
             l.quantidade = sorteia(1, 100000);
             l.unitario = sorteia(1, 1000000);
+            l.custo = 0;
+            if (!movimentos::multiplicaCentavos(l.quantidade, l.unitario, l.custo))
+                std::_Exit(4);
+            l.valor = l.custo;
             total += l.total();
             linhas << l;
         }

@@ -58,6 +58,9 @@ void preencheTudo(fb::Connection &c)
     // A supplier's own code remembered from an invoice.
     c.execute(QStringLiteral("INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) "
                              "SELECT FIRST 1 F.IDFORNECEDOR, 'CX-10', P.I_PRODUTO FROM FORNECEDORES F, PRODUTOS P"));
+    // A requisition's line.
+    c.execute(QStringLiteral("INSERT INTO REQUISICOES_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) "
+                             "SELECT FIRST 1 R.I_REGISTRO, 1, P.I_PRODUTO, 3 FROM REQUISICOES R, PRODUTOS P"));
     c.execute(QStringLiteral("UPDATE PRODUTOS SET B_FOTO=?"), {fb::Value::bytes(bytesAleatorios(150000, 1))});
     c.execute(QStringLiteral("UPDATE ORGAO SET B_SIMBOLO=?"), {fb::Value::bytes(bytesAleatorios(70000, 2))});
     c.execute(QStringLiteral("UPDATE REQUISICOES SET B_REQUISICAO=?"),

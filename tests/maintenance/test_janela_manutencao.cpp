@@ -141,14 +141,14 @@ private slots:
             << QStringList{"SELECT", " A.CNPJ,", " A.ORGAO,", " A.SECRETARIA,", " A.SETOR,", " A.ENDERECO,",
                            " A.NUMERO,", " A.COMPLEMENTO,", " A.BAIRRO,", " A.MUNICIPIO,", " A.ESTADO,", " A.UF,",
                            " A.CEP,", " A.TELEFONE,", " A.EMAIL,", " A.SITE,", " A.GESTOR,", " A.GESTOR_CPF,",
-                           " A.GESTOR_TRATAMENTO,", " A.B_SIMBOLO,", " A.DIGITADO,", " A.ALTERADO", "FROM", " ORGAO A",
+                           " A.GESTOR_TRATAMENTO,", " A.ALMOXARIFE,", " A.CONTADOR,", " A.B_SIMBOLO,", " A.DIGITADO,", " A.ALTERADO", "FROM", " ORGAO A",
                            "WHERE", " A.CNPJ=:UM"}
             << QString();
         QTest::addRow("saidas")
             << movimentos::declaracaoSaidas()
             << QStringList{"SELECT", " A.I_REGISTRO,", " A.I_TIPO,", " A.D_DATA,", " A.IDREQUISITANTE,", " A.IDSETOR,",
-                           " A.REQUISICAONUMERO,", " A.D_REQUISICAO,", " A.DIGITADO,", " A.ALTERADO", "FROM",
-                           " SAIDAS A", "WHERE", " A.I_REGISTRO=:UM"}
+                           " A.REQUISICAONUMERO,", " A.D_REQUISICAO,", " A.I_REQUISICAO,", " A.DIGITADO,",
+                           " A.ALTERADO", "FROM", " SAIDAS A", "WHERE", " A.I_REGISTRO=:UM"}
             << "SELECT COALESCE(MAX(I_REGISTRO),'0') FROM SAIDAS";
         QTest::addRow("itens de saida (escritos por extenso)")
             << movimentos::declaracaoSaidasItens()

@@ -241,8 +241,11 @@ private slots:
         const QByteArray deLinha = apoio::leArquivo(cli), doPreview = apoio::leArquivo(preview);
         QVERIFY(!deLinha.isEmpty());
         QCOMPARE(semMinuto(deLinha), semMinuto(doPreview));
-        QVERIFY2(semMinuto(deLinha).contains(QStringLiteral("Emitido em -")), deLinha.left(600).constData());
-        QVERIFY(deLinha.contains("2025") && !deLinha.contains("2019"));
+        // The header (year and time of issue) goes into HTML; CSV holds the rows only.
+        if (formato == QLatin1String("html")) {
+            QVERIFY2(semMinuto(deLinha).contains(QStringLiteral("Emitido em -")), deLinha.left(600).constData());
+            QVERIFY(deLinha.contains("2025") && !deLinha.contains("2019"));
+        }
     }
 
     // The page drawn by the preview carries the record's emblem too.

@@ -160,7 +160,7 @@ private slots:
             }
             htmls << pasta + QLatin1Char('/') + nome + QStringLiteral(".html");
         }
-        QCOMPARE(htmls.size(), 19);
+        QCOMPARE(htmls.size(), 22);
 
         // One run of LibreOffice for all of them, as Calc in Brazilian Portuguese.
         QProcess lo;
