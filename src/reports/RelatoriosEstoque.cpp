@@ -1,6 +1,7 @@
 #include "reports/RelatoriosEstoque.h"
 
 #include "app/uTotal.h"
+#include "reports/Montagem.h"
 #include "reports/RelatoriosRequisicoes.h"
 
 #include "movements/Estoque.h"
@@ -19,9 +20,7 @@ namespace reports {
 using estoque::Movimento;
 using estoque::Saldo;
 using relatorio::Alinhamento;
-using relatorio::Coluna;
 using relatorio::Definicao;
-using relatorio::Total;
 
 namespace {
 
@@ -33,45 +32,9 @@ const QString Data = relatorio::FormatoData;
 const QString Cod3 = QStringLiteral("000");
 const QString Cod6 = QStringLiteral("000000");
 
-Coluna col(const char16_t *titulo, const char *campo, Alinhamento a, double esquerda, double largura,
-           const QString &formato = QString())
-{
-    return Coluna{QString::fromUtf16(titulo), QString::fromLatin1(campo), a, esquerda, largura, formato};
-}
-
-Total total(const char *nome, const char *campo, double esquerda, double largura)
-{
-    return Total{QString::fromLatin1(nome), QString::fromLatin1(campo), esquerda, largura};
-}
-
-// Rows built here, with the fields the columns and totals name.
-class Tabela
-{
-public:
-    explicit Tabela(const QStringList &campos)
-    {
-        for (const QString &c : campos) {
-            fb::Column coluna;
-            coluna.name = coluna.alias = c;
-            m_rs.columns << coluna;
-        }
-    }
-    QVector<fb::Value> &linha()
-    {
-        m_rs.rows.append(QVector<fb::Value>(m_rs.columns.size()));
-        return m_rs.rows.last();
-    }
-    void poe(const char *campo, const fb::Value &v)
-    {
-        const int i = m_rs.columnIndex(QString::fromLatin1(campo));
-        Q_ASSERT(i >= 0);
-        m_rs.rows.last()[i] = v;
-    }
-    fb::ResultSet resultado() { return std::move(m_rs); }
-
-private:
-    fb::ResultSet m_rs;
-};
+using montagem::col;
+using montagem::Tabela;
+using montagem::total;
 
 fb::Value dec(qint64 c)
 {

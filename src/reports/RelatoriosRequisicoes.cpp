@@ -4,6 +4,7 @@
 #include "movements/Requisicoes.h"
 #include "platform/data/Formatos.h"
 #include "platform/fb/Connection.h"
+#include "reports/Montagem.h"
 
 #include <map>
 
@@ -12,7 +13,6 @@ using namespace Qt::StringLiterals;
 namespace reports {
 
 using relatorio::Alinhamento;
-using relatorio::Coluna;
 using relatorio::Definicao;
 using relatorio::Total;
 
@@ -24,29 +24,10 @@ constexpr Alinhamento D = Alinhamento::Direita;
 const QString Dec = relatorio::FormatoDecimal;
 const QString Data = relatorio::FormatoData;
 
-Coluna col(const char16_t *titulo, const char *campo, Alinhamento a, double esquerda, double largura,
-           const QString &formato = QString())
-{
-    return Coluna{QString::fromUtf16(titulo), QString::fromLatin1(campo), a, esquerda, largura, formato};
-}
+using montagem::col;
+using montagem::Tabela;
 
 QString seis(qint64 n) { return formatos::inteiro(u"000000"_s, n); }
-
-// Rows made here, with the fields the columns name.
-struct Linhas
-{
-    fb::ResultSet rs;
-    explicit Linhas(const QStringList &campos)
-    {
-        for (const QString &c : campos) {
-            fb::Column coluna;
-            coluna.name = coluna.alias = c;
-            rs.columns << coluna;
-        }
-    }
-    void nova() { rs.rows.append(QVector<fb::Value>(rs.columns.size())); }
-    void poe(const char *campo, const fb::Value &v) { rs.rows.last()[rs.columnIndex(QString::fromLatin1(campo))] = v; }
-};
 
 // The filters over R (the requisition) and RI (its line) and their values.
 struct Filtro
@@ -104,7 +85,7 @@ Definicao requisicoesPendentes(const ParametrosEstoque &p)
             "ORDER BY R.IDSETOR NULLS LAST, R.IDREQUISITANTE NULLS LAST, R.D_DATA NULLS LAST, Q.I_REGISTRO, Q.I_ITEM"_s
                 .arg(requisicoes::expressaoSaldo(u"Q.I_PRODUTO"_s),
                      requisicoes::sqlLinhas(f.condicoes.join(u" AND "_s)));
-        Linhas t({u"REQUISICAO"_s, u"D_DATA"_s, u"I_PRODUTO"_s, u"DESCRICAO"_s, u"N_QUANT"_s, u"N_ATENDIDA"_s,
+        Tabela t({u"REQUISICAO"_s, u"D_DATA"_s, u"I_PRODUTO"_s, u"DESCRICAO"_s, u"N_QUANT"_s, u"N_ATENDIDA"_s,
                   u"N_PENDENTE"_s, u"N_SALDO"_s, u"REGISTRO"_s});
         fb::Cursor cur = c.open(sql, f.valores);
         QString grupo;
@@ -112,13 +93,13 @@ Definicao requisicoesPendentes(const ParametrosEstoque &p)
         while (cur.next()) {
             const QVector<fb::Value> &v = cur.values();
             const QString este = texto(v[2]) + u'\x1f' + texto(v[4]);
-            if (este != grupo || t.rs.rows.isEmpty()) {
+            if (este != grupo || t.vazia()) {
                 grupo = este;
-                t.nova();
+                t.linha();
                 t.poe("DESCRICAO", u"SETOR: %1 %2 - REQUISITANTE: %3 %4"_s.arg(texto(v[2]), texto(v[3]).toUpper(),
                                                                                   texto(v[4]), texto(v[5]).toUpper()));
             }
-            t.nova();
+            t.linha();
             t.poe("REGISTRO", fb::Value::integer(1));
             t.poe("REQUISICAO", seis(v[0].toInt()));
             t.poe("D_DATA", v[1]);
@@ -129,7 +110,7 @@ Definicao requisicoesPendentes(const ParametrosEstoque &p)
             t.poe("N_PENDENTE", v[10]);
             t.poe("N_SALDO", v[11]);
         }
-        return t.rs;
+        return t.resultado();
     };
     return d;
 }
@@ -162,20 +143,20 @@ Definicao listaRequisicoes(const ParametrosEstoque &p)
                                            "P.I_PRODUTO = Q.I_PRODUTO ORDER BY Q.I_REGISTRO, Q.I_ITEM"_s.arg(
                                                requisicoes::sqlLinhas(f.condicoes.join(u" AND "_s))),
                                        f.valores);
-        Linhas t({u"REQUISICAO"_s, u"D_DATA"_s, u"DESCRICAO"_s, u"SITUACAO"_s, u"N_QUANT"_s, u"N_ATENDIDA"_s,
+        Tabela t({u"REQUISICAO"_s, u"D_DATA"_s, u"DESCRICAO"_s, u"SITUACAO"_s, u"N_QUANT"_s, u"N_ATENDIDA"_s,
                   u"N_CANCELADA"_s, u"N_PENDENTE"_s, u"REGISTRO"_s});
         int j = 0;
         auto texto = [](const fb::Value &v) { return v.isNull() ? QString() : v.toString(); };
         for (int i = 0; i < req.size(); ++i) {
             const qint64 r = req.at(i, 0).toInt();
-            t.nova();
+            t.linha();
             t.poe("REGISTRO", fb::Value::integer(1));
             t.poe("REQUISICAO", seis(r));
             t.poe("D_DATA", req.at(i, 1));
             t.poe("DESCRICAO", u"%1 / %2"_s.arg(texto(req.at(i, 2)).toUpper(), texto(req.at(i, 3)).toUpper()));
             t.poe("SITUACAO", req.at(i, 4));
             for (; j < lin.size() && lin.at(j, 0).toInt() == r; ++j) {
-                t.nova();
+                t.linha();
                 t.poe("DESCRICAO", u"    %1 %2"_s.arg(seis(lin.at(j, 1).toInt()), texto(lin.at(j, 2))));
                 t.poe("N_QUANT", lin.at(j, 3));
                 t.poe("N_ATENDIDA", lin.at(j, 4));
@@ -183,7 +164,7 @@ Definicao listaRequisicoes(const ParametrosEstoque &p)
                 t.poe("N_PENDENTE", lin.at(j, 6));
             }
         }
-        return t.rs;
+        return t.resultado();
     };
     return d;
 }
@@ -246,20 +227,20 @@ Definicao consumoPorSetor(const ParametrosEstoque &p)
                 destino->insert(n.at(i, 0).toString(), n.at(i, 1).toString());
         }
         const QString limite = u"O consumo"_s;
-        Linhas t({u"CODIGO"_s, u"I_PRODUTO"_s, u"DESCRICAO"_s, u"N_QUANT"_s, u"N_VALOR"_s, u"T_VALOR"_s, u"REGISTRO"_s});
+        Tabela t({u"CODIGO"_s, u"I_PRODUTO"_s, u"DESCRICAO"_s, u"N_QUANT"_s, u"N_VALOR"_s, u"T_VALOR"_s, u"REGISTRO"_s});
         auto dec = [&](__int128 v) { return fb::Value::decimal(estoque::confereLimite(v, limite)); };
         for (const auto &[setor, porGrupo] : porSetor) {
-            t.nova();
+            t.linha();
             t.poe("CODIGO", setor);
             t.poe("DESCRICAO", setor.isEmpty() ? u"SEM SETOR"_s : u"SETOR: "_s + setores.value(setor).toUpper());
             __int128 valorSetor = 0;
             for (const auto &[grupo, porProduto] : porGrupo) {
-                t.nova();
+                t.linha();
                 t.poe("CODIGO", grupo < 0 ? QString() : formatos::inteiro(u"000"_s, grupo));
                 t.poe("DESCRICAO", grupo < 0 ? u"SEM GRUPO"_s : u"GRUPO: "_s + grupos.value(QString::number(grupo)));
                 __int128 valorGrupo = 0;
                 for (const auto &[produto, soma] : porProduto) {
-                    t.nova();
+                    t.linha();
                     t.poe("REGISTRO", fb::Value::integer(1));
                     t.poe("I_PRODUTO", seis(produto));
                     t.poe("DESCRICAO", produtos.value(produto).second);
@@ -268,16 +249,16 @@ Definicao consumoPorSetor(const ParametrosEstoque &p)
                     t.poe("T_VALOR", dec(soma.valor));
                     valorGrupo += soma.valor;
                 }
-                t.nova();
+                t.linha();
                 t.poe("DESCRICAO", u"TOTAL DO GRUPO"_s);
                 t.poe("N_VALOR", dec(valorGrupo));
                 valorSetor += valorGrupo;
             }
-            t.nova();
+            t.linha();
             t.poe("DESCRICAO", u"TOTAL DO SETOR"_s);
             t.poe("N_VALOR", dec(valorSetor));
         }
-        return t.rs;
+        return t.resultado();
     };
     return d;
 }
