@@ -79,7 +79,20 @@ void mostra(QWidget *w)
 struct Tempo
 {
     double decorrido = 0, processador = 0;  // ms
+    double paginas = 0;  // pages the engine wrote for the save (each a synchronous write)
 };
+
+double paginasGravadas()
+{
+    // A transaction of its own: the monitoring tables are a snapshot per transaction.
+    fb::Transaction t = conexao().begin(true);
+    return double(t
+                      .select(QStringLiteral("SELECT I.MON$PAGE_WRITES FROM MON$ATTACHMENTS A JOIN MON$IO_STATS I "
+                                             "ON I.MON$STAT_ID = A.MON$STAT_ID "
+                                             "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+                      .at(0, 0)
+                      .toInt());
+}
 
 double processadorMs()
 {
@@ -92,12 +105,14 @@ double processadorMs()
 Tempo tempoDoSalvar(manutencao::JanelaManutencao &w, testing::ScriptedMessages &msgs)
 {
     QApplication::processEvents();
+    const double g0 = paginasGravadas();
     QElapsedTimer t;
     const double p0 = processadorMs();
     t.start();
     clica(&w, "Botao_Salvar");
     QApplication::processEvents();
-    const Tempo r{t.nsecsElapsed() / 1e6, processadorMs() - p0};
+    Tempo r{t.nsecsElapsed() / 1e6, processadorMs() - p0};
+    r.paginas = paginasGravadas() - g0;
     confere(msgs, w.cdsDados()->navegando());
     clica(&w, "Botao_Fechar");
     return r;
@@ -166,11 +181,12 @@ int main(int argc, char **argv)
     // machine does meanwhile falls on both alike.
     struct Medidas
     {
-        std::vector<double> decorrido, processador;
+        std::vector<double> decorrido, processador, paginas;
         void junta(const Tempo &t)
         {
             decorrido.push_back(t.decorrido);
             processador.push_back(t.processador);
+            paginas.push_back(t.paginas);
         }
     };
     auto pares = [&](Medidas &linhaCom, Medidas &linhaSem, Medidas &cadastroCom, Medidas &cadastroSem) {
@@ -203,9 +219,11 @@ int main(int argc, char **argv)
 
     auto linha = [](const char *medida, const Medidas &com, const Medidas &sem, const char *ancora) {
         const Estatistica dc = resume(com.decorrido), ds = resume(sem.decorrido), pc = resume(com.processador),
-                          ps = resume(sem.processador);
-        std::printf("%s: elapsed min %.2f / median %.2f ms against %.2f / %.2f; processor median %.2f against %.2f ms\n",
-                    medida, dc.minimo, dc.mediana, ds.minimo, ds.mediana, pc.mediana, ps.mediana);
+                          ps = resume(sem.processador), gc = resume(com.paginas), gs = resume(sem.paginas);
+        std::printf("%s: elapsed min %.2f / median %.2f ms against %.2f / %.2f; processor median %.2f against %.2f ms; "
+                    "pages written (median) %.0f against %.0f\n",
+                    medida, dc.minimo, dc.mediana, ds.minimo, ds.mediana, pc.mediana, ps.mediana, gc.mediana,
+                    gs.mediana);
         std::printf("RESULT|%s (processor, median; elapsed min / median)|%.1f ms; %.1f / %.1f ms|"
                     "%s: %.1f ms; %.1f / %.1f ms|%.2f; %.2f / %.2f|≤ 1.1×\n",
                     medida, pc.mediana, dc.minimo, dc.mediana, ancora, ps.mediana, ds.minimo, ds.mediana,

@@ -189,6 +189,8 @@ QString gatilho(const QString &tabela, const QVector<Coluna> &colunas, QStringLi
       << QStringLiteral("DECLARE VARIABLE DEPOIS %1;").arg(tipoTexto)
       << QStringLiteral("DECLARE VARIABLE OP CHAR(1);") << QStringLiteral("DECLARE VARIABLE CHAVE VARCHAR(100);")
       << QStringLiteral("DECLARE VARIABLE N INTEGER = 0;")
+      << QStringLiteral("DECLARE VARIABLE ID BIGINT;") << QStringLiteral("DECLARE VARIABLE FIM BIGINT;")
+      << QStringLiteral("DECLARE VARIABLE X INTEGER;")
       << QStringLiteral("DECLARE VARIABLE LF CHAR(1);") << QStringLiteral("BEGIN")
       << QStringLiteral("  LF = ASCII_CHAR(10);") << QStringLiteral("  IF (INSERTING) THEN BEGIN")
       << QStringLiteral("    OP = 'I';") << QStringLiteral("    CHAVE = %1;").arg(expressaoChave(QStringLiteral("NEW")))
@@ -208,23 +210,50 @@ QString gatilho(const QString &tabela, const QVector<Coluna> &colunas, QStringLi
                  .arg(c.nome, expressao(tabela, c, QStringLiteral("NEW")))
           << QStringLiteral("    END");
     }
-    s << QStringLiteral("    IF (N = 0) THEN EXIT;") << QStringLiteral("  END")
-      << QStringLiteral("  INSERT INTO HISTORICO (I_HISTORICO, D_MOMENTO, USUARIO, ESTACAO, TABELA, CHAVE, "
+    s << QStringLiteral("    IF (N = 0) THEN EXIT;") << QStringLiteral("  END");
+    // The numbers come from the generator in blocks kept in the session:
+    // a generator step is a page the engine writes at every commit, which a
+    // save would otherwise pay for each time. A block number taken already
+    // (a session's variables are the client's to change) costs a new block.
+    QStringList insere;
+    insere
+      << QStringLiteral("INSERT INTO HISTORICO (I_HISTORICO, D_MOMENTO, USUARIO, ESTACAO, TABELA, CHAVE, "
                         "OPERACAO, B_ANTES, B_DEPOIS)")
-      << QStringLiteral("  VALUES (NEXT VALUE FOR %1, CURRENT_TIMESTAMP,").arg(Gerador)
+      << QStringLiteral("VALUES (:ID, CURRENT_TIMESTAMP,")
       // Through a server the user is the account the server authenticated,
       // which no client can choose (a clerk's account "QUORVANE_0007" is
       // recorded as 0007); the session's user code counts only in the
       // embedded engine, where the file itself is the boundary.
-      << QStringLiteral("    LEFT(IIF(RDB$GET_CONTEXT('SYSTEM', 'NETWORK_PROTOCOL') IS NULL,")
-      << QStringLiteral("      COALESCE(RDB$GET_CONTEXT('USER_SESSION', '%1'), CURRENT_USER),").arg(VariavelUsuario)
-      << QStringLiteral("      IIF(CURRENT_USER SIMILAR TO 'QUORVANE\\_[0-9]{4}' ESCAPE '\\', "
+      << QStringLiteral("  LEFT(IIF(RDB$GET_CONTEXT('SYSTEM', 'NETWORK_PROTOCOL') IS NULL,")
+      << QStringLiteral("    COALESCE(RDB$GET_CONTEXT('USER_SESSION', '%1'), CURRENT_USER),").arg(VariavelUsuario)
+      << QStringLiteral("    IIF(CURRENT_USER SIMILAR TO 'QUORVANE\\_[0-9]{4}' ESCAPE '\\', "
                         "SUBSTRING(CURRENT_USER FROM 10), CURRENT_USER)), 31),")
-      << QStringLiteral("    LEFT(COALESCE(RDB$GET_CONTEXT('SYSTEM', 'CLIENT_HOST') || ' (' || "
+      << QStringLiteral("  LEFT(COALESCE(RDB$GET_CONTEXT('SYSTEM', 'CLIENT_HOST') || ' (' || "
                         "RDB$GET_CONTEXT('SYSTEM', 'CLIENT_ADDRESS') || ')', "
                         "RDB$GET_CONTEXT('SYSTEM', 'CLIENT_HOST'), RDB$GET_CONTEXT('SYSTEM', 'CLIENT_ADDRESS'), "
                         "'LOCAL'), 100),")
-      << QStringLiteral("    %1, :CHAVE, :OP, NULLIF(:ANTES, ''), NULLIF(:DEPOIS, ''));").arg(literal(tabela))
+      << QStringLiteral("  %1, :CHAVE, :OP, NULLIF(:ANTES, ''), NULLIF(:DEPOIS, ''));").arg(literal(tabela));
+    auto recuado = [](const QStringList &linhas, int n) {
+        QStringList out;
+        for (const QString &l : linhas)
+            out << QString(n, QLatin1Char(' ')) + l;
+        return out;
+    };
+    const QString novoBloco =
+        QStringLiteral("BEGIN FIM = GEN_ID(%1, %2) + 1; ID = FIM - %2; "
+                       "X = RDB$SET_CONTEXT('USER_SESSION', '%3', FIM); END")
+            .arg(Gerador, QString::number(BlocoNumeros), VariavelFimBloco);
+    s << QStringLiteral("  BEGIN")
+      << QStringLiteral("    ID = CAST(RDB$GET_CONTEXT('USER_SESSION', '%1') AS BIGINT);").arg(VariavelProximo)
+      << QStringLiteral("    FIM = CAST(RDB$GET_CONTEXT('USER_SESSION', '%1') AS BIGINT);").arg(VariavelFimBloco)
+      << QStringLiteral("    WHEN ANY DO ID = NULL;") << QStringLiteral("  END")
+      << QStringLiteral("  IF (ID IS NULL OR FIM IS NULL OR ID >= FIM OR FIM - ID > %1) THEN").arg(BlocoNumeros)
+      << QStringLiteral("    %1").arg(novoBloco)
+      << QStringLiteral("  BEGIN") << recuado(insere, 4)
+      << QStringLiteral("    WHEN GDSCODE UNIQUE_KEY_VIOLATION DO BEGIN")
+      << QStringLiteral("      %1").arg(novoBloco) << recuado(insere, 6) << QStringLiteral("    END")
+      << QStringLiteral("  END")
+      << QStringLiteral("  X = RDB$SET_CONTEXT('USER_SESSION', '%1', ID + 1);").arg(VariavelProximo)
       << QStringLiteral("END");
     return s.join(QLatin1Char('\n'));
 }

@@ -17,6 +17,11 @@ namespace historico {
 // The history's own objects.
 inline const QString Tabela = QStringLiteral("HISTORICO");
 inline const QString Gerador = QStringLiteral("GEN_HISTORICO");
+// Each session takes the history's numbers from the generator this many at a
+// time, and keeps the next one and the block's end in these variables.
+inline constexpr int BlocoNumeros = 20;
+inline const QString VariavelProximo = QStringLiteral("QUORVANE_HISTORICO_PROXIMO");
+inline const QString VariavelFimBloco = QStringLiteral("QUORVANE_HISTORICO_FIM");
 
 // The session variable the program sets after the login with the user's code;
 // a change made without it is recorded with the database user's name.

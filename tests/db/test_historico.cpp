@@ -334,6 +334,54 @@ private slots:
         QCOMPARE(gatilhosAtivos(r), esperadosPara(schema::currentTables()));
     }
 
+    // The numbers come in blocks per session: two stations writing in turns,
+    // and a session whose block variables were changed by hand (text, a
+    // number already taken, a block too large), still get every change
+    // recorded once, each under a number of its own.
+    void numerosEmBlocos()
+    {
+        auto outra = db->secondStation();
+        historico::defineUsuario(*outra, "0008");
+        int i = 0;
+        auto muda = [&](int vezes) {
+            for (int k = 0; k < vezes; ++k, ++i) {
+                fb::Connection &quem = i % 2 ? *outra : c();
+                quem.execute("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (?, 'T')", {Value::integer(i)});
+            }
+        };
+        auto forja = [&](const QString &proximo, const QString &fim) {
+            c().defineSessao("SELECT RDB$SET_CONTEXT('USER_SESSION', ?, ?) FROM RDB$DATABASE",
+                             {Value(historico::VariavelProximo), Value(proximo)});
+            c().defineSessao("SELECT RDB$SET_CONTEXT('USER_SESSION', ?, ?) FROM RDB$DATABASE",
+                             {Value(historico::VariavelFimBloco), Value(fim)});
+        };
+        muda(5);
+        forja("abc", "xyz");
+        muda(6);
+        const qint64 usado = ultimo(c()) - 1;
+        forja(QString::number(usado), QString::number(usado + 5));
+        muda(6);
+        forja("1", "1000000");
+        muda(6 + 2 * historico::BlocoNumeros);  // past the end of a block on each station
+        QCOMPARE(conta(c(), "SELECT COUNT(*) FROM HISTORICO WHERE TABELA = 'TIPOOPERACAO'"), i);
+        QCOMPARE(conta(c(), "SELECT COUNT(DISTINCT CHAVE) FROM HISTORICO WHERE TABELA = 'TIPOOPERACAO'"), i);
+        QCOMPARE(conta(c(), "SELECT COUNT(DISTINCT I_HISTORICO) FROM HISTORICO"),
+                 conta(c(), "SELECT COUNT(*) FROM HISTORICO"));
+        // Each station's own numbers follow the order of its changes.
+        for (int estacao : {0, 1}) {
+            QStringList esperado, lido;
+            for (int k = 0; k < i; ++k)
+                if (k % 2 == estacao)
+                    esperado << QString::number(k);
+            for (const auto &r : c().select("SELECT CHAVE FROM HISTORICO WHERE TABELA = 'TIPOOPERACAO' AND USUARIO = ? "
+                                            "ORDER BY I_HISTORICO",
+                                            {Value(estacao ? QString("0008") : QString("0007"))})
+                                     .rows)
+                lido << r.at(0).toString();
+            QCOMPARE(lido, esperado);
+        }
+    }
+
     void semVariavelOUsuarioDoBanco()
     {
         historico::defineUsuario(c(), QString());
