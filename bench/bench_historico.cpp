@@ -228,6 +228,10 @@ int main(int argc, char **argv)
                     "%s: %.1f ms; %.1f / %.1f ms|%.2f; %.2f / %.2f|≤ 1.1×\n",
                     medida, pc.mediana, dc.minimo, dc.mediana, ancora, ps.mediana, ds.minimo, ds.mediana,
                     pc.mediana / ps.mediana, dc.minimo / ds.minimo, dc.mediana / ds.mediana);
+        // Each page is a synchronous write at the commit: what the elapsed
+        // time pays on a database with forced writes, whatever the processor.
+        std::printf("RESULT|%s (pages written)|%.0f|%s: %.0f|%.2f|≤ 1.1×\n", medida, gc.mediana, ancora, gs.mediana,
+                    gc.mediana / std::max(1.0, gs.mediana));
     };
     const char *inativo = "the same save, history triggers inactive";
     linha("Save one entry line with the change history", linhaCom, linhaSem, inativo);
