@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTest>
 #include <QUuid>
@@ -23,11 +25,36 @@ void resetSharedState()
     aplicacao::reset();
 }
 
+namespace {
+
+// The database of each structure made once per test process and copied for
+// each test: making one runs hundreds of statements, each commit written
+// through to the disk, while a copy of the closed file is a few megabytes.
+QString modelo(schema::Generation generation)
+{
+    static QTemporaryDir pasta;
+    static QHash<int, QString> feitos;
+    const auto achado = feitos.constFind(int(generation));
+    if (achado != feitos.constEnd())
+        return *achado;
+    if (!pasta.isValid())
+        qFatal("pasta temporária do banco modelo não criada");
+    const QString arquivo = pasta.filePath(generation == schema::Generation::Older ? QStringLiteral("ANTIGO.FDB")
+                                                                                   : QStringLiteral("ATUAL.FDB"));
+    schema::createDatabaseFile(arquivo, generation);
+    feitos.insert(int(generation), arquivo);
+    return arquivo;
+}
+
+} // namespace
+
 TestDatabase::TestDatabase(Options options)
 {
     resetSharedState();
-    schema::createDatabaseFile(path(), options == Options::Older ? schema::Generation::Older
-                                                                  : schema::Generation::Current);
+    const QString origem =
+        modelo(options == Options::Older ? schema::Generation::Older : schema::Generation::Current);
+    if (!QFile::copy(origem, path()) || !QFile::setPermissions(path(), QFileInfo(origem).permissions()))
+        qFatal("banco de teste não copiado do modelo");
     if (options != Options::CurrentNoDm) {
         m_dm = new TdmPrincipal();
         m_dm->Params[QStringLiteral("Database")] = path();
