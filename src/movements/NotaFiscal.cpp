@@ -271,6 +271,7 @@ Nota le(const QByteArray &xml)
     QString tipoEvento, chaveEvento;
     int infNFeVistos = 0;
     int passos = 0;
+    qsizetype alem = 0;  // open elements below the deepest level read
     while (!r.atEnd()) {
         if (++passos % 4096 == 0)
             verificaInterrupcao();
@@ -307,6 +308,14 @@ Nota le(const QByteArray &xml)
                 r.skipCurrentElement();  // the signature
                 break;
             }
+            // Nothing read lies deeper than det/imposto/ICMS/ICMS10/vICMSST
+            // under infNFe, nor than protNFe/infProt/cStat outside it: deeper
+            // elements are only counted, so the time stays in proportion to
+            // the file however deep it nests.
+            if (alem > 0 || (dentroDeInfNFe ? pilha.size() - infNFe > 5 : pilha.size() >= 8)) {
+                ++alem;
+                break;
+            }
             pilha.append(r.name().toString());
             if (r.name() == u"infNFe"_s && !dentroDeInfNFe) {
                 if (++infNFeVistos > 1)
@@ -323,12 +332,6 @@ Nota le(const QByteArray &xml)
                 break;
             }
             if (!dentroDeInfNFe)
-                break;
-            // Nothing read lies deeper than det/imposto/ICMS/ICMS10/vICMSST:
-            // deeper elements are passed without building their path, so the
-            // time stays in proportion to the file however deep it nests.
-            const qsizetype nivel = pilha.size() - 1 - infNFe;
-            if (nivel > 5)
                 break;
             const QString caminho = pilha.mid(infNFe + 1).join(u'/');
             if (caminho == u"det"_s) {
@@ -400,7 +403,9 @@ Nota le(const QByteArray &xml)
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (r.namespaceUri() == Namespace && !pilha.isEmpty()) {
+            if (r.namespaceUri() == Namespace && alem > 0) {
+                --alem;
+            } else if (r.namespaceUri() == Namespace && !pilha.isEmpty()) {
                 if (pilha.size() - 1 == infNFe)
                     dentroDeInfNFe = false;
                 pilha.removeLast();

@@ -334,7 +334,7 @@ bool TFrm_NFe_Itens::aplica(QLineEdit *e)
 bool TFrm_NFe_Itens::rajada(QLineEdit *caixa, const QKeyEvent *k)
 {
     const qint64 agora = m_relogio.elapsed();
-    const bool seguida = !m_rajada.isEmpty() && caixa == m_caixaRajada && agora - m_ultimaTecla <= MaxEntreTeclasMs;
+    const bool seguida = !m_rajada.isEmpty() && caixa == m_caixaRajada && agora - m_ultimaTecla <= PausaMs;
     const QString t = k->text();
     if (t.size() == 1 && t.at(0).isDigit() && k->modifiers() == Qt::NoModifier) {
         if (!seguida) {
@@ -342,6 +342,7 @@ bool TFrm_NFe_Itens::rajada(QLineEdit *caixa, const QKeyEvent *k)
             m_caixaRajada = caixa;
             m_textoAntes = caixa->text();
             m_modificadoAntes = caixa->isModified();
+            m_inicioRajada = agora;
         }
         m_rajada += t;
         m_ultimaTecla = agora;
@@ -349,7 +350,10 @@ bool TFrm_NFe_Itens::rajada(QLineEdit *caixa, const QKeyEvent *k)
     }
     const QString lido = m_rajada;
     m_rajada.clear();
-    if (!ehEnter(k) || !seguida || lido.size() < MinDigitosCodigoBarras)
+    // Judged by the mean pace of the whole burst: one late key (a busy
+    // machine) does not turn a scan into typing.
+    if (!ehEnter(k) || !seguida || lido.size() < MinDigitosCodigoBarras
+        || (agora - m_inicioRajada) > MediaPorTeclaMs * lido.size())
         return false;
     if (caixa != m_produto) {
         caixa->setText(m_textoAntes);
