@@ -220,10 +220,47 @@ QString invoiceTotalLimit()
 // that keeps what an invoice line cost.
 QStringList nfeStatements()
 {
-    return {QStringLiteral("ALTER TABLE FORNECEDORES_PRODUTOS ADD N_FATOR NUMERIC(15,4)"),
-            // The access key (infNFe/@Id) of the NF-e an entry was imported from.
-            QStringLiteral("ALTER TABLE ENTRADAS ADD CHAVENFE VARCHAR(44)"),
-            triggerT3().replace(QStringLiteral("CREATE TRIGGER"), QStringLiteral("CREATE OR ALTER TRIGGER"))};
+    return QStringList{QStringLiteral("ALTER TABLE FORNECEDORES_PRODUTOS ADD N_FATOR NUMERIC(15,4)"),
+                       // The access key (infNFe/@Id) of the NF-e an entry was imported from.
+                       QStringLiteral("ALTER TABLE ENTRADAS ADD CHAVENFE VARCHAR(44)"),
+                       triggerT3().replace(QStringLiteral("CREATE TRIGGER"), QStringLiteral("CREATE OR ALTER TRIGGER"))}
+           + nfeVinculosStatements();
+}
+
+// A supplier's remembered codes go with the supplier (and with the product
+// they name): a number taken again by another supplier or product starts
+// with none. One access key per entry, whichever station imports the note.
+// Each step checks first, so the upgrade can run again.
+QStringList nfeVinculosStatements()
+{
+    auto seNao = [](const QString &existe, const QString &ddl) {
+        return QStringList{QStringLiteral("EXECUTE BLOCK AS"), QStringLiteral("BEGIN"),
+                           QStringLiteral("  IF (NOT EXISTS (%1)) THEN").arg(existe),
+                           QStringLiteral("    EXECUTE STATEMENT '%1';").arg(ddl), QStringLiteral("END")}
+            .join(CR);
+    };
+    const QString fk = QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = '%1'");
+    return {// Codes left by suppliers and products deleted before the keys existed.
+            QStringLiteral("DELETE FROM FORNECEDORES_PRODUTOS A WHERE NOT EXISTS (SELECT 1 FROM FORNECEDORES F "
+                           "WHERE F.IDFORNECEDOR = A.IDFORNECEDOR) OR (A.I_PRODUTO IS NOT NULL AND NOT EXISTS "
+                           "(SELECT 1 FROM PRODUTOS P WHERE P.I_PRODUTO = A.I_PRODUTO))"),
+            seNao(fk.arg(QStringLiteral("FK_FORNECEDORES_PRODUTOS_1")),
+                  QStringLiteral("ALTER TABLE FORNECEDORES_PRODUTOS ADD CONSTRAINT FK_FORNECEDORES_PRODUTOS_1 FOREIGN "
+                                 "KEY (IDFORNECEDOR) REFERENCES FORNECEDORES (IDFORNECEDOR) ON DELETE CASCADE ON "
+                                 "UPDATE CASCADE")),
+            seNao(fk.arg(QStringLiteral("FK_FORNECEDORES_PRODUTOS_2")),
+                  QStringLiteral("ALTER TABLE FORNECEDORES_PRODUTOS ADD CONSTRAINT FK_FORNECEDORES_PRODUTOS_2 FOREIGN "
+                                 "KEY (I_PRODUTO) REFERENCES PRODUTOS (I_PRODUTO) ON DELETE CASCADE ON UPDATE CASCADE")),
+            // Not over entries that already hold one key twice: those stay for
+            // the clerk to sort out, and the upgrade does not fail on them.
+            QStringList{QStringLiteral("EXECUTE BLOCK AS"), QStringLiteral("BEGIN"),
+                        QStringLiteral("  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                                       "'UQ_ENTRADAS_CHAVENFE') AND NOT EXISTS (SELECT CHAVENFE FROM ENTRADAS WHERE "
+                                       "CHAVENFE IS NOT NULL GROUP BY CHAVENFE HAVING COUNT(*) > 1)) THEN"),
+                        QStringLiteral("    EXECUTE STATEMENT 'CREATE UNIQUE INDEX UQ_ENTRADAS_CHAVENFE ON ENTRADAS "
+                                       "(CHAVENFE)';"),
+                        QStringLiteral("END")}
+                .join(CR)};
 }
 
 QStringList upgradeStatements()

@@ -13,6 +13,7 @@ enum class Generation { Older, Current };
 
 // The statements that bring an older database to the current structure, as
 // the two maintenance procedures run them (each may fail on its own).
+QStringList nfeVinculosStatements();  // remembered codes deleted with their supplier or product; one entry per access key
 QStringList nfeStatements();      // NF-e import: unit factor per supplier code, line totals that keep an invoice line's cost
 QStringList upgradeStatements();   // keys with cascades, CBARRAS, REQUISICOES, wider passwords, stock indexes, FORNECEDORES_PRODUTOS, signatories
 QStringList refactorStatements();  // the three totals triggers of entry items

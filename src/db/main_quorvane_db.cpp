@@ -7,6 +7,7 @@
 #include "db/Schema.h"
 #include "db/Usuarios.h"
 #include "db/Copias.h"
+#include "movements/NotaFiscal.h"
 #include "movements/NotaFiscalLinhaComando.h"
 #include "db/NovoBanco.h"
 #include "platform/fb/Ambiente.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -60,7 +62,7 @@ int usage()
         "[--product N] [--group N] [--sector CÓDIGO] [--user CÓDIGO] [--table CADASTRO] [--key CHAVE] [--operation I|A|E] "
         "--format pdf|csv|html|txt --output CAMINHO [--config quorvane.ini] | report --list | "
         "bulk ARQUIVO [--products N] [--lines N] [--years N] [--product-one-lines N] | "
-        "import-nfe ARQUIVO XML [--tipo CÓDIGO] [--incluir]"));
+        "import-nfe ARQUIVO XML [--tipo CÓDIGO] [--incluir [--grupo CÓDIGO]]"));
 }
 
 fb::ConnectParams paramsFor(const QString &file)
@@ -317,6 +319,8 @@ int run(const QStringList &args)
                 opcoes.incluir = true;
             else if (args.at(i) == QLatin1String("--tipo") && i + 1 < args.size())
                 opcoes.tipo = args.at(++i);
+            else if (args.at(i) == QLatin1String("--grupo") && i + 1 < args.size())
+                opcoes.grupo = args.at(++i);
             else
                 return usage();
         }
@@ -324,8 +328,13 @@ int run(const QStringList &args)
             return fail(QStringLiteral("o banco \"%1\" não existe.").arg(file));
         fb::Connection c;
         c.open(paramsFor(file));
+        // Ctrl+C stops the import between steps; its one transaction is
+        // then dropped, and nothing is written. Set after the attachment,
+        // whose client library installs handlers of its own.
+        std::signal(SIGINT, [](int) { nfe::interrompido = 1; });
         QTextStream out(stdout), err(stderr);
-        return nfe::importaPelaLinhaDeComando(c, args.at(3), opcoes, out, err);
+        const int codigo = nfe::importaPelaLinhaDeComando(c, args.at(3), opcoes, out, err);
+        return nfe::interrompido ? 130 : codigo;
     }
 
     if (command == QLatin1String("report"))

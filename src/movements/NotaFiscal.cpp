@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QXmlStreamReader>
 
@@ -101,8 +103,39 @@ void valor(const QString &texto, Decimal &d, const QString &campo, int item)
 {
     if (decimal(texto, d))
         return;
+    // A plain number that only fails by its size: beyond what the entry keeps.
+    static const QRegularExpression numero(u"^\\s*[0-9]+(\\.[0-9]+)?\\s*$"_s);
+    if (numero.match(texto).hasMatch() && texto.trimmed().section(u'.', 1).size() <= 10)
+        throw ErroNota(u"Atenção, o valor %1 do campo %2%3 da NF-e passa do maior valor permitido (15 dígitos); "
+                       "importação cancelada e nada foi gravado."_s.arg(brasileiro(texto), campo,
+                                                                        item > 0 ? u" do item %1"_s.arg(item) : QString()));
     throw ErroNota(item > 0 ? u"Atenção, valor inválido no campo %1 do item %2 da NF-e: \"%3\"."_s.arg(campo).arg(item).arg(texto)
                             : u"Atenção, valor inválido no campo %1 da NF-e: \"%2\"."_s.arg(campo, texto));
+}
+
+// The first line (from 1) that is not UTF-8 in a file declared UTF-8 (or
+// declaring nothing, which is UTF-8 too); 0 when there is none.
+int linhaForaDoUtf8(const QByteArray &xml)
+{
+    static const QRegularExpression declaracao(u"^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']+)[\"']"_s);
+    const QRegularExpressionMatch m = declaracao.match(QString::fromLatin1(xml.left(200)));
+    if (m.hasMatch() && m.captured(1).compare(u"UTF-8"_s, Qt::CaseInsensitive) != 0
+        && m.captured(1).compare(u"UTF8"_s, Qt::CaseInsensitive) != 0)
+        return 0;
+    int linha = 1;
+    qsizetype inicio = 0;
+    while (inicio <= xml.size()) {
+        qsizetype fim = xml.indexOf('\n', inicio);
+        if (fim < 0)
+            fim = xml.size();
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString texto = utf8.decode(QByteArrayView(xml).sliced(inicio, fim - inicio));
+        if (utf8.hasError())
+            return linha;
+        ++linha;
+        inicio = fim + 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -208,11 +241,26 @@ QString brasileiro(const QString &texto)
     return ponto < 0 ? inteira : inteira + u',' + t.mid(ponto + 1);
 }
 
+volatile std::sig_atomic_t interrompido = 0;
+
+void verificaInterrupcao()
+{
+    if (interrompido)
+        throw ErroNota(u"Atenção, importação interrompida (Ctrl+C); nada foi gravado."_s);
+}
+
 Nota le(const QByteArray &xml)
 {
     if (xml.size() > TamanhoMaximo)
         throw ErroNota(u"Atenção, o arquivo tem mais de %1 MB; uma NF-e não chega a esse tamanho. Importação cancelada."_s
                            .arg(TamanhoMaximo / (1024 * 1024)));
+    // A file saved again by another program in the Windows code page, its
+    // declaration still saying UTF-8: the clerk hears what is wrong with it,
+    // not that it is no NF-e.
+    if (const int linha = linhaForaDoUtf8(xml); linha > 0)
+        throw ErroNota(u"Atenção, o arquivo da NF-e declara a codificação UTF-8, mas a linha %1 traz caracteres em outra "
+                       "codificação (provavelmente Windows-1252): o arquivo foi alterado depois de emitido. Peça ao "
+                       "fornecedor o XML original. Importação cancelada."_s.arg(linha));
     QXmlStreamReader r(xml);
     Nota nota;
     QStringList pilha;     // open elements of the invoice's namespace
@@ -222,7 +270,11 @@ Nota le(const QByteArray &xml)
     bool evento = false;
     QString tipoEvento, chaveEvento;
     int infNFeVistos = 0;
+    int passos = 0;
+    qsizetype alem = 0;  // open elements below the deepest level read
     while (!r.atEnd()) {
+        if (++passos % 4096 == 0)
+            verificaInterrupcao();
         switch (r.readNext()) {
         case QXmlStreamReader::DTD:
         case QXmlStreamReader::EntityReference:
@@ -254,6 +306,14 @@ Nota le(const QByteArray &xml)
                 nota.protocolo = true;
             if (r.namespaceUri() != Namespace) {
                 r.skipCurrentElement();  // the signature
+                break;
+            }
+            // Nothing read lies deeper than det/imposto/ICMS/ICMS10/vICMSST
+            // under infNFe, nor than protNFe/infProt/cStat outside it: deeper
+            // elements are only counted, so the time stays in proportion to
+            // the file however deep it nests.
+            if (alem > 0 || (dentroDeInfNFe ? pilha.size() - infNFe > 5 : pilha.size() >= 8)) {
+                ++alem;
                 break;
             }
             pilha.append(r.name().toString());
@@ -343,7 +403,9 @@ Nota le(const QByteArray &xml)
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (r.namespaceUri() == Namespace && !pilha.isEmpty()) {
+            if (r.namespaceUri() == Namespace && alem > 0) {
+                --alem;
+            } else if (r.namespaceUri() == Namespace && !pilha.isEmpty()) {
                 if (pilha.size() - 1 == infNFe)
                     dentroDeInfNFe = false;
                 pilha.removeLast();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include <csignal>
 #include <stdexcept>
 
 // The supplier's electronic invoice (NF-e, layout 4.00) as the stores need
@@ -86,6 +87,12 @@ public:
 private:
     QString m_mensagem;
 };
+
+// Ctrl+C on the command line: the handler sets it, the reading and the
+// import look at it between steps and stop with nothing written.
+extern volatile std::sig_atomic_t interrompido;
+// Throws ErroNota when interrompido is set.
+void verificaInterrupcao();
 
 // Throw ErroNota when the content is not a complete NF-e of layout 4.00.
 Nota le(const QByteArray &xml);

@@ -2,8 +2,12 @@
 
 #include "app/uTotal.h"
 #include "movements/Movimentos.h"
+#include "platform/fb/Win1252.h"
 
 #include <QLocale>
+#include <QThread>
+
+#include <ibase.h>
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +103,32 @@ qint64 proximo(fb::Transaction &t, const QString &sql)
     return r.isEmpty() ? 1 : r.at(0, 0).toInt() + 1;
 }
 
+template<typename Banco>
+QVector<qint64> produtosDoGtinEm(Banco &b, const QString &g)
+{
+    const QStringList formas = formasDoGtin(g);
+    if (formas.isEmpty())
+        return {};
+    QStringList marcas;
+    QVector<Value> valores;
+    for (const QString &f : formas) {
+        marcas << u"?"_s;
+        valores << Value(f);
+    }
+    QVector<qint64> ps;
+    for (const auto &r : b.select(u"SELECT DISTINCT I_PRODUTO FROM PRODUTOS WHERE CBARRAS IN (%1) ORDER BY 1"_s
+                                      .arg(marcas.join(u", "_s)),
+                                  valores)
+                             .rows)
+        ps << r.at(0).toInt();
+    return ps;
+}
+
+QString codigoDoProduto(qint64 p)
+{
+    return u"%1"_s.arg(qlonglong(p), 6, 10, QLatin1Char('0'));
+}
+
 QString gtinDaLinha(const Item &i)
 {
     const QString g = gtin(i.ean);
@@ -117,6 +147,55 @@ QString gtin(const QString &cEAN)
         if (c != u'0')
             soZeros = false;
     return soZeros ? QString() : g;
+}
+
+QStringList formasDoGtin(const QString &g)
+{
+    const QString t = g.trimmed();
+    if (t.isEmpty())
+        return {};
+    for (QChar c : t)
+        if (c < u'0' || c > u'9')
+            return {t};
+    QString n = t;
+    while (n.startsWith(u'0'))
+        n.remove(0, 1);
+    if (n.isEmpty() || n.size() > 14)
+        return {t};
+    QStringList f{n};
+    for (int tamanho : {8, 12, 13, 14})
+        if (tamanho > n.size())
+            f << QString(tamanho - n.size(), u'0') + n;
+    if (!f.contains(t))
+        f << t;
+    return f;
+}
+
+bool pareceGtin(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    if (t.size() != 8 && t.size() != 12 && t.size() != 13 && t.size() != 14)
+        return false;
+    int soma = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(t.size() - 1 - i);
+        if (c < u'0' || c > u'9')
+            return false;
+        // From the right, the check digit excluded: weights 3, 1, 3, 1…
+        if (i > 0)
+            soma += (c.unicode() - u'0') * (i % 2 == 1 ? 3 : 1);
+    }
+    return (10 - soma % 10) % 10 == t.back().unicode() - u'0';
+}
+
+QVector<qint64> produtosDoGtin(fb::Connection &c, const QString &g)
+{
+    return produtosDoGtinEm(c, g);
+}
+
+QString comoCadastro(const QString &texto)
+{
+    return fb::toUpperWin1252(texto.simplified());
 }
 
 QString documentoDoEmitente(const Emitente &e)
@@ -302,7 +381,7 @@ void ajustaAoProduto(Linha &l, const QString &unidadeProduto, qint64 fatorLembra
     // The taxable unit is the GTIN's when the line was found by cEANTrib, and
     // the product's when it is named the same.
     l.tributavel = temTributavel && l.produto != 0
-                   && ((l.origem == Origem::Gtin && l.pelaTributavel)
+                   && ((l.pelaTributavel && (l.origem == Origem::Gtin || l.candidatos.contains(l.produto)))
                        || (!unidadeProduto.trimmed().isEmpty() && mesmaUnidade(l.item.unidadeTributavel, unidadeProduto)));
     l.fator = 0;
     l.fatorNovo = false;
@@ -396,24 +475,29 @@ QVector<Linha> casaProdutos(fb::Connection &c, const Nota &nota, const QString &
         l.item = item;
         const QString ean = gtin(item.ean);
         const QString trib = gtin(item.eanTributavel);
-        // The commercial GTIN first, then the taxable one.
+        // The commercial GTIN first, then the taxable one; a GTIN of two
+        // products is a question, never the first of them.
         for (const QString &g : {ean, trib}) {
-            if (g.isEmpty() || l.produto != 0)
+            if (g.isEmpty() || l.produto != 0 || !l.candidatos.isEmpty())
                 continue;
-            const fb::ResultSet r = c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE CBARRAS = ? ORDER BY I_PRODUTO"_s, {g});
-            if (!r.isEmpty()) {
-                l.produto = r.at(0, 0).toInt();
+            const QVector<qint64> ps = produtosDoGtin(c, g);
+            if (ps.size() == 1) {
+                l.produto = ps.first();
                 l.origem = Origem::Gtin;
-                l.pelaTributavel = g != ean;
+            } else if (ps.size() > 1) {
+                l.gtinAmbiguo = g;
+                l.candidatos = ps;
             }
+            l.pelaTributavel = !ps.isEmpty() && g != ean;
         }
+        // The product the clerk chose for this supplier's code, also the
+        // answer to a GTIN of two products when it is one of them.
         if (l.produto == 0 && !idFornecedor.isEmpty()) {
-            // A remembered product that was deleted since matches nothing.
             const fb::ResultSet r = c.select(u"SELECT A.I_PRODUTO FROM FORNECEDORES_PRODUTOS A "
                                              "JOIN PRODUTOS B ON B.I_PRODUTO = A.I_PRODUTO "
                                              "WHERE A.IDFORNECEDOR = ? AND A.CPROD = ?"_s,
                                              {idFornecedor, item.codigo});
-            if (!r.isEmpty()) {
+            if (!r.isEmpty() && (l.candidatos.isEmpty() || l.candidatos.contains(r.at(0, 0).toInt()))) {
                 l.produto = r.at(0, 0).toInt();
                 l.origem = Origem::CodigoFornecedor;
             }
@@ -443,9 +527,21 @@ QString mensagemDiferencaTotal(const Nota &nota, const QVector<Linha> &linhas)
         formataCentavos(soma), formataCentavos(nota.totalNota.centavos), formataCentavos(soma - nota.totalNota.centavos));
 }
 
+QString ambiguidade(const Linha &l)
+{
+    if (l.produto != 0 || l.candidatos.size() < 2)
+        return {};
+    QStringList codigos;
+    for (qint64 p : l.candidatos)
+        codigos << codigoDoProduto(p);
+    return u"o código de barras %1 está em mais de um produto (%2)"_s.arg(l.gtinAmbiguo, codigos.join(u", "_s));
+}
+
 QString recusaDaLinha(const Linha &l)
 {
     const QString item = u"Atenção, o item %1 da NF-e (%2)"_s.arg(l.item.numero).arg(l.item.descricao);
+    if (const QString a = ambiguidade(l); !a.isEmpty())
+        return item + u": "_s + a + u"; escolha o produto."_s;
     if (l.produto <= 0)
         return item + u" está sem produto."_s;
     if (l.valor == 0 && l.item.total.centavos == 0)
@@ -459,6 +555,10 @@ QString recusaDaLinha(const Linha &l)
         return u"Atenção, procedimento cancelado! Quantidade inferior ou igual a zero (item %1 da NF-e)."_s.arg(l.item.numero);
     if (l.unitario <= 0)
         return u"Atenção, procedimento cancelado! Valor Unitário inferior ou igual a zero (item %1 da NF-e)."_s.arg(l.item.numero);
+    if (l.quantidade > movimentos::LimiteCentavos || l.unitario > movimentos::LimiteCentavos)
+        return u"Atenção, procedimento cancelado! %1 do item %2 da NF-e passa do maior valor permitido (15 dígitos)."_s
+            .arg(l.quantidade > movimentos::LimiteCentavos ? u"A quantidade"_s : u"O valor unitário"_s)
+            .arg(l.item.numero);
     if (l.valor <= 0 || l.valor > 999'999'999'999'999LL)
         return u"Atenção, procedimento cancelado! Valor Total inferior ou igual a zero ou excessivo (item %1 da NF-e)."_s
             .arg(l.item.numero);
@@ -470,10 +570,21 @@ qint64 gravaEntrada(fb::Connection &c, const Nota &nota, const Cabecalho &cab, c
     for (const Linha &l : linhas)
         if (const QString r = recusaDaLinha(l); !r.isEmpty())
             throw ErroNota(r);
-    fb::Transaction t = c.begin();
-    const qint64 registro = gravaEntrada(t, nota, cab, linhas);
-    t.commit();
-    return registro;
+    // Another station saving at the same moment takes the same next number:
+    // the second to write tries again, and then finds the note entered (or
+    // takes the number after).
+    for (int vez = 1;; ++vez) {
+        try {
+            fb::Transaction t = c.begin();
+            const qint64 registro = gravaEntrada(t, nota, cab, linhas);
+            t.commit();
+            return registro;
+        } catch (const fb::Error &e) {
+            if (vez >= 5 || !conflito(e))
+                throw;
+            QThread::msleep(50 * vez);
+        }
+    }
 }
 
 qint64 gravaEntrada(fb::Transaction &t, const Nota &nota, const Cabecalho &cab, const QVector<Linha> &linhas)
@@ -481,6 +592,13 @@ qint64 gravaEntrada(fb::Transaction &t, const Nota &nota, const Cabecalho &cab, 
     for (const Linha &l : linhas)
         if (const QString r = recusaDaLinha(l); !r.isEmpty())
             throw ErroNota(r);
+    // The same limit as typing: the invoice total keeps 15 digits.
+    qint64 soma = 0;
+    for (const Linha &l : linhas)
+        soma += l.total();  // each at most the limit: no overflow for any real count of lines
+    if (soma > movimentos::LimiteCentavos)
+        throw ErroNota(u"Atenção, procedimento cancelado! Com estes itens o total da nota fiscal (%1) passaria do maior "
+                       "valor permitido (15 dígitos); nada foi gravado."_s.arg(formataCentavos(soma)));
     // Checked again inside the transaction that writes it.
     if (const auto existente = entradaDaNota(t, nota))
         throw ErroNota(mensagemDuplicada(nota, *existente));
@@ -519,38 +637,70 @@ QString incluiFornecedor(fb::Transaction &t, const Emitente &e, const QString &c
     const QString cep = e.cep.size() == 8 ? e.cep.left(5) + u'-' + e.cep.mid(5) : e.cep.left(9);
     t.execute(u"INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CPF, CNPJ, ENDERECO, NUMERO, COMPLEMENTO, "
               "BAIRRO, CEP, CIDADE, UF, DDDTELEFONE, TELEFONE, DIGITADO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-              {codigo, e.nome.left(100), juridica ? u"J"_s : u"F"_s, juridica ? Value() : Value(documentoDoEmitente(e)),
-               juridica ? Value(documentoDoEmitente(e)) : Value(), e.logradouro.left(100), e.numero.left(10),
-               e.complemento.left(50), e.bairro.left(50), cep, e.cidade.left(50), e.uf.left(2), ddd.left(3),
-               fone.left(10), carimbo});
+              {codigo, comoCadastro(e.nome).left(100), juridica ? u"J"_s : u"F"_s,
+               juridica ? Value() : Value(documentoDoEmitente(e)), juridica ? Value(documentoDoEmitente(e)) : Value(),
+               comoCadastro(e.logradouro).left(100), comoCadastro(e.numero).left(10),
+               comoCadastro(e.complemento).left(50), comoCadastro(e.bairro).left(50), cep,
+               comoCadastro(e.cidade).left(50), comoCadastro(e.uf).left(2), ddd.left(3), fone.left(10), carimbo});
     return codigo;
 }
 
-qint64 incluiProduto(fb::Transaction &t, const Item &item, const QString &carimbo)
+qint64 incluiProduto(fb::Transaction &t, const Item &item, const QString &carimbo, const Value &grupo)
 {
     const qint64 n = proximo(t, u"SELECT COALESCE(MAX(I_PRODUTO),'0') FROM PRODUTOS"_s);
     const QString g = gtinDaLinha(item);
-    t.execute(u"INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, N_ESTOQUEMINIMO, N_ESTOQUEMAXIMO, CBARRAS, DIGITADO) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-              {Value::integer(n), item.descricao.left(100), item.unidade.left(20), Value::decimal(0), Value::decimal(0),
-               g.isEmpty() ? Value() : Value(g.left(50)), carimbo});
+    t.execute(u"INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, I_GRUPO, UNIDADE, N_ESTOQUEMINIMO, N_ESTOQUEMAXIMO, CBARRAS, "
+              "DIGITADO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+              {Value::integer(n), comoCadastro(item.descricao).left(100), grupo, comoCadastro(item.unidade).left(20),
+               Value::decimal(0), Value::decimal(0), g.isEmpty() ? Value() : Value(g.left(50)), carimbo});
     return n;
 }
 
-qint64 produtoDigitado(fb::Connection &c, const QString &texto)
+qint64 produtoDigitado(fb::Connection &c, const QString &texto, QVector<qint64> *candidatos)
 {
+    if (candidatos)
+        candidatos->clear();
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return 0;
     bool numero = false;
     const qint64 codigo = t.toLongLong(&numero);
-    if (numero && codigo > 0 && codigo <= 2147483647LL
+    // A scanned GTIN-8 may equal a product's code: a bar code is read as one.
+    if (!pareceGtin(t) && numero && codigo > 0 && codigo <= 2147483647LL
         && !c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE I_PRODUTO = ?"_s, {Value::integer(codigo)}).isEmpty())
         return codigo;
     if (t.size() > 50)  // no bar code is that long
         return 0;
-    const fb::ResultSet r = c.select(u"SELECT I_PRODUTO FROM PRODUTOS WHERE CBARRAS = ? ORDER BY I_PRODUTO"_s, {t});
-    return r.isEmpty() ? 0 : r.at(0, 0).toInt();
+    const QVector<qint64> ps = produtosDoGtin(c, t);
+    if (ps.size() == 1)
+        return ps.first();
+    if (candidatos && ps.size() > 1)
+        *candidatos = ps;
+    return 0;
+}
+
+bool conflito(const fb::Error &e)
+{
+    // Another station holds the row or wrote the key first: the work can be tried again.
+    return e.isDuplicateKey() || e.hasCode(isc_deadlock) || e.hasCode(isc_lock_conflict) || e.hasCode(isc_update_conflict);
+}
+
+QString mensagemDoBanco(const fb::Error &e)
+{
+    const QString nada = u" A importação foi cancelada e nada foi gravado."_s;
+    if (e.isConnectionLost())
+        return u"Atenção, a ligação com o banco de dados caiu."_s + nada;
+    if (conflito(e))
+        return u"Atenção, outra estação gravava os mesmos registros ao mesmo tempo."_s + nada
+               + u" Importe a NF-e de novo."_s;
+    if (e.hasCode(isc_string_truncation))
+        return u"Atenção, um texto da NF-e é maior do que o campo do cadastro que o guarda."_s + nada;
+    if (e.hasCode(isc_numeric_out_of_range) || e.hasCode(isc_arith_except) || e.hasCode(isc_check_constraint))
+        return u"Atenção, um valor da NF-e passa do limite dos campos da entrada (15 algarismos, até "
+               "9.999.999.999.999,99)."_s + nada;
+    return u"Atenção, o banco de dados recusou a gravação (erro %1 do Firebird)."_s.arg(
+               e.codes().isEmpty() ? qlonglong(e.sqlCode()) : qlonglong(e.codes().first()))
+           + nada;
 }
 
 QString formataCentavos(qint64 centavos)

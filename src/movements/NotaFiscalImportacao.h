@@ -13,6 +13,18 @@ namespace nfe {
 // The GTIN of a line when it holds one (not empty, not "SEM GTIN", not all
 // zeros); empty otherwise.
 QString gtin(const QString &cEAN);
+// The spellings a register may hold of one GTIN: a GTIN is a number, so
+// "07891234567895" (GTIN-14) is "7891234567895" (GTIN-13) with a leading
+// zero. A code that is not all digits is only itself.
+QStringList formasDoGtin(const QString &g);
+// The text is shaped like a bar code: 8, 12, 13 or 14 digits ending in their
+// GTIN check digit.
+bool pareceGtin(const QString &texto);
+// The products holding that GTIN in any of its spellings, by code.
+QVector<qint64> produtosDoGtin(fb::Connection &c, const QString &g);
+// "NOME DA EMPRESA": a text of the invoice as the registers keep it, in
+// capitals and with single blanks.
+QString comoCadastro(const QString &texto);
 // "12.345.678/0001-95" or "123.456.789-09": the number as the registers keep it.
 QString documentoDoEmitente(const Emitente &e);
 // The emitter's number passes the check the suppliers window applies, and
@@ -62,6 +74,9 @@ struct Linha
     qint64 quantidade = 0;  // cents, as the entry keeps them
     qint64 unitario = 0;
     qint64 valor = 0;  // the line total, what N_TOTAL keeps
+    // The line's GTIN is held by more than one product: the clerk chooses.
+    QString gtinAmbiguo;
+    QVector<qint64> candidatos;
 
     qint64 total() const { return valor; }
     QString unidadeNota() const;
@@ -116,6 +131,9 @@ struct Cabecalho
 // Why a line cannot enter the entry as it is (no product, no value, a
 // quantity that is zero at two decimals…); empty when it can.
 QString recusaDaLinha(const Linha &l);
+// "o código de barras … está em mais de um produto (000010, 000012)"; empty
+// when the line's GTIN named one product or none.
+QString ambiguidade(const Linha &l);
 
 // Writes the entry and all its lines, and remembers the supplier's codes of
 // the lines the clerk matched, in one transaction; returns I_REGISTRO.
@@ -128,12 +146,20 @@ qint64 gravaEntrada(fb::Transaction &t, const Nota &nota, const Cabecalho &cabec
 // the transaction of the entry; the windows open the register filled the
 // same way).
 QString incluiFornecedor(fb::Transaction &t, const Emitente &e, const QString &carimbo);
-qint64 incluiProduto(fb::Transaction &t, const Item &item, const QString &carimbo);
+qint64 incluiProduto(fb::Transaction &t, const Item &item, const QString &carimbo, const fb::Value &grupo = {});
 
 QString formataCentavos(qint64 centavos);  // "1.234,56"
 
+// What a failure of the database during the import means, in Portuguese;
+// the import wrote nothing.
+QString mensagemDoBanco(const fb::Error &e);
+// Another station wrote the same key or holds the same rows: worth trying again.
+bool conflito(const fb::Error &e);
+
 // The product a typed or scanned text names: its code, else its bar code
-// (CBARRAS); 0 when none.
-qint64 produtoDigitado(fb::Connection &c, const QString &texto);
+// (CBARRAS); 0 when none. A text shaped like a GTIN is only a bar code,
+// never a product's code. A bar code of several products names none: they
+// are given in candidatos.
+qint64 produtoDigitado(fb::Connection &c, const QString &texto, QVector<qint64> *candidatos = nullptr);
 
 } // namespace nfe

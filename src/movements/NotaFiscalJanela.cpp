@@ -97,6 +97,7 @@ TFrm_NFe_Itens::TFrm_NFe_Itens(const Nota &nota, const QVector<Linha> &linhas, Q
     for (int c = 0; c < Colunas.size(); ++c)
         m_grade->setColumnWidth(c, larguras[c]);
 
+    m_relogio.start();
     m_produto = caixa(u"C11J"_s, u"Produto (código ou código de barras)"_s, {8, 334, 150, 20}, this);
     m_escolher = botao(u"SpeedButton1"_s, u"Alt+&1"_s, {162, 332, 60, 24}, this);
     m_incluir = botao(u"Botao_Incluir"_s, u"&Incluir produto"_s, {226, 332, 120, 24}, this);
@@ -171,7 +172,9 @@ void TFrm_NFe_Itens::mostraLinha(int i)
     const Linha &l = m_linhas[i];
     const QStringList avisos = l.avisos();
     QString situacao;
-    if (l.produto == 0)
+    if (const QString a = ambiguidade(l); !a.isEmpty())
+        situacao = u"sem produto: "_s + a + u"; escolha"_s;
+    else if (l.produto == 0)
         situacao = u"sem produto"_s;
     else if (l.origem == Origem::Gtin)
         situacao = u"pelo código de barras"_s;
@@ -236,9 +239,25 @@ void TFrm_NFe_Itens::escolheProduto(qint64 produto)
         m_linhas[i].origem = Origem::Escolhido;
         ajustaAoProduto(conexao(), m_linhas[i], m_idFornecedor);
     }
+    aplicaAosDoMesmoCodigo(i);
     mostraLinha(i);
     mostraLinhaAtual();
     mostraTotais();
+}
+
+// One supplier's code is one product: the other lines with it that still
+// have none take the product chosen for this one.
+void TFrm_NFe_Itens::aplicaAosDoMesmoCodigo(int i)
+{
+    for (int j = 0; j < m_linhas.size(); ++j) {
+        Linha &o = m_linhas[j];
+        if (j == i || o.produto != 0 || o.item.codigo != m_linhas[i].item.codigo)
+            continue;
+        o.produto = m_linhas[i].produto;
+        o.origem = Origem::Escolhido;
+        ajustaAoProduto(conexao(), o, m_idFornecedor);
+        mostraLinha(j);
+    }
 }
 
 bool TFrm_NFe_Itens::aplica(QLineEdit *e)
@@ -253,10 +272,20 @@ bool TFrm_NFe_Itens::aplica(QLineEdit *e)
             l.origem = Origem::Nenhuma;
             ajustaAoProduto(l, QString(), 0);
         } else {
-            const qint64 p = produtoDigitado(conexao(), e->text());
+            QVector<qint64> candidatos;
+            const qint64 p = produtoDigitado(conexao(), e->text(), &candidatos);
             if (p == 0) {
+                const QString lido = e->text().trimmed();
                 e->setFocus();
-                mensagens::informacao(u"Atenção, produto não cadastrado!"_s);
+                if (candidatos.size() > 1) {
+                    QStringList nomes;
+                    for (qint64 c : candidatos)
+                        nomes << u"%1 %2"_s.arg(qlonglong(c), 6, 10, QLatin1Char('0')).arg(m_produtos.value(c));
+                    mensagens::informacao(u"Atenção, o código de barras %1 está em mais de um produto (%2)! Informe o "
+                                          "código do produto."_s.arg(lido, nomes.join(u", "_s)));
+                } else {
+                    mensagens::informacao(u"Atenção, produto não cadastrado!"_s);
+                }
                 return false;
             }
             if (p != l.produto) {
@@ -264,6 +293,7 @@ bool TFrm_NFe_Itens::aplica(QLineEdit *e)
                 l.origem = Origem::Escolhido;
                 ajustaAoProduto(conexao(), l, m_idFornecedor);
             }
+            aplicaAosDoMesmoCodigo(i);
         }
     } else if (e == m_fator) {
         qint64 fator = 0;
@@ -298,9 +328,56 @@ bool TFrm_NFe_Itens::aplica(QLineEdit *e)
     return true;
 }
 
+// A scanner types its digits and Enter faster than any hand: such a burst is
+// a bar code, whatever box had the focus. The box it fell into gets back
+// what it held, and the code goes to the product.
+bool TFrm_NFe_Itens::rajada(QLineEdit *caixa, const QKeyEvent *k)
+{
+    const qint64 agora = m_relogio.elapsed();
+    const bool seguida = !m_rajada.isEmpty() && caixa == m_caixaRajada && agora - m_ultimaTecla <= PausaMs;
+    const QString t = k->text();
+    if (t.size() == 1 && t.at(0).isDigit() && k->modifiers() == Qt::NoModifier) {
+        if (!seguida) {
+            m_rajada.clear();
+            m_caixaRajada = caixa;
+            m_textoAntes = caixa->text();
+            m_modificadoAntes = caixa->isModified();
+            m_inicioRajada = agora;
+        }
+        m_rajada += t;
+        m_ultimaTecla = agora;
+        return false;  // typed as usual until the Enter tells what it was
+    }
+    const QString lido = m_rajada;
+    m_rajada.clear();
+    // Judged by the mean pace of the whole burst: one late key (a busy
+    // machine) does not turn a scan into typing.
+    if (!ehEnter(k) || !seguida || lido.size() < MinDigitosCodigoBarras
+        || (agora - m_inicioRajada) > MediaPorTeclaMs * lido.size())
+        return false;
+    if (caixa != m_produto) {
+        caixa->setText(m_textoAntes);
+        caixa->setModified(m_modificadoAntes);
+    }
+    m_produto->setFocus(Qt::OtherFocusReason);
+    m_produto->setText(lido);
+    m_produto->setModified(true);
+    if (aplica(m_produto)) {
+        m_quantidade->setFocus(Qt::OtherFocusReason);
+    } else {
+        // Empty for the next scan.
+        m_produto->clear();
+        m_produto->setModified(false);
+        m_produto->setFocus(Qt::OtherFocusReason);
+    }
+    return true;
+}
+
 bool TFrm_NFe_Itens::eventFilter(QObject *o, QEvent *e)
 {
     auto *caixa = qobject_cast<QLineEdit *>(o);
+    if (caixa && e->type() == QEvent::KeyPress && rajada(caixa, static_cast<QKeyEvent *>(e)))
+        return true;
     if (caixa && e->type() == QEvent::KeyPress && ehEnter(static_cast<QKeyEvent *>(e))) {
         if (aplica(caixa))
             focusNextChild();
@@ -360,9 +437,13 @@ void TFrm_NFe_Itens::Botao_IncluirClick()
     w->findChild<QPushButton *>(u"Botao_AtivaDesativa"_s)->click();
     w->findChild<QPushButton *>(u"Botao_Novo"_s)->click();
     dados::RecordSet *rs = w->cdsDados();
-    rs->setValor(u"PRODUTO"_s, Value(item.descricao.left(100)));
+    rs->setValor(u"PRODUTO"_s, Value(comoCadastro(item.descricao).left(100)));
     if (!item.unidade.isEmpty())
-        rs->setValor(u"UNIDADE"_s, Value(item.unidade.left(20)));
+        rs->setValor(u"UNIDADE"_s, Value(comoCadastro(item.unidade).left(20)));
+    // The group is asked with the first product of the note; the next ones
+    // come with it.
+    if (!m_grupo.isNull())
+        rs->setValor(u"I_GRUPO"_s, m_grupo);
     const QString g = gtin(item.ean).isEmpty() ? gtin(item.eanTributavel) : gtin(item.ean);
     if (!g.isEmpty())
         rs->setValor(u"CBARRAS"_s, Value(g.left(50)));
@@ -371,8 +452,12 @@ void TFrm_NFe_Itens::Botao_IncluirClick()
     carregaProdutos();
     // Only a product saved just now is taken; a cancelled inclusion changes nothing.
     const Value v = manutencao::JanelaManutencao::valorAoFechar(u"TFrm_Produtos"_s, u"I_PRODUTO"_s);
-    if (!v.isNull() && v.toInt() > antes && m_produtos.contains(v.toInt()))
+    if (!v.isNull() && v.toInt() > antes && m_produtos.contains(v.toInt())) {
+        const Value grupo = manutencao::JanelaManutencao::valorAoFechar(u"TFrm_Produtos"_s, u"I_GRUPO"_s);
+        if (!grupo.isNull())
+            m_grupo = grupo;
         escolheProduto(v.toInt());
+    }
     m_produto->setFocus();
 }
 
@@ -405,8 +490,10 @@ void TFrm_NFe_Itens::Botao_ConfirmarClick()
         if (m_linhas[i].produto == 0) {
             m_grade->setCurrentCell(i, 0);
             m_produto->setFocus();
-            mensagens::informacao(u"Atenção, o item %1 da NF-e (%2) está sem produto!"_s.arg(m_linhas[i].item.numero)
-                                      .arg(m_linhas[i].item.descricao));
+            const QString a = ambiguidade(m_linhas[i]);
+            mensagens::informacao(a.isEmpty() ? u"Atenção, o item %1 da NF-e (%2) está sem produto!"_s.arg(m_linhas[i].item.numero)
+                                                    .arg(m_linhas[i].item.descricao)
+                                              : recusaDaLinha(m_linhas[i]));
             return;
         }
         // A line the entry cannot take as it is: no value, a quantity that
@@ -480,18 +567,18 @@ QString ImportacaoNaEntrada::fornecedorDaNota(const Nota &nota)
     w->findChild<QPushButton *>(u"Botao_Novo"_s)->click();
     dados::RecordSet *rs = w->cdsDados();
     const bool juridica = !e.cnpj.isEmpty();
-    rs->setValor(u"FORNECEDOR"_s, Value(e.nome.left(100)));
+    rs->setValor(u"FORNECEDOR"_s, Value(comoCadastro(e.nome).left(100)));
     rs->setValor(u"TIPO"_s, Value(juridica ? u"J"_s : u"F"_s));
     rs->setValor(juridica ? u"CNPJ"_s : u"CPF"_s, Value(documentoDoEmitente(e)));
-    rs->setValor(u"ENDERECO"_s, Value(e.logradouro.left(100)));
-    rs->setValor(u"NUMERO"_s, Value(e.numero.left(10)));
-    rs->setValor(u"COMPLEMENTO"_s, Value(e.complemento.left(50)));
-    rs->setValor(u"BAIRRO"_s, Value(e.bairro.left(50)));
+    rs->setValor(u"ENDERECO"_s, Value(comoCadastro(e.logradouro).left(100)));
+    rs->setValor(u"NUMERO"_s, Value(comoCadastro(e.numero).left(10)));
+    rs->setValor(u"COMPLEMENTO"_s, Value(comoCadastro(e.complemento).left(50)));
+    rs->setValor(u"BAIRRO"_s, Value(comoCadastro(e.bairro).left(50)));
     if (e.cep.size() == 8)
         rs->setValor(u"CEP"_s, Value(e.cep.left(5) + u'-' + e.cep.mid(5)));
-    rs->setValor(u"CIDADE"_s, Value(e.cidade.left(50)));
+    rs->setValor(u"CIDADE"_s, Value(comoCadastro(e.cidade).left(50)));
     if (!e.uf.isEmpty())
-        rs->setValor(u"UF"_s, Value(e.uf.left(2)));
+        rs->setValor(u"UF"_s, Value(comoCadastro(e.uf).left(2)));
     if (e.fone.size() >= 10) {
         rs->setValor(u"DDDTELEFONE"_s, Value(e.fone.left(2)));
         rs->setValor(u"TELEFONE"_s, Value(e.fone.mid(2, 10)));
@@ -584,6 +671,9 @@ bool ImportacaoNaEntrada::salva()
         registro = gravaEntrada(conexao(), *m_nota, cab, m_linhas);
     } catch (const ErroNota &e) {
         mensagens::informacao(e.mensagem());
+        return true;
+    } catch (const fb::Error &e) {
+        mensagens::informacao(mensagemDoBanco(e));
         return true;
     } catch (const std::exception &e) {
         mensagens::informacao(u"Atenção, a entrada não foi gravada: %1"_s.arg(QString::fromUtf8(e.what())));

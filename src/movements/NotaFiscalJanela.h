@@ -3,10 +3,12 @@
 #include "movements/NotaFiscalImportacao.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,6 +51,8 @@ private:
     void carregaProdutos();
     bool aplica(QLineEdit *e);
     void escolheProduto(qint64 produto);
+    void aplicaAosDoMesmoCodigo(int i);
+    bool rajada(QLineEdit *caixa, const QKeyEvent *k);
     int atual() const;
 
     Nota m_nota;
@@ -61,6 +65,17 @@ private:
     QPushButton *m_confirmar = nullptr, *m_cancelar = nullptr, *m_escolher = nullptr, *m_incluir = nullptr,
                 *m_remover = nullptr;
     bool m_cancelando = false;
+    // A scanner's burst: at least as many digits as the shortest GTIN, then
+    // Enter, at a mean pace no hand keeps; a pause ends a burst.
+    static constexpr qint64 MediaPorTeclaMs = 30;
+    static constexpr qint64 PausaMs = 250;
+    static constexpr int MinDigitosCodigoBarras = 8;
+    QElapsedTimer m_relogio;
+    QString m_rajada, m_textoAntes;
+    QLineEdit *m_caixaRajada = nullptr;
+    bool m_modificadoAntes = false;
+    qint64 m_ultimaTecla = 0, m_inicioRajada = 0;
+    fb::Value m_grupo;  // the group of the first product included for this note, offered to the next
 };
 
 // The import in the entries window: the "Importar NF-e" button fills the new

@@ -10,6 +10,7 @@ struct OpcoesLinhaComando
 {
     QString tipo;          // I_TIPO of the entry; empty: none
     bool incluir = false;  // include a missing supplier and unmatched products from the invoice
+    QString grupo;         // I_GRUPO of the products included; required when there are any
 };
 
 // quorvane-db import-nfe: the whole import without a clerk; lines are taken

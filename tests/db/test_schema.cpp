@@ -222,6 +222,8 @@ private slots:
         for (const QString &table : expected.keys())
             QVERIFY2(!primaryKey(c, table).isEmpty(), qPrintable(table));
         QCOMPARE(foreignKeys(c), (QStringList{QStringLiteral("FK_ENTRADAS_ITENS_1 ENTRADAS_ITENS -> ENTRADAS CASCADE/CASCADE"),
+                                              QStringLiteral("FK_FORNECEDORES_PRODUTOS_1 FORNECEDORES_PRODUTOS -> FORNECEDORES CASCADE/CASCADE"),
+                                              QStringLiteral("FK_FORNECEDORES_PRODUTOS_2 FORNECEDORES_PRODUTOS -> PRODUTOS CASCADE/CASCADE"),
                                               QStringLiteral("FK_REQUISICOES_ITENS_1 REQUISICOES_ITENS -> REQUISICOES CASCADE/CASCADE"),
                                               QStringLiteral("FK_REQUISICOES_ITENS_2 REQUISICOES_ITENS -> PRODUTOS RESTRICT/RESTRICT"),
                                               QStringLiteral("FK_SAIDAS_ITENS_1 SAIDAS_ITENS -> SAIDAS CASCADE/CASCADE"),
@@ -356,9 +358,11 @@ private slots:
                 cols.move(cols.indexOf(QStringLiteral("CBARRAS VARCHAR(50)")), 7);
             QCOMPARE(cols, it.value());
         }
-        QCOMPARE(foreignKeys(c).size(), 5);
+        QCOMPARE(foreignKeys(c).size(), 7);
         QVERIFY(foreignKeys(c).at(0).endsWith(QStringLiteral("CASCADE/CASCADE")));
-        QVERIFY(foreignKeys(c).at(3).endsWith(QStringLiteral("CASCADE/CASCADE")));
+        QVERIFY(foreignKeys(c).at(1).startsWith(QStringLiteral("FK_FORNECEDORES_PRODUTOS_1")));
+        QVERIFY(foreignKeys(c).at(2).startsWith(QStringLiteral("FK_FORNECEDORES_PRODUTOS_2")));
+        QVERIFY(foreignKeys(c).at(5).endsWith(QStringLiteral("CASCADE/CASCADE")));
         QCOMPARE(triggers(c).size(), 3);
         QCOMPARE(primaryKey(c, QStringLiteral("REQUISICOES")), QStringLiteral("PK_REQUISICOES:I_REGISTRO"));
         QCOMPARE(primaryKey(c, QStringLiteral("FORNECEDORES_PRODUTOS")),

@@ -340,6 +340,7 @@ private slots:
             fb::Connection c;
             c.open(db.params());
             c.execute(u"INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (3, 'DOAÇÃO')"_s);
+            c.execute(u"INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'EXPEDIENTE')"_s);
             produto(c, 10, u"CANETA AZUL"_s, u"7891234567895"_s);
         }
         const auto roda = [&db](const QStringList &extra, QByteArray *out, QByteArray *err) {
@@ -356,7 +357,7 @@ private slots:
         QCOMPARE(roda({fixture(u"simples.xml"_s), u"--tipo"_s, u"9"_s}, &out, &err), 1);
         QVERIFY(QString::fromUtf8(err).contains(u"o tipo de operação \"9\" não está cadastrado."_s));
 
-        QCOMPARE(roda({fixture(u"sem_produto.xml"_s), u"--tipo"_s, u"3"_s, u"--incluir"_s}, &out, &err), 0);
+        QCOMPARE(roda({fixture(u"sem_produto.xml"_s), u"--tipo"_s, u"3"_s, u"--incluir"_s, u"--grupo"_s, u"1"_s}, &out, &err), 0);
         const QString saida = QString::fromUtf8(out);
         QVERIFY2(saida.contains(u"Fornecedor 000001 incluído: PAPELARIA BOA VISTA LTDA"_s), qPrintable(saida));
         QVERIFY(saida.contains(u"Produto 000011 incluído: LAPIS PRETO Nº 2"_s));
@@ -365,7 +366,7 @@ private slots:
         QCOMPARE(roda({fixture(u"sem_produto.xml"_s), u"--incluir"_s}, &out, &err), 1);
         QVERIFY(QString::fromUtf8(err).contains(u"já foi lançada na entrada 000001"_s));
         // Marks become warnings; the products included before are matched by the remembered codes.
-        QCOMPARE(roda({fixture(u"quatro_decimais.xml"_s), u"--incluir"_s}, &out, &err), 0);
+        QCOMPARE(roda({fixture(u"quatro_decimais.xml"_s), u"--incluir"_s, u"--grupo"_s, u"1"_s}, &out, &err), 0);
         QVERIFY(QString::fromUtf8(out).contains(u"Aviso: item 1: quantidade 12,3456 arredondada para 12,35"_s));
         QVERIFY(!QString::fromUtf8(out).contains(u"difere"_s));
 
@@ -401,9 +402,15 @@ private slots:
     void linhaDeComandoEmitenteAlfanumerico()
     {
         testing::TestDatabase db(testing::TestDatabase::Options::CurrentNoDm);
+        {
+            fb::Connection c;
+            c.open(db.params());
+            c.execute(u"INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'EXPEDIENTE')"_s);
+        }
         const auto roda = [&db](const QString &xml, QByteArray *out, QByteArray *err) {
             return testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL),
-                                       QStringList{u"import-nfe"_s, db.path(), xml, u"--incluir"_s}, {}, out, err);
+                                       QStringList{u"import-nfe"_s, db.path(), xml, u"--incluir"_s, u"--grupo"_s, u"1"_s},
+                                       {}, out, err);
         };
         QTemporaryDir dir;
         const auto variante = [&dir](const QByteArray &cnpj, const QByteArray &numero) {

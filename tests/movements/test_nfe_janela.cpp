@@ -432,6 +432,51 @@ private slots:
         botao(w.get(), "Botao_Cancelar")->click();
     }
 
+    // A scanner's burst goes to the product whatever box has the focus, the
+    // box it fell into keeping what it held; a refused scan leaves the
+    // product box empty for the next; the same digits typed by hand stay
+    // where they were typed.
+    void leitorEmQualquerCaixa()
+    {
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
+             "VALUES ('000007', 'PAPELARIA BOA VISTA', 'J', '11.222.333/0001-81')");
+        exec("UPDATE PRODUTOS SET UNIDADE = 'RESMA'");
+        auto w = novaEntrada();
+        arquivo = fixture(u"simples.xml"_s);
+        const auto leitor = [](QWidget *caixa, const QString &codigo) {
+            QTest::keyClicks(caixa, codigo, Qt::NoModifier, 1);
+            QTest::keyClick(caixa, Qt::Key_Return, Qt::NoModifier, 1);
+        };
+        quandoAbrir(u"TFrm_NFe_Itens"_s, [this, leitor](QDialog *d) {
+            auto *quantidade = w_<QLineEdit>(d, u"C100"_s);
+            auto *unitario = w_<QLineEdit>(d, u"C200"_s);
+            quantidade->setFocus();
+            leitor(quantidade, u"2000000000015"_s);
+            QCOMPARE(celula(d, 0, 7), u"000021 BORRACHA"_s);
+            QCOMPARE(quantidade->text(), u"10,00"_s);
+            QCOMPARE(celula(d, 0, 8), u"10,00"_s);
+            QCOMPARE(d->focusWidget(), quantidade);
+            unitario->setFocus();
+            leitor(unitario, u"7895550001118"_s);
+            QCOMPARE(msgs->last(), u"Atenção, produto não cadastrado!"_s);
+            QCOMPARE(texto(d, "C11J"), QString());
+            QCOMPARE(d->focusWidget(), w_(d, u"C11J"_s));
+            QCOMPARE(unitario->text(), u"25,90"_s);
+            QCOMPARE(celula(d, 0, 7), u"000021 BORRACHA"_s);
+            // Eight digits at a person's pace are a quantity.
+            quantidade->setFocus();
+            quantidade->selectAll();
+            QTest::keyClick(quantidade, Qt::Key_Backspace, Qt::NoModifier, 120);
+            QTest::keyClicks(quantidade, u"10000000"_s, Qt::NoModifier, 120);
+            QTest::keyClick(quantidade, Qt::Key_Return, Qt::NoModifier, 120);
+            QCOMPARE(celula(d, 0, 8), u"10.000.000,00"_s);
+            QCOMPARE(celula(d, 0, 7), u"000021 BORRACHA"_s);
+        });
+        botao(w.get(), "BitBtn6")->click();
+        botao(w.get(), "Botao_Cancelar")->click();
+        QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS"), 0);
+    }
+
     void linhaSemProdutoNaoConfirma()
     {
         exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "

@@ -62,6 +62,14 @@ qint64 unitarioDoModelo(qint64 total, qint64 quantidade)
     return (2 * total * 100 + quantidade) / (2 * quantidade);
 }
 
+// The command line includes products only into a group given with --grupo.
+void grupoDosIncluidos(testing::TestDatabase &db)
+{
+    fb::Connection c;
+    c.open(db.params());
+    c.execute(u"INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'EXPEDIENTE')"_s);
+}
+
 } // namespace
 
 class TestNfeUnidadesCustos : public QObject
@@ -151,6 +159,7 @@ private slots:
     void linhaDeComandoUnidades()
     {
         testing::TestDatabase db(testing::TestDatabase::Options::CurrentNoDm);
+        grupoDosIncluidos(db);
         {
             fb::Connection c;
             c.open(db.params());
@@ -158,7 +167,7 @@ private slots:
         }
         const auto roda = [&db](QByteArray *out, QByteArray *err) {
             return testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL),
-                                       {u"import-nfe"_s, db.path(), fixture(u"caixa_resma.xml"_s), u"--incluir"_s}, {},
+                                       {u"import-nfe"_s, db.path(), fixture(u"caixa_resma.xml"_s), u"--incluir"_s, u"--grupo"_s, u"1"_s}, {},
                                        out, err);
         };
         QByteArray out, err;
@@ -227,9 +236,10 @@ private slots:
         esperado[maior] += vNF - soma - repartido;
 
         testing::TestDatabase db(testing::TestDatabase::Options::CurrentNoDm);
+        grupoDosIncluidos(db);
         QByteArray out, err;
         QCOMPARE(testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL),
-                                     {u"import-nfe"_s, db.path(), fixture(arquivo), u"--incluir"_s}, {}, &out, &err),
+                                     {u"import-nfe"_s, db.path(), fixture(arquivo), u"--incluir"_s, u"--grupo"_s, u"1"_s}, {}, &out, &err),
                  0);
         QVERIFY2(!QString::fromUtf8(out).contains(u"difere"_s), out.constData());
         fb::Connection c;
@@ -271,9 +281,10 @@ private slots:
         QFETCH(QString, arquivo);
         QFETCH(QString, mensagem);
         testing::TestDatabase db(testing::TestDatabase::Options::CurrentNoDm);
+        grupoDosIncluidos(db);
         QByteArray out, err;
         QCOMPARE(testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL),
-                                     {u"import-nfe"_s, db.path(), fixture(arquivo), u"--incluir"_s}, {}, &out, &err),
+                                     {u"import-nfe"_s, db.path(), fixture(arquivo), u"--incluir"_s, u"--grupo"_s, u"1"_s}, {}, &out, &err),
                  1);
         QCOMPARE(QString::fromUtf8(err).trimmed(), u"quorvane-db: "_s + mensagem);
         QVERIFY2(!out.contains("incluído"), out.constData());
@@ -321,9 +332,10 @@ private slots:
         QFETCH(QString, arquivo);
         QFETCH(QString, mensagem);
         testing::TestDatabase db(testing::TestDatabase::Options::CurrentNoDm);
+        grupoDosIncluidos(db);
         const auto roda = [&db](const QString &xml, QByteArray *out, QByteArray *err) {
             return testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL),
-                                       {u"import-nfe"_s, db.path(), fixture(xml), u"--incluir"_s}, {}, out, err);
+                                       {u"import-nfe"_s, db.path(), fixture(xml), u"--incluir"_s, u"--grupo"_s, u"1"_s}, {}, out, err);
         };
         QByteArray out, err;
         if (!antes.isEmpty())
