@@ -5,6 +5,7 @@
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "platform/data/Formatos.h"
+#include "platform/widgets/JanelaProgresso.h"
 #include "platform/widgets/Mensagens.h"
 #include "reports/Lancador.h"
 
@@ -27,7 +28,11 @@ void lancaEstoque(TipoEstoque tipo, const ParametrosEstoque &p, QWidget *parent)
     nomeiaAssinaturas(conexao(), d);
     uTotal::TituloRelatorio = titulo;
     auto form = std::make_unique<relatorio::Relatorio>(d, parent);
-    form->abreConsulta(conexao());
+    // The balances of every product read every movement: it may be cancelled,
+    // and nothing is shown then.
+    if (!progresso::executa(parent, QStringLiteral("Calculando o relatório..."),
+                            [&] { form->abreConsulta(conexao()); }))
+        return;
     reports::preparaCabecalho(*form, conexao());
     form->Exercicio = exercicioEstoque(tipo, p);
     form->Titulo = titulo;

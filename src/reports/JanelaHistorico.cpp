@@ -4,6 +4,7 @@
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "db/Copias.h"
+#include "platform/widgets/JanelaProgresso.h"
 #include "platform/widgets/Mensagens.h"
 #include "reports/Lancador.h"
 
@@ -81,7 +82,9 @@ void lancaHistorico(const historico::Filtro &filtro, QWidget *parent)
 {
     uTotal::TituloRelatorio = TituloHistorico;
     auto form = std::make_unique<relatorio::Relatorio>(definicaoHistorico(filtro), parent);
-    form->abreConsulta(conexao());
+    if (!progresso::executa(parent, QStringLiteral("Preparando o relatório..."),
+                            [&] { form->abreConsulta(conexao()); }))
+        return;
     reports::preparaCabecalho(*form, conexao());
     form->Exercicio = QStringLiteral("Exercício : ") + uTotal::AnoExercicio;
     form->Titulo = TituloHistorico;
