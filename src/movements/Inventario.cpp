@@ -1,4 +1,5 @@
 #include "movements/Inventario.h"
+#include "platform/widgets/Botoes.h"
 
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
@@ -174,6 +175,8 @@ TFrm_Inventario::TFrm_Inventario(QWidget *owner) : QDialog(owner)
     m_confirmar->setEnabled(false);
     baixo->addWidget(m_confirmar);
     auto *fechar = new QPushButton(QStringLiteral("&Fechar"), this);
+    for (QPushButton *b : {carregar, m_confirmar, fechar})
+        ::botoes::estilo(b);
     fechar->setObjectName(QStringLiteral("Botao_Fechar"));
     baixo->addWidget(fechar);
     v->addLayout(baixo);

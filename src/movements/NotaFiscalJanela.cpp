@@ -1,4 +1,5 @@
 #include "movements/NotaFiscalJanela.h"
+#include "platform/widgets/Botoes.h"
 
 #include "app/Abertura.h"
 #include "app/dmPrincipal.h"
@@ -52,6 +53,7 @@ QLineEdit *caixa(const QString &nome, const QString &rotulo, QRect lugar, QWidge
 QPushButton *botao(const QString &nome, const QString &texto, QRect lugar, QWidget *pai)
 {
     auto *b = new QPushButton(texto, pai);
+    ::botoes::estilo(b);
     b->setObjectName(nome);
     b->setGeometry(lugar);
     b->setAutoDefault(false);

@@ -1,4 +1,5 @@
 #include "reports/JanelaHistorico.h"
+#include "platform/widgets/Botoes.h"
 
 #include "app/Aplicacao.h"
 #include "app/dmPrincipal.h"
@@ -150,8 +151,7 @@ TFrm_Historico::TFrm_Historico(QWidget *owner) : QDialog(owner)
     auto botao = [&](const char *nome, const QString &texto) {
         auto *b = new QPushButton(texto, this);
         b->setObjectName(QLatin1String(nome));
-        b->setFont(negrito);
-        b->setAutoDefault(false);
+        ::botoes::estilo(b);
         return b;
     };
     QPushButton *pesquisar = botao("Botao_Pesquisar", QStringLiteral("&Pesquisar"));
