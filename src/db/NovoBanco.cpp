@@ -204,7 +204,7 @@ TFrm_NovoBanco::TFrm_NovoBanco(const QString &arquivo, QWidget *owner) : QDialog
     CheckExemplo = new QCheckBox(QStringLiteral("Incluir dados de exemplo"), this);
     CheckExemplo->setObjectName(QStringLiteral("CheckExemplo"));
 
-    Botao_Criar = new QPushButton(QStringLiteral("&Criar"), this);
+    Botao_Criar = new QPushButton(QStringLiteral("C&riar"), this);
     Botao_Criar->setObjectName(QStringLiteral("Botao_Criar"));
     Botao_Criar->setDefault(true);
     Botao_Cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);

@@ -217,8 +217,8 @@ private slots:
         QVERIFY(QFontMetrics(negrito).horizontalAdvance(w.windowTitle()) + 100 < w.width());
         auto *nome = w.findChild<QLineEdit *>(QStringLiteral("EditNome"));
         nome->setFocus();
-        QTest::keyClicks(nome, QStringLiteral("maria da conceição"), Qt::NoModifier, 10);
-        QCOMPARE(nome->text(), QStringLiteral("MARIA DA CONCEIÇÃO"));
+        QTest::keyClicks(nome, QStringLiteral("maria jose da silva"), Qt::NoModifier, 10);
+        QCOMPARE(nome->text(), QStringLiteral("MARIA JOSE DA SILVA"));
         confereBotoes(&w);
     }
 
