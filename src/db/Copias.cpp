@@ -1,4 +1,5 @@
 #include "db/Copias.h"
+#include "platform/widgets/Botoes.h"
 
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
@@ -579,14 +580,17 @@ TFrm_Copia::TFrm_Copia(Modo modo, QWidget *owner) : QDialog(owner), m_modo(modo)
         Botao_Escolher->setEnabled(false);
         Botao_Escolher->setToolTip(QStringLiteral("O arquivo é gravado pelo servidor: informe um caminho do servidor"));
     }
-    Botao_Executar = new QPushButton(copia ? QStringLiteral("&Fazer a Cópia") : QStringLiteral("&Restaurar"), this);
+    Botao_Executar = new QPushButton(copia ? QStringLiteral("Fazer a &Cópia") : QStringLiteral("&Restaurar"), this);
     Botao_Executar->setObjectName(QStringLiteral("Botao_Executar"));
-    Botao_Fechar = new QPushButton(QStringLiteral("Fechar"), this);
+    Botao_Fechar = new QPushButton(QStringLiteral("&Fechar"), this);
     Botao_Fechar->setObjectName(QStringLiteral("Botao_Fechar"));
+    for (QPushButton *b : {Botao_Escolher, Botao_Executar, Botao_Fechar})
+        ::botoes::estilo(b);
     Gauge1 = new QProgressBar(this);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
     Gauge1->setRange(0, 1);
     Gauge1->setValue(0);
+    Gauge1->setAlignment(Qt::AlignCenter);
     LabelSituacao = new QLabel(this);
     LabelSituacao->setObjectName(QStringLiteral("LabelSituacao"));
 

@@ -1,4 +1,5 @@
 #include "db/Frm_AtualizarBanco.h"
+#include "platform/widgets/Botoes.h"
 
 #include "app/dmPrincipal.h"
 #include "db/Contas.h"
@@ -17,21 +18,21 @@ TFrm_AtualizarBancoBase::TFrm_AtualizarBancoBase(const QString &caption, const Q
     : QDialog(owner), m_statements(statements), m_gerados(std::move(gerados))
 {
     setWindowTitle(caption);
-    QFont bold = font();
-    bold.setBold(true);
 
-    FBAtualiza = new QPushButton(caption, this);
+    FBAtualiza = new QPushButton(caption.contains(QLatin1Char('&')) ? caption : QLatin1Char('&') + caption, this);
     FBAtualiza->setObjectName(QStringLiteral("FBAtualiza"));
-    FBAtualiza->setFont(bold);
+    ::botoes::estilo(FBAtualiza);
     Gauge1 = new QProgressBar(this);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
     Gauge1->setOrientation(Qt::Horizontal);
     Gauge1->setRange(0, int(statements.size()) + (m_gerados ? 1 : 0));
     Gauge1->setValue(0);
+    // The figure in the middle of the bar, not in its corner.
+    Gauge1->setAlignment(Qt::AlignCenter);
     Gauge1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: red; }"));
-    FBSair = new QPushButton(QStringLiteral("Fechar"), this);
+    FBSair = new QPushButton(QStringLiteral("&Fechar"), this);
     FBSair->setObjectName(QStringLiteral("FBSair"));
-    FBSair->setFont(bold);
+    ::botoes::estilo(FBSair);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FBAtualiza);

@@ -1,4 +1,5 @@
 #include "db/NovoBanco.h"
+#include "platform/widgets/Botoes.h"
 
 #include "app/uTotal.h"
 #include "db/Demo.h"
@@ -203,11 +204,22 @@ TFrm_NovoBanco::TFrm_NovoBanco(const QString &arquivo, QWidget *owner) : QDialog
     CheckExemplo = new QCheckBox(QStringLiteral("Incluir dados de exemplo"), this);
     CheckExemplo->setObjectName(QStringLiteral("CheckExemplo"));
 
-    Botao_Criar = new QPushButton(QStringLiteral("&Criar"), this);
+    Botao_Criar = new QPushButton(QStringLiteral("C&riar"), this);
     Botao_Criar->setObjectName(QStringLiteral("Botao_Criar"));
     Botao_Criar->setDefault(true);
     Botao_Cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     Botao_Cancelar->setObjectName(QStringLiteral("Botao_Cancelar"));
+    ::botoes::estilo(Botao_Criar);
+    ::botoes::estilo(Botao_Cancelar);
+    // Enter in the last box creates, as before.
+    Botao_Criar->setAutoDefault(true);
+    Botao_Criar->setDefault(true);
+    // Names are written in capitals, as every register writes them.
+    connect(EditNome, &QLineEdit::textEdited, this, [this](const QString &t) {
+        const int cursor = EditNome->cursorPosition();
+        EditNome->setText(t.toUpper());
+        EditNome->setCursorPosition(cursor);
+    });
 
     auto *explicacao = new QLabel(
         QStringLiteral("Cadastre o primeiro administrador do novo banco de dados\n%1").arg(QDir::toNativeSeparators(arquivo)),
@@ -232,6 +244,10 @@ TFrm_NovoBanco::TFrm_NovoBanco(const QString &arquivo, QWidget *owner) : QDialog
     connect(Botao_Criar, &QPushButton::clicked, this, &TFrm_NovoBanco::Botao_CriarClick);
     connect(Botao_Cancelar, &QPushButton::clicked, this, &QDialog::reject);
     EditNome->setFocus();
+    // The whole title on the bar, the window in the middle of the screen.
+    setMinimumWidth(::botoes::larguraTitulo(this));
+    adjustSize();
+    ::botoes::centraliza(this);
 }
 
 bool TFrm_NovoBanco::recusa(QLineEdit *campo, const QString &texto)

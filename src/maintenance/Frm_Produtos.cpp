@@ -1,4 +1,5 @@
 #include "maintenance/Frm_Produtos.h"
+#include "platform/widgets/Botoes.h"
 
 #include "maintenance/Declaracoes.h"
 #include "maintenance/FotoRegistro.h"
@@ -73,8 +74,9 @@ TFrm_Produtos::TFrm_Produtos(QWidget *owner)
     };
     m_saldo = caixa(QStringLiteral("Saldo_Estoque"), QStringLiteral("Saldo em Estoque"), {148, 208, 130, 20});
     m_media = caixa(QStringLiteral("Custo_Medio"), QStringLiteral("Custo Médio"), {290, 208, 170, 20});
-    m_ficha = new QPushButton(QStringLiteral("Ficha de Estoque"), pagina);
+    m_ficha = new QPushButton(QStringLiteral("Fic&ha de Estoque"), pagina);
     m_ficha->setObjectName(QStringLiteral("Botao_Ficha"));
+    ::botoes::estilo(m_ficha);
     m_ficha->setGeometry(472, 206, 170, 24);
     connect(m_ficha, &QPushButton::clicked, this, [this] { guardado([this] { Botao_FichaClick(); }); });
     dados::RecordSet *rs = cdsDados();

@@ -1,4 +1,5 @@
 #include "maintenance/JanelaManutencao.h"
+#include "platform/widgets/Botoes.h"
 
 #include "app/Abertura.h"
 #include "app/Aplicacao.h"
@@ -84,6 +85,11 @@ Value JanelaManutencao::valorAoFechar(const QString &classe, const QString &camp
     return valoresAoFechar().value(classe).value(campo.toUpper());
 }
 
+void JanelaManutencao::esqueceValorAoFechar(const QString &classe)
+{
+    valoresAoFechar().remove(classe);
+}
+
 Controle &DeclaracaoJanela::controle(const QString &nome)
 {
     for (Controle &c : controles)
@@ -106,12 +112,8 @@ QPushButton *JanelaManutencao::criaBotao(const QString &nome, const QString &tex
 {
     auto *b = new QPushButton(texto, m_tabCadastro);
     b->setObjectName(nome);
-    b->setAutoDefault(false);
+    ::botoes::estilo(b);
     b->setDefault(false);
-    QFont f(QStringLiteral("Arial"));
-    f.setBold(true);
-    b->setFont(f);
-    b->setCursor(Qt::PointingHandCursor);
     if (indice >= 0)
         b->setGeometry(m_decl.esquerdaBotoes.value(indice), m_decl.topoBotoes, m_decl.tamanhoBotao.width(),
                        m_decl.tamanhoBotao.height());
@@ -205,7 +207,7 @@ void JanelaManutencao::criaControles()
         case TipoControle::Botao: {
             auto *b = new QPushButton(c.rotulo, pai);
             b->setObjectName(c.nome);
-            b->setAutoDefault(false);
+            ::botoes::estilo(b);
             w = b;
             break;
         }

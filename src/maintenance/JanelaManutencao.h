@@ -140,6 +140,9 @@ public:
     // The values of the record current in a window of this class when it was
     // last closed (what a pick-or-include button takes over).
     static fb::Value valorAoFechar(const QString &classe, const QString &campo);
+    // Before opening a window to pick: a window that fails to open leaves no
+    // record to take over, not the one of its previous opening.
+    static void esqueceValorAoFechar(const QString &classe);
 
     // Handlers; a register (or the item windows) may extend them.
     void FormCreate();

@@ -1,9 +1,12 @@
 #include "movements/Inventario.h"
+#include "platform/widgets/Botoes.h"
 
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "platform/data/Formatos.h"
+#include "platform/data/Progresso.h"
 #include "platform/fb/Connection.h"
+#include "platform/widgets/JanelaProgresso.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QDateEdit>
@@ -81,7 +84,10 @@ Ajuste grava(fb::Connection &conexao, const QDate &data, const QVector<Item> &it
 
     fb::Transaction t = conexao.begin();
     int itemEntrada = 0, itemSaida = 0;
+    qint64 feitos = 0;
     for (const Item &i : itens) {
+        // Cancelled here, the transaction goes back whole.
+        progresso::passo(feitos++, itens.size());
         if (!i.contagem || *i.contagem == i.livro.quant)
             continue;
         const qint64 diferenca = *i.contagem - i.livro.quant;
@@ -169,6 +175,8 @@ TFrm_Inventario::TFrm_Inventario(QWidget *owner) : QDialog(owner)
     m_confirmar->setEnabled(false);
     baixo->addWidget(m_confirmar);
     auto *fechar = new QPushButton(QStringLiteral("&Fechar"), this);
+    for (QPushButton *b : {carregar, m_confirmar, fechar})
+        ::botoes::estilo(b);
     fechar->setObjectName(QStringLiteral("Botao_Fechar"));
     baixo->addWidget(fechar);
     v->addLayout(baixo);
@@ -205,8 +213,15 @@ void TFrm_Inventario::Botao_CarregarClick()
             return;
         }
     }
-    m_dataCarregada = m_data->date();
-    m_itens = inventario::carrega(conexao(), m_dataCarregada, grupo);
+    // The books of every product at the date: it may be cancelled, and the
+    // window then keeps what it showed.
+    const QDate data = m_data->date();
+    QVector<inventario::Item> itens;
+    if (!progresso::executa(this, QStringLiteral("Calculando os saldos..."),
+                            [&] { itens = inventario::carrega(conexao(), data, grupo); }))
+        return;
+    m_dataCarregada = data;
+    m_itens = itens;
     const QSignalBlocker bloqueio(m_grade);
     m_grade->setRowCount(int(m_itens.size()));
     for (int r = 0; r < m_itens.size(); ++r) {
@@ -301,8 +316,14 @@ void TFrm_Inventario::Botao_ConfirmarClick()
                                  .arg(faltas),
                              uTotal::NomeSistema, false))
         return;
-    const inventario::Ajuste a = inventario::grava(conexao(), m_dataCarregada, m_itens,
-                                                   uTotal::CpfUsuario + QStringLiteral(" - ") + uTotal::NomeUsuario);
+    inventario::Ajuste a;
+    if (!progresso::executa(this, QStringLiteral("Gravando o ajuste do inventário..."), [&] {
+            a = inventario::grava(conexao(), m_dataCarregada, m_itens,
+                                  uTotal::CpfUsuario + QStringLiteral(" - ") + uTotal::NomeUsuario);
+        })) {
+        mensagens::informacao(QStringLiteral("Atenção, procedimento cancelado! O ajuste do inventário não foi gravado."));
+        return;
+    }
     if (!a.mudaram.isEmpty()) {
         mensagens::informacao(QStringLiteral("Atenção, nada foi gravado! Outra estação movimentou estes produtos "
                                              "depois da carga da contagem:\n%1\nCarregue a contagem de novo.")

@@ -2,6 +2,7 @@
 
 #include "app/uTotal.h"
 #include "movements/Movimentos.h"
+#include "platform/data/Progresso.h"
 #include "platform/fb/Win1252.h"
 
 #include <QLocale>
@@ -471,6 +472,7 @@ QVector<Linha> casaProdutos(fb::Connection &c, const Nota &nota, const QString &
 {
     QVector<Linha> linhas;
     for (const Item &item : nota.itens) {
+        progresso::passo(linhas.size(), nota.itens.size());
         Linha l;
         l.item = item;
         const QString ean = gtin(item.ean);
@@ -611,6 +613,8 @@ qint64 gravaEntrada(fb::Transaction &t, const Nota &nota, const Cabecalho &cab, 
                nota.chave.size() == 44 ? Value(nota.chave) : Value()});
     qint64 item = 0;
     for (const Linha &l : linhas) {
+        // Cancelled here, the caller's transaction goes back whole.
+        progresso::passo(item, linhas.size());
         t.execute(u"INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO, N_TOTAL, DIGITADO) "
                   "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
                   {Value::integer(registro), Value::integer(++item), Value::integer(l.produto), Value::decimal(l.quantidade),

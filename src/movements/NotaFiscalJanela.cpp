@@ -1,4 +1,5 @@
 #include "movements/NotaFiscalJanela.h"
+#include "platform/widgets/Botoes.h"
 
 #include "app/Abertura.h"
 #include "app/dmPrincipal.h"
@@ -7,6 +8,7 @@
 #include "maintenance/JanelaManutencao.h"
 #include "maintenance/Pessoas.h"
 #include "movements/Movimentos.h"
+#include "platform/widgets/JanelaProgresso.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QFileDialog>
@@ -51,6 +53,7 @@ QLineEdit *caixa(const QString &nome, const QString &rotulo, QRect lugar, QWidge
 QPushButton *botao(const QString &nome, const QString &texto, QRect lugar, QWidget *pai)
 {
     auto *b = new QPushButton(texto, pai);
+    ::botoes::estilo(b);
     b->setObjectName(nome);
     b->setGeometry(lugar);
     b->setAutoDefault(false);
@@ -634,7 +637,13 @@ void ImportacaoNaEntrada::BitBtn6Click()
                                   .arg(documentoDoEmitente(nota.emitente), nota.emitente.nome));
         return;
     }
-    TFrm_NFe_Itens itens(nota, casaProdutos(conexao(), nota, idFornecedor), &m_janela, idFornecedor);
+    // Matching a long invoice's lines reads the products of each: it may be
+    // cancelled, and the entry stays as it was.
+    QVector<Linha> casadas;
+    if (!progresso::executa(&m_janela, u"Lendo os itens da NF-e..."_s,
+                            [&] { casadas = casaProdutos(conexao(), nota, idFornecedor); }))
+        return;
+    TFrm_NFe_Itens itens(nota, casadas, &m_janela, idFornecedor);
     abertura::referencia(u"TFrm_NFe_Itens"_s) = &itens;
     const int resultado = itens.exec();
     abertura::referencia(u"TFrm_NFe_Itens"_s).clear();
@@ -668,7 +677,13 @@ bool ImportacaoNaEntrada::salva()
                         rs->valor(u"D_NOTA"_s).toDate()};
     qint64 registro = 0;
     try {
-        registro = gravaEntrada(conexao(), *m_nota, cab, m_linhas);
+        // Cancelled, the entry's transaction goes back whole and the lines
+        // wait for another "&Salvar".
+        if (!progresso::executa(&m_janela, u"Gravando a entrada..."_s,
+                                [&] { registro = gravaEntrada(conexao(), *m_nota, cab, m_linhas); })) {
+            mensagens::informacao(u"Atenção, procedimento cancelado! A entrada não foi gravada."_s);
+            return true;
+        }
     } catch (const ErroNota &e) {
         mensagens::informacao(e.mensagem());
         return true;

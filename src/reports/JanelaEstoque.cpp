@@ -5,6 +5,9 @@
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "platform/data/Formatos.h"
+#include "maintenance/JanelaManutencao.h"
+#include "platform/widgets/Botoes.h"
+#include "platform/widgets/JanelaProgresso.h"
 #include "platform/widgets/Mensagens.h"
 #include "reports/Lancador.h"
 
@@ -13,9 +16,13 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace reports {
@@ -27,7 +34,11 @@ void lancaEstoque(TipoEstoque tipo, const ParametrosEstoque &p, QWidget *parent)
     nomeiaAssinaturas(conexao(), d);
     uTotal::TituloRelatorio = titulo;
     auto form = std::make_unique<relatorio::Relatorio>(d, parent);
-    form->abreConsulta(conexao());
+    // The balances of every product read every movement: it may be cancelled,
+    // and nothing is shown then.
+    if (!progresso::executa(parent, QStringLiteral("Calculando o relatório..."),
+                            [&] { form->abreConsulta(conexao()); }))
+        return;
     reports::preparaCabecalho(*form, conexao());
     form->Exercicio = exercicioEstoque(tipo, p);
     form->Titulo = titulo;
@@ -56,6 +67,62 @@ bool leCodigo(QLineEdit *caixa, std::optional<int> &codigo, const QString &oQue)
     return true;
 }
 
+// A code box as the registers have it: the "..." beside it opens the
+// register to pick one (the record on screen when it closes is taken), and
+// the name of the typed code shows after it.
+QLineEdit *caixaCodigo(QFormLayout *form, const QString &rotulo, const QString &nome, const std::optional<int> &valor,
+                       const QString &janelaCadastro, const QString &campo, const QString &sqlNome, bool todos,
+                       QDialog *janela)
+{
+    auto *caixa = new QLineEdit(valor ? QString::number(*valor) : QString(), janela);
+    caixa->setObjectName(nome);
+    caixa->setMaximumWidth(90);
+    if (todos)
+        caixa->setPlaceholderText(QStringLiteral("todos"));
+    auto *busca = new QToolButton(janela);
+    busca->setObjectName(QStringLiteral("Busca_") + nome);
+    busca->setText(QStringLiteral("..."));
+    busca->setToolTip(QStringLiteral("Escolher no cadastro"));
+    busca->setFocusPolicy(Qt::NoFocus);
+    busca->setCursor(Qt::PointingHandCursor);
+    auto *descricao = new QLabel(janela);
+    descricao->setObjectName(QStringLiteral("Nome_") + nome);
+    descricao->setMinimumWidth(260);
+    auto mostraNome = [caixa, descricao, sqlNome, todos] {
+        const QString t = caixa->text().trimmed();
+        bool ok = false;
+        const int codigo = t.toInt(&ok);
+        if (t.isEmpty()) {
+            descricao->setText(todos ? QStringLiteral("(todos)") : QString());
+            return;
+        }
+        if (!ok) {
+            descricao->clear();
+            return;
+        }
+        const fb::ResultSet rs = conexao().select(sqlNome, {codigo});
+        descricao->setText(rs.isEmpty() ? QStringLiteral("(não cadastrado)") : rs.at(0, 0).toString());
+    };
+    QObject::connect(caixa, &QLineEdit::textChanged, descricao, mostraNome);
+    QObject::connect(busca, &QToolButton::clicked, janela, [=] {
+        if (!abertura::janelaExiste(janelaCadastro))
+            return;
+        manutencao::JanelaManutencao::esqueceValorAoFechar(janelaCadastro);
+        abertura::abre(janelaCadastro, janela);
+        const fb::Value v = manutencao::JanelaManutencao::valorAoFechar(janelaCadastro, campo);
+        if (!v.isNull())
+            caixa->setText(QString::number(v.toInt()));
+        caixa->setFocus();
+    });
+    mostraNome();
+    auto *linha = new QHBoxLayout;
+    linha->addWidget(caixa);
+    linha->addWidget(busca);
+    linha->addWidget(descricao, 1);
+    form->addRow(rotulo, linha);
+    return caixa;
+}
+
 QDateEdit *caixaData(const QString &nome, const QDate &valor, const QString &formato, QWidget *pai)
 {
     auto *e = new QDateEdit(valor.isValid() ? valor : QDate::currentDate(), pai);
@@ -73,14 +140,27 @@ bool pedeParametros(TipoEstoque tipo, ParametrosEstoque &p, QWidget *parent)
     janela.setObjectName(QStringLiteral("Frm_ParametrosEstoque"));
     janela.setWindowTitle(QStringLiteral("Parâmetros do Relatório"));
     auto *form = new QFormLayout(&janela);
+    // Which report the parameters are for.
+    QString nomeRelatorio;
+    for (const RelatorioEstoque &r : relatoriosEstoque())
+        if (r.tipo == tipo)
+            nomeRelatorio = r.menu;
+    auto *cabecalho = new QLabel(nomeRelatorio, &janela);
+    cabecalho->setObjectName(QStringLiteral("Rotulo_Relatorio"));
+    QFont negrito = cabecalho->font();
+    negrito.setBold(true);
+    negrito.setPointSizeF(negrito.pointSizeF() * 1.2);
+    cabecalho->setFont(negrito);
+    form->addRow(cabecalho);
+    const QString sqlProduto = QStringLiteral("SELECT PRODUTO FROM PRODUTOS WHERE I_PRODUTO = ?");
+    const QString sqlGrupo = QStringLiteral("SELECT GRUPO FROM GRUPOSPRODUTOS WHERE I_GRUPO = ?");
     QDateEdit *data = nullptr, *mes = nullptr, *de = nullptr, *ate = nullptr;
     QLineEdit *produto = nullptr, *grupo = nullptr, *setor = nullptr;
     QCheckBox *comSaldo = nullptr, *abaixo = nullptr;
     switch (tipo) {
     case TipoEstoque::Ficha:
-        produto = new QLineEdit(p.produto ? QString::number(*p.produto) : QString(), &janela);
-        produto->setObjectName(QStringLiteral("Produto"));
-        form->addRow(QStringLiteral("Produto"), produto);
+        produto = caixaCodigo(form, QStringLiteral("Produto"), QStringLiteral("Produto"), p.produto,
+                              QStringLiteral("TFrm_Produtos"), QStringLiteral("I_PRODUTO"), sqlProduto, false, &janela);
         de = caixaData(QStringLiteral("De"), p.de.isValid() ? p.de : QDate(QDate::currentDate().year(), 1, 1),
                        QStringLiteral("dd/MM/yyyy"), &janela);
         ate = caixaData(QStringLiteral("Ate"), p.ate, QStringLiteral("dd/MM/yyyy"), &janela);
@@ -100,10 +180,9 @@ bool pedeParametros(TipoEstoque tipo, ParametrosEstoque &p, QWidget *parent)
         setor->setPlaceholderText(QStringLiteral("todos"));
         form->addRow(QStringLiteral("Setor"), setor);
         if (tipo == TipoEstoque::RequisicoesPendentes) {
-            produto = new QLineEdit(p.produto ? QString::number(*p.produto) : QString(), &janela);
-            produto->setObjectName(QStringLiteral("Produto"));
-            produto->setPlaceholderText(QStringLiteral("todos"));
-            form->addRow(QStringLiteral("Produto"), produto);
+            produto = caixaCodigo(form, QStringLiteral("Produto"), QStringLiteral("Produto"), p.produto,
+                                  QStringLiteral("TFrm_Produtos"), QStringLiteral("I_PRODUTO"), sqlProduto, true,
+                                  &janela);
         }
         break;
     case TipoEstoque::Mensal:
@@ -117,10 +196,8 @@ bool pedeParametros(TipoEstoque tipo, ParametrosEstoque &p, QWidget *parent)
         break;
     }
     if (tipo != TipoEstoque::Ficha && tipo != TipoEstoque::RequisicoesPendentes && tipo != TipoEstoque::Requisicoes) {
-        grupo = new QLineEdit(p.grupo ? QString::number(*p.grupo) : QString(), &janela);
-        grupo->setObjectName(QStringLiteral("Grupo"));
-        grupo->setPlaceholderText(QStringLiteral("todos"));
-        form->addRow(QStringLiteral("Grupo"), grupo);
+        grupo = caixaCodigo(form, QStringLiteral("Grupo"), QStringLiteral("Grupo"), p.grupo,
+                            QStringLiteral("TFrm_GruposProdutos"), QStringLiteral("I_GRUPO"), sqlGrupo, true, &janela);
     }
     if (tipo == TipoEstoque::Posicao) {
         comSaldo = new QCheckBox(QStringLiteral("Só produtos com saldo"), &janela);
@@ -131,8 +208,13 @@ bool pedeParametros(TipoEstoque tipo, ParametrosEstoque &p, QWidget *parent)
         form->addRow(abaixo);
     }
     auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &janela);
-    botoes->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    botoes->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+    botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancelar"));
+    for (QAbstractButton *b : botoes->buttons())
+        ::botoes::estilo(static_cast<QPushButton *>(b));
+    // Enter in a box confirms, as in any dialog.
+    botoes->button(QDialogButtonBox::Ok)->setAutoDefault(true);
+    botoes->button(QDialogButtonBox::Ok)->setDefault(true);
     form->addRow(botoes);
     QObject::connect(botoes, &QDialogButtonBox::rejected, &janela, &QDialog::reject);
     QObject::connect(botoes, &QDialogButtonBox::accepted, &janela, [&] {
@@ -176,6 +258,8 @@ bool pedeParametros(TipoEstoque tipo, ParametrosEstoque &p, QWidget *parent)
         p = n;
         janela.accept();
     });
+    // The whole title on the bar.
+    janela.setMinimumWidth(std::max(::botoes::larguraTitulo(&janela), 460));
     return janela.exec() == QDialog::Accepted;
 }
 

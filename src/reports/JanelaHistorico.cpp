@@ -1,9 +1,11 @@
 #include "reports/JanelaHistorico.h"
+#include "platform/widgets/Botoes.h"
 
 #include "app/Aplicacao.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "db/Copias.h"
+#include "platform/widgets/JanelaProgresso.h"
 #include "platform/widgets/Mensagens.h"
 #include "reports/Lancador.h"
 
@@ -81,7 +83,9 @@ void lancaHistorico(const historico::Filtro &filtro, QWidget *parent)
 {
     uTotal::TituloRelatorio = TituloHistorico;
     auto form = std::make_unique<relatorio::Relatorio>(definicaoHistorico(filtro), parent);
-    form->abreConsulta(conexao());
+    if (!progresso::executa(parent, QStringLiteral("Preparando o relatório..."),
+                            [&] { form->abreConsulta(conexao()); }))
+        return;
     reports::preparaCabecalho(*form, conexao());
     form->Exercicio = QStringLiteral("Exercício : ") + uTotal::AnoExercicio;
     form->Titulo = TituloHistorico;
@@ -147,8 +151,7 @@ TFrm_Historico::TFrm_Historico(QWidget *owner) : QDialog(owner)
     auto botao = [&](const char *nome, const QString &texto) {
         auto *b = new QPushButton(texto, this);
         b->setObjectName(QLatin1String(nome));
-        b->setFont(negrito);
-        b->setAutoDefault(false);
+        ::botoes::estilo(b);
         return b;
     };
     QPushButton *pesquisar = botao("Botao_Pesquisar", QStringLiteral("&Pesquisar"));

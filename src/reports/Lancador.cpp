@@ -3,6 +3,7 @@
 #include "app/Frm_Principal.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
+#include "platform/widgets/JanelaProgresso.h"
 
 #include <QFile>
 
@@ -75,7 +76,12 @@ void lanca(const relatorio::Definicao &definicao, const QString &caption)
     };
     try {
         form = std::make_unique<relatorio::Relatorio>(definicao, Frm_Principal);
-        form->abreConsulta(conexao());
+        // Reading a large report's rows is the long part: it may be cancelled.
+        if (!progresso::executa(Frm_Principal, QStringLiteral("Preparando o relatório..."),
+                                [&] { form->abreConsulta(conexao()); })) {
+            encerra();
+            return;
+        }
         preparaCabecalho(*form, conexao());
         form->Exercicio = QStringLiteral("Exercício : ") + uTotal::AnoExercicio;
         form->Titulo = uTotal::TituloRelatorio;

@@ -18,6 +18,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
@@ -148,6 +152,41 @@ private slots:
     {
         QFETCH(QString, secao);
         QVERIFY2(temSecao(secao), qPrintable(secao));
+    }
+
+    // Every picture and link of the manual is there, in the program (what F1
+    // shows) and in the installed folder; the pictures are real and small.
+    void figurasELinks()
+    {
+        const QString manual = textoDoManual();
+        QVERIFY(!manual.isEmpty());
+        static const QRegularExpression referencia(QStringLiteral("(src|href)=\"([^\"]*)\""));
+        int figuras = 0;
+        for (auto m = referencia.globalMatch(manual); m.hasNext();) {
+            const auto r = m.next();
+            const QString alvo = r.captured(2);
+            if (alvo.startsWith(QLatin1Char('#'))) {
+                QVERIFY2(temSecao(alvo.mid(1)), qPrintable(alvo));
+                continue;
+            }
+            QVERIFY2(!alvo.contains(QLatin1String("://")) && !alvo.contains(QLatin1String("..")), qPrintable(alvo));
+            QVERIFY2(QFile::exists(QStringLiteral(":/ajuda/") + alvo), qPrintable(alvo));
+            const QFileInfo noDisco(QStringLiteral(QUORVANE_TESTDATA_DIR "/../../docs/manual/") + alvo);
+            QVERIFY2(noDisco.exists(), qPrintable(noDisco.filePath()));
+            if (r.captured(1) == QLatin1String("src")) {
+                ++figuras;
+                const QImage imagem(QStringLiteral(":/ajuda/") + alvo);
+                QVERIFY2(imagem.width() >= 200 && imagem.height() >= 100, qPrintable(alvo));
+                QVERIFY2(noDisco.size() < 80 * 1024, qPrintable(alvo));
+            }
+        }
+        QVERIFY(figuras >= 5);
+        // The browser F1 opens shows them: a picture is a resource it finds.
+        QTextBrowser navegador;
+        navegador.setSource(QUrl(QStringLiteral("qrc:/ajuda/manual.html")));
+        const QVariant figura =
+            navegador.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("qrc:/ajuda/produtos.png")));
+        QVERIFY(figura.isValid());
     }
 };
 

@@ -47,12 +47,12 @@ private slots:
         TFrm_AtualizarBanco w1;
         TFrm_AtualizarBanco2 w2;
         QCOMPARE(w1.windowTitle(), QStringLiteral("Atualizar Banco de Dados"));
-        QCOMPARE(w1.FBAtualiza->text(), QStringLiteral("Atualizar Banco de Dados"));
+        QCOMPARE(w1.FBAtualiza->text(), QStringLiteral("&Atualizar Banco de Dados"));
         QCOMPARE(w2.windowTitle(), QStringLiteral("Refatoração"));
-        QCOMPARE(w2.FBAtualiza->text(), QStringLiteral("Refatoração"));
+        QCOMPARE(w2.FBAtualiza->text(), QStringLiteral("&Refatoração"));
         for (TFrm_AtualizarBancoBase *w : {static_cast<TFrm_AtualizarBancoBase *>(&w1),
                                            static_cast<TFrm_AtualizarBancoBase *>(&w2)}) {
-            QCOMPARE(w->FBSair->text(), QStringLiteral("Fechar"));
+            QCOMPARE(w->FBSair->text(), QStringLiteral("&Fechar"));
             QVERIFY(w->FBAtualiza->font().bold() && w->FBSair->font().bold());
             QCOMPARE(w->Gauge1->value(), 0);
             QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("FBAtualiza")), w->FBAtualiza);

@@ -223,7 +223,7 @@ private slots:
         exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, I_GRUPO) VALUES (2, 'LAPIS', 2)");
         auto w = abre();
         auto *escolha = w_<QPushButton>(w.get(), "Botao_Inserir_Foto");
-        QCOMPARE(escolha->text(), QString(" Escolha Foto     "));
+        QCOMPARE(escolha->text(), QString(" Escolha F&oto     "));
 
         // Browsing, without a photo: the placeholder, and no choosing.
         vaiPara(w.get(), "Foto");

@@ -102,7 +102,7 @@ private slots:
     void botaoSoAoIncluir()
     {
         auto w = abre<TFrm_Entradas>();
-        QCOMPARE(botao(w.get(), "BitBtn6")->text(), u"Importar NF-e"_s);
+        QCOMPARE(botao(w.get(), "BitBtn6")->text(), u"Im&portar NF-e"_s);
         QVERIFY(!botao(w.get(), "BitBtn6")->isEnabled());
         botao(w.get(), "Botao_Novo")->click();
         QVERIFY(botao(w.get(), "BitBtn6")->isEnabled());

@@ -1,5 +1,6 @@
 #include "platform/fb/Connection.h"
 
+#include "platform/data/Progresso.h"
 #include "platform/fb/Win1252.h"
 
 #include <firebird/Interface.h>
@@ -734,6 +735,8 @@ bool CursorState::busca(ThrowStatusWrapper &s)
 
 bool Cursor::next()
 {
+    // A row read is a step of whatever long work reads it (it may be cancelled here).
+    progresso::passo();
     if (const auto a = adiantada(d))
         return *a;
     if (!d || d->finished)
@@ -762,6 +765,7 @@ void Cursor::close()
 
 bool Cursor::fetch()
 {
+    progresso::passo();
     // The row open() fetched to learn of a broken link is still in the buffer.
     if (const auto a = adiantada(d))
         return *a;

@@ -215,8 +215,6 @@ void preparaImpressora(QPrinter &impressora)
     impressora.setPageOrientation(QPageLayout::Landscape);
 }
 
-Cancelado::Cancelado() : std::runtime_error("Procedimento cancelado.") {}
-
 void imprime(Relatorio &relatorio, QPrinter &impressora, const Progresso &progresso)
 {
     preparaImpressora(impressora);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/Progresso.h"
 #include "platform/report/Relatorio.h"
 
 #include <QString>
@@ -22,11 +23,7 @@ enum class FormatoExportacao { Pdf, Csv, Html, Texto };
 // throws Cancelado, having written nothing (an export leaves no file and an
 // older file as it was; a print job is aborted).
 using Progresso = std::function<bool(int feito, int total)>;
-class Cancelado : public std::runtime_error
-{
-public:
-    Cancelado();
-};
+using Cancelado = progresso::Cancelado;
 
 // Draws every page onto a printer (or any paged device) already set up. A
 // printer that prints to a PDF file gets the engine's own PDF (the same as

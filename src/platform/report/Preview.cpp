@@ -1,6 +1,7 @@
 #include "platform/report/Preview.h"
 
 #include "platform/report/Documento.h"
+#include "platform/widgets/JanelaProgresso.h"
 #include "platform/widgets/Mensagens.h"
 #include "platform/widgets/Vida.h"
 
@@ -15,8 +16,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
-#include <QScopeGuard>
 #include <QApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -31,6 +30,15 @@
 
 namespace relatorio {
 namespace {
+
+// The pages or rows of a print or an export, told to the progress window.
+Progresso passos()
+{
+    return [](int feito, int total) {
+        progresso::passo(feito, total);
+        return true;
+    };
+}
 
 // The zoom steps of the buttons and the wheel.
 constexpr double NiveisZoom[] = {0.1, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
@@ -321,47 +329,16 @@ void TPreview::atualiza()
     m_folha->mostra(m_doc.get(), m_pagina);
 }
 
-namespace {
-
-// Work that may take long (a print of a thousand pages, an export): a busy
-// cursor and, after half a second, a progress dialog whose "Cancelar" stops
-// the work with nothing half-written (the engine throws Cancelado).
-template<typename F>
-void comProgresso(QWidget *janela, const QString &texto, F trabalho)
-{
-    QProgressDialog dialogo(texto, QStringLiteral("Cancelar"), 0, 100, janela);
-    dialogo.setWindowTitle(janela->windowTitle());
-    dialogo.setWindowModality(Qt::WindowModal);
-    dialogo.setMinimumDuration(500);
-    dialogo.setAutoClose(false);
-    dialogo.setAutoReset(false);
-    dialogo.setValue(0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restaura = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    try {
-        trabalho([&dialogo](int feito, int total) {
-            dialogo.setMaximum(std::max(total, 1));
-            dialogo.setValue(std::min(feito, std::max(total, 1)));
-            return !dialogo.wasCanceled();
-        });
-    } catch (const Cancelado &) {
-        // Cancelled by the user: nothing was written, nothing to say.
-    }
-}
-
-} // namespace
-
 void TPreview::imprimeEm(QPrinter &impressora)
 {
-    comProgresso(this, QStringLiteral("Imprimindo..."),
-                 [&](const Progresso &progresso) { imprime(m_rel, impressora, progresso); });
+    progresso::executa(this, QStringLiteral("Imprimindo..."), [&] { imprime(m_rel, impressora, passos()); });
     m_folha->update();
 }
 
 void TPreview::salvaComo(const QString &arquivo, FormatoExportacao formato)
 {
-    comProgresso(this, QStringLiteral("Gravando o arquivo..."),
-                 [&](const Progresso &progresso) { exporta(m_rel, formato, arquivo, progresso); });
+    progresso::executa(this, QStringLiteral("Gravando o arquivo..."),
+                       [&] { exporta(m_rel, formato, arquivo, passos()); });
     m_folha->update();
 }
 
