@@ -273,8 +273,12 @@ void itens(int rodadas, int produtos)
         std::fflush(stdout);
         if (n != produtos)
             continue;
+        // The first item window of the session reads the list and sorts it;
+        // the later ones take it from the connection while the products
+        // are unchanged.
         CaixaProduto m;
-        mede(m);  // not counted: the statements' first preparation
+        mede(m);
+        const double primeiraTecla = m.tecla.front(), primeiraLista = m.lista.front();
         m = {};
         for (int i = 0; i < rodadas; ++i)
             mede(m);
@@ -284,6 +288,12 @@ void itens(int rodadas, int produtos)
                     n, k.minimo, k.mediana);
         std::printf("RESULT|Product box, drop-down opened, %d products (min / median)|%.1f / %.1f ms|—|—|<= 50 ms\n",
                     n, l.minimo, l.mediana);
+        std::printf("RESULT|Product box, first key in the session's first item window, %d products (one run)|%.1f "
+                    "ms|—|—|—\n",
+                    n, primeiraTecla);
+        std::printf("RESULT|Product box, drop-down in the session's first item window, %d products (one run)|%.1f "
+                    "ms|—|—|—\n",
+                    n, primeiraLista);
         std::fflush(stdout);
     }
 }

@@ -4,6 +4,7 @@
 #include "app/Aplicacao.h"
 #include "app/Figuras.h"
 #include "app/Frm_Senha.h"
+#include "app/CopiaDoDia.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "db/Copias.h"
@@ -12,6 +13,7 @@
 #include "platform/widgets/Mensagens.h"
 #include "platform/widgets/Vida.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -123,8 +125,20 @@ const QString kAvisoDados = QStringLiteral("Atenção, para atualização dos da
 const QString kSemCalculadora = QStringLiteral("Calculadora não disponível");
 
 // Backups and restores reach the whole database: administrators only.
+// Waits, with the busy cursor, for the copy of the day under way.
+void esperaCopiaDoDia()
+{
+    if (!copiadodia::emAndamento())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    copiadodia::aguarda();
+    QApplication::restoreOverrideCursor();
+}
+
 void abreProcedimentoAdministrador(const QString &classe, QWidget *owner)
 {
+    // The copy of the day reads the file these procedures copy or replace.
+    esperaCopiaDoDia();
     try {
         if (!copias::usuarioAdministrador()) {
             mensagens::informacao(QStringLiteral("Atenção, somente administradores podem usar este procedimento."));
@@ -156,8 +170,10 @@ void trataAbertura()
     // ends on them.
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    if (!falha)
+    if (!falha) {
+        copiadodia::bancoAberto();
         return;
+    }
     if (uTotal::ModoOnline) {
         mensagens::informacao(
             QStringLiteral("Atenção, procedimento abortado, internet desligada ou problema no seu servidor web"));
@@ -542,6 +558,7 @@ void TFrm_Principal::FormActivate()
     m_emLogin = false;
     uTotal::LoginRealizado = true;
     completaJanela();
+    copiadodia::avisaFalhaPendente();
 }
 
 void TFrm_Principal::abreJanela(const QString &classe)
@@ -556,6 +573,7 @@ void TFrm_Principal::abreEReinicia(const QString &classe, bool ativa, const QStr
 {
     if (!abertura::janelaExiste(classe))
         return;
+    esperaCopiaDoDia();
     abertura::abreEReinicia(classe, this, ativa, aviso);
 }
 

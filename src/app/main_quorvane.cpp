@@ -1,67 +1,22 @@
 // Quorvane: the stores program.
 #include "app/Abertura.h"
 #include "app/Aplicacao.h"
+#include "app/CopiaDoDia.h"
 #include "app/Frm_Principal.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
-#include "db/Copias.h"
-#include "db/Schema.h"
 #include "platform/fb/Ambiente.h"
 #include "platform/widgets/Mensagens.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QIcon>
-#include <QLabel>
-#include <QProgressBar>
-#include <QVBoxLayout>
 #include <QScreen>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
-
-// The first start of the day in local mode keeps a copy of the database.
-void copiaDoDia()
-{
-    if (uTotal::ModoOnline || uTotal::ModoRede || uTotal::CopiasGuardadas <= 0 || !dmPrincipal)
-        return;
-    const QString banco = QDir(uTotal::PastaSistema).filePath(QStringLiteral("QUORVANE.FDB"));
-    // Asked before the connection: on later starts of the day nothing waits
-    // for the engine here.
-    if (copias::feitaDoDia(banco) || !dmPrincipal->Connected() || aplicacao::Terminated())
-        return;
-    // A few seconds on a large database: a small window says what is going on.
-    QDialog janela;
-    janela.setObjectName(QStringLiteral("Frm_CopiaDoDia"));
-    janela.setWindowTitle(uTotal::NomeSistema);
-    auto *texto = new QLabel(QStringLiteral("Fazendo a cópia de segurança do dia em %1...")
-                                 .arg(QDir::toNativeSeparators(copias::pastaCopias(banco))),
-                             &janela);
-    auto *barra = new QProgressBar(&janela);
-    barra->setRange(0, int(schema::currentTables().size()) + 1);
-    auto *layout = new QVBoxLayout(&janela);
-    layout->addWidget(texto);
-    layout->addWidget(barra);
-    janela.show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    try {
-        copias::diaria(dmPrincipal->connectParams(), banco, uTotal::CopiasGuardadas, QDate::currentDate(),
-                       [barra](const QString &linha) {
-                           if (linha.contains(QLatin1String("writing data for table")))
-                               barra->setValue(std::min(barra->value() + 1, barra->maximum()));
-                           QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                       });
-        janela.hide();
-    } catch (const std::exception &e) {
-        janela.hide();
-        mensagens::informacao(QStringLiteral("Atenção, não foi possível fazer a cópia de segurança do dia: %1")
-                                  .arg(QString::fromUtf8(e.what()).trimmed()));
-    }
-}
 
 // bench_inicio times the start until the login window has painted: with
 // QUORVANE_MEDE_INICIO set, the program says so on its standard output and
@@ -120,8 +75,9 @@ int main(int argc, char **argv)
     auto *dm = new TdmPrincipal(&app);
     auto *principal = new TFrm_Principal();
     int rc = 0;
-    if (!aplicacao::Terminated())
-        copiaDoDia();  // may be where the attach's failure ends the program
+    // The first start of the day in local mode keeps a copy of the
+    // database, made behind the login once the engine has opened it.
+    copiadodia::pedeAoAbrir();
     if (!aplicacao::Terminated()) {
         // Fill the screen even where no window manager maximises, and ask
         // for activation: the login opens on the first activation.
@@ -131,6 +87,8 @@ int main(int argc, char **argv)
         principal->raise();
         rc = app.exec();
     }
+    // A copy under way is finished, not cut: the engine stops after it.
+    copiadodia::aguarda();
     delete Frm_Principal;
     // The connection goes with its data module (an attach still running is
     // waited for) before the engine stops.

@@ -20,6 +20,11 @@ DeclaracaoLista listaSobDemanda(const QString &nome, const QString &tabela, cons
 {
     DeclaracaoLista l = lista(nome, tabela, campoCodigo, campoNome);
     l.sqlPorCodigo = l.sql + QStringList{QStringLiteral("WHERE"), QStringLiteral(" A.%1 = :CODIGO").arg(campoCodigo)};
+    // The table's rows summed up: a row added, removed or changed (here or
+    // at another station) changes the count or the sum of the versions
+    // (each row's version is the number of the transaction that last wrote
+    // it), and the engine works them out without sending a row.
+    l.sqlVersao = QStringLiteral("SELECT COUNT(*), SUM(A.RDB$RECORD_VERSION) FROM %1 A").arg(tabela);
     return l;
 }
 
@@ -117,6 +122,7 @@ ModuloDados::ModuloDados(const DeclaracaoModulo &declaracao, QObject *owner)
     for (const DeclaracaoLista &l : m_decl.listas) {
         auto *rs = new RecordSet(l.nome, this);
         rs->setComandoSQL(l.sql);
+        rs->setSqlVersao(l.sqlVersao);
         for (const dados::Campo &c : l.campos)
             rs->ajustaCampo(c.nome, [c](dados::Campo &f) {
                 f.formatoExibicao = c.formatoExibicao;

@@ -27,6 +27,10 @@ struct DeclaracaoLista
     // box reads the name of one code with this statement (parameter :CODIGO).
     // Empty: the list is read when the window is made.
     QStringList sqlPorCodigo;
+    // Such a list read whole is kept with the connection and read again only
+    // when this one-row statement says the table changed (see
+    // RecordSet::setSqlVersao); empty: read every time.
+    QString sqlVersao;
 };
 
 // The lookup list of a referred register: its code and name, in no order.

@@ -601,6 +601,87 @@ private slots:
                  produto);
         QCOMPARE(c91j->currentText(), nome);
     }
+
+    // The product list read whole is kept with the connection for the next
+    // item windows, and read again as soon as the products change, here or
+    // at another station: each window's box holds what a fresh reading of
+    // the products, sorted by name, gives, and a key typed finds a product
+    // just added or renamed.
+    void listaDeProdutosDeUmaJanelaParaOutra_data()
+    {
+        QTest::addColumn<QString>("mudanca");
+        QTest::addColumn<bool>("outraEstacao");
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("nada mudou") << QString() << false << "b" << "BORRACHA";
+        QTest::newRow("incluído aqui") << "INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (11, 'APONTADOR')" << false
+                                       << "a" << "APONTADOR";
+        QTest::newRow("incluído em outra estação")
+            << "INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (11, 'APONTADOR')" << true << "a" << "APONTADOR";
+        QTest::newRow("renomeado em outra estação")
+            << "UPDATE PRODUTOS SET PRODUTO = 'GIZ DE CERA' WHERE I_PRODUTO = 7" << true << "g" << "GIZ DE CERA";
+        QTest::newRow("excluído em outra estação") << "DELETE FROM PRODUTOS WHERE I_PRODUTO = 9" << true << "c"
+                                                   << "CANETA AZUL";
+        QTest::newRow("unidade mudada em outra estação")
+            << "UPDATE PRODUTOS SET UNIDADE = 'CX' WHERE I_PRODUTO = 5" << true << "c" << "CADERNO";
+    }
+    void listaDeProdutosDeUmaJanelaParaOutra()
+    {
+        QFETCH(QString, mudanca);
+        QFETCH(bool, outraEstacao);
+        QFETCH(QString, teclas);
+        QFETCH(QString, nome);
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (9, 'CADERNO')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (3, 'caneta vermelha')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (4, 'ÁLCOOL')");
+        entrada(1);
+        const auto nomes = [](QComboBox *c) {
+            QStringList n;
+            for (int i = 0; i < c->count(); ++i)
+                n << c->itemText(i);
+            return n;
+        };
+        // The products as the box showed them when it read them every time.
+        const auto lidosAgora = [] {
+            dados::RecordSet rs;
+            rs.setComandoSQL("SELECT A.I_PRODUTO, A.PRODUTO FROM PRODUTOS A");
+            rs.ordenaPor("PRODUTO");
+            rs.abre();
+            QStringList n;
+            for (int i = 0; i < rs.quantidade(); ++i)
+                n << rs.textoNaLinha(i, 1);
+            return n;
+        };
+        const auto escolhe = [&](const QString &t) {
+            auto w = itens(1);
+            botao(w.get(), "Botao_Novo")->click();
+            auto *c91j = w_<QComboBox>(w.get(), "C91J");
+            c91j->setFocus();
+            QTest::keyClicks(QApplication::focusWidget(), t, Qt::NoModifier, 20);
+            const QStringList n = nomes(c91j);
+            const QString escolhido = c91j->currentText();
+            const QString codigo = texto(w.get(), "C11J");
+            botao(w.get(), "Botao_Cancelar")->click();
+            return std::make_tuple(n, escolhido, codigo);
+        };
+        const auto [antes, primeiro, codigoPrimeiro] = escolhe("c");
+        QCOMPARE(antes, lidosAgora());
+        QCOMPARE(primeiro, QString("CADERNO"));
+        QCOMPARE(codigoPrimeiro, QString("000009"));
+        if (!mudanca.isEmpty()) {
+            if (outraEstacao) {
+                auto outra = db->secondStation();
+                outra->execute(mudanca);
+            } else {
+                exec(mudanca);
+            }
+        }
+        const auto [depois, escolhido, codigo] = escolhe(teclas);
+        QCOMPARE(depois, lidosAgora());
+        QCOMPARE(escolhido, nome);
+        QCOMPARE(codigo,
+                 select("SELECT I_PRODUTO FROM PRODUTOS WHERE PRODUTO = ?", {Value(nome)}).at(0, 0).toString().rightJustified(6, '0'));
+    }
 };
 
 QUORVANE_TEST_MAIN(TestEntradas)

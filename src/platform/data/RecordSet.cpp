@@ -359,8 +359,50 @@ fb::Params RecordSet::paramsEmOrdem() const
     return p;
 }
 
+// A list as read and sorted, kept with the connection's attachment.
+struct RecordSet::Guardada
+{
+    QString versao;
+    QVector<Campo> campos;
+    std::vector<Linha> linhas;
+    QVector<int> ordem;
+    std::vector<QCollatorSortKey> chavesTexto;
+};
+
 void RecordSet::abre()
 {
+    // The version is read before the rows: a change committed in between
+    // makes the kept rows newer than their version, never older.
+    const bool guardavel = !m_sqlVersao.isEmpty() && m_nomesParametros.isEmpty();
+    QString versao, chave;
+    if (guardavel) {
+        const fb::ResultSet v = conexao().select(m_sqlVersao);
+        QStringList partes;
+        for (int i = 0; !v.isEmpty() && i < v.columns.size(); ++i)
+            partes << (v.at(0, i).isNull() ? QStringLiteral("-") : v.at(0, i).toString());
+        versao = partes.join(QLatin1Char('|'));
+        chave = QStringLiteral("lista\n%1\n%2\n%3").arg(objectName(), m_sql, m_campoOrdem);
+        const auto g = std::static_pointer_cast<Guardada>(conexao().guardado(chave));
+        if (g && g->versao == versao) {
+            if (aberto())
+                fecha();
+            m_incertas.clear();
+            m_devolvida = -1;
+            m_outrasMudaram = false;
+            m_campos = g->campos;
+            m_linhas = g->linhas;
+            m_ordem = g->ordem;
+            m_chavesTexto = g->chavesTexto;
+            m_excluidas.clear();
+            m_estado = Estado::Navegando;
+            m_indiceOrdem = m_campoOrdem.isEmpty() ? -1 : indiceCampo(m_campoOrdem);
+            m_atual = m_ordem.isEmpty() ? -1 : 0;
+            emit dadosMudaram();
+            emit estadoMudou();
+            emit linhaMudou();
+            return;
+        }
+    }
     // Rows are read before the ones shown are dropped: a read that fails (a
     // lost connection) leaves the record set as it was.
     fb::Cursor cursor = conexao().open(m_sqlPosicional, paramsEmOrdem());
@@ -419,6 +461,15 @@ void RecordSet::abre()
     m_indiceOrdem = m_campoOrdem.isEmpty() ? -1 : indiceCampo(m_campoOrdem);
     reconstroiOrdem();
     m_atual = m_ordem.isEmpty() ? -1 : 0;
+    if (guardavel) {
+        auto g = std::make_shared<Guardada>();
+        g->versao = versao;
+        g->campos = m_campos;
+        g->linhas = m_linhas;
+        g->ordem = m_ordem;
+        g->chavesTexto = m_chavesTexto;
+        conexao().guarda(chave, std::move(g));
+    }
     emit dadosMudaram();
     emit estadoMudou();
     emit linhaMudou();

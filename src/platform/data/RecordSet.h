@@ -105,6 +105,13 @@ public:
     // with each save of a single row, it tells releLinhaAtual without another
     // request whether other stations added or removed rows.
     void setSqlContagem(const QString &sql) { m_sqlContagem = sql; }
+    // A long list that many windows read whole (the products): a statement
+    // of one row that changes whenever the table does. While it gives what
+    // it gave when the list was last read on this connection (by a record
+    // set of the same name and statement, in the same order), abre() takes
+    // the rows and their order kept then instead of reading and sorting them
+    // again. Statements without parameters only.
+    void setSqlVersao(const QString &sql) { m_sqlVersao = sql; }
     QString sqlContagem() const { return m_sqlContagem; }
     // Persistent fields; without them the fields follow the statement's columns.
     void defineCampo(const Campo &campo);
@@ -234,6 +241,7 @@ signals:
 
 private:
     enum class Situacao { Inalterada, Inserida, Modificada };
+    struct Guardada;
     struct Linha
     {
         QVector<fb::Value> valores;
@@ -278,6 +286,7 @@ private:
     bool m_outrasMudaram = false;
     std::vector<ValorNoServidor> m_valoresNoServidor;
     QString m_sqlContagem;
+    QString m_sqlVersao;
     // The row the last apply wrote alone and read back in the same request
     // (storage position, -1 when none) and the count that came with it (-1: none).
     int m_devolvida = -1;

@@ -166,6 +166,8 @@ struct AttachmentState
     // committed from its start, so keeping it holds back no garbage
     // collection.
     ITransaction *leitura = nullptr;
+    // What the program keeps for as long as this attachment lasts.
+    std::unordered_map<QString, std::shared_ptr<void>> guardados;
 
     void encerraLeitura()
     {
@@ -1210,6 +1212,24 @@ void Connection::reconnect()
         Cursor c = t.open(m_sessao, m_sessaoParams);
         c.adianta();
     }
+}
+
+std::shared_ptr<void> Connection::guardado(const QString &chave) const
+{
+    if (!isOpen())
+        return {};
+    const auto i = m_att->guardados.find(chave);
+    return i == m_att->guardados.end() ? std::shared_ptr<void>() : i->second;
+}
+
+void Connection::guarda(const QString &chave, std::shared_ptr<void> valor)
+{
+    if (!isOpen())
+        return;
+    if (valor)
+        m_att->guardados[chave] = std::move(valor);
+    else
+        m_att->guardados.erase(chave);
 }
 
 void Connection::defineSessao(const QString &sql, const Params &params)

@@ -145,6 +145,10 @@ public:
     // forgets with the attachment): read now and again on every attachment
     // reconnect() makes. An empty text forgets it.
     void defineSessao(const QString &sql, const Params &params = {});
+    // Something kept with this attachment (null when none): it goes with the
+    // attachment, so a reconnection or another database never finds it.
+    std::shared_ptr<void> guardado(const QString &chave) const;
+    void guarda(const QString &chave, std::shared_ptr<void> valor);  // null forgets it
 
     Transaction begin(bool readOnly = false);
 
