@@ -75,18 +75,30 @@ Definicao requisicoesPendentes(const ParametrosEstoque &p)
     d.campoRegistro = u"REGISTRO"_s;
     d.dados = [p](fb::Connection &c) {
         const Filtro f = filtroRequisicoes(p, true);
-        // The balance only for the pending lines, the rows that pass.
+        // Served and balances are grouped once each, not computed per line:
+        // the report reads every pending line of the database.
+        const QString pendente = u"RI.N_QUANT - COALESCE(A.N_ATENDIDA, 0) - RI.N_CANCELADA"_s;
         const QString sql =
-            u"SELECT Q.I_REGISTRO, R.D_DATA, R.IDSETOR, S.SETOR, R.IDREQUISITANTE, B.REQUISITANTE, Q.I_PRODUTO, "
-            "P.PRODUTO, Q.N_QUANT, Q.N_ATENDIDA, Q.N_PENDENTE, %1 AS N_SALDO FROM (\n%2\n) Q "
-            "JOIN REQUISICOES R ON R.I_REGISTRO = Q.I_REGISTRO LEFT JOIN SETORES S ON S.IDSETOR = R.IDSETOR "
+            u"SELECT RI.I_REGISTRO, R.D_DATA, R.IDSETOR, S.SETOR, R.IDREQUISITANTE, B.REQUISITANTE, RI.I_PRODUTO, "
+            "P.PRODUTO, RI.N_QUANT, COALESCE(A.N_ATENDIDA, 0), %1 FROM REQUISICOES_ITENS RI "
+            "JOIN REQUISICOES R ON R.I_REGISTRO = RI.I_REGISTRO "
+            "LEFT JOIN %2 A ON A.I_REGISTRO = RI.I_REGISTRO AND A.I_PRODUTO = RI.I_PRODUTO "
+            "LEFT JOIN SETORES S ON S.IDSETOR = R.IDSETOR "
             "LEFT JOIN REQUISITANTES B ON B.IDREQUISITANTE = R.IDREQUISITANTE "
-            "LEFT JOIN PRODUTOS P ON P.I_PRODUTO = Q.I_PRODUTO WHERE Q.N_PENDENTE > 0 "
-            "ORDER BY R.IDSETOR NULLS LAST, R.IDREQUISITANTE NULLS LAST, R.D_DATA NULLS LAST, Q.I_REGISTRO, Q.I_ITEM"_s
-                .arg(requisicoes::expressaoSaldo(u"Q.I_PRODUTO"_s),
-                     requisicoes::sqlLinhas(f.condicoes.join(u" AND "_s)));
-        Tabela t({u"REQUISICAO"_s, u"D_DATA"_s, u"I_PRODUTO"_s, u"DESCRICAO"_s, u"N_QUANT"_s, u"N_ATENDIDA"_s,
-                  u"N_PENDENTE"_s, u"N_SALDO"_s, u"REGISTRO"_s});
+            "LEFT JOIN PRODUTOS P ON P.I_PRODUTO = RI.I_PRODUTO WHERE %1 > 0%3 "
+            "ORDER BY R.IDSETOR NULLS LAST, R.IDREQUISITANTE NULLS LAST, R.D_DATA NULLS LAST, RI.I_REGISTRO, RI.I_ITEM"_s
+                .arg(pendente, requisicoes::tabelaAtendidas(),
+                     f.condicoes.isEmpty() ? QString() : u" AND "_s + f.condicoes.join(u" AND "_s));
+        QHash<qint64, qint64> saldos;
+        {
+            fb::Cursor s = c.open(requisicoes::sqlSaldos());
+            while (s.fetch())
+                saldos.insert(s.integer(0), s.isNull(1) ? 0 : s.cents(1));
+        }
+        const QStringList campos{u"REQUISICAO"_s, u"D_DATA"_s, u"I_PRODUTO"_s, u"DESCRICAO"_s, u"N_QUANT"_s,
+                                 u"N_ATENDIDA"_s, u"N_PENDENTE"_s, u"N_SALDO"_s, u"REGISTRO"_s};
+        enum { Requisicao, DataReq, Produto, Descricao, Quant, Atendida, Pendente, Saldo, Registro };
+        Tabela t(campos);
         fb::Cursor cur = c.open(sql, f.valores);
         QString grupo;
         auto texto = [](const fb::Value &v) { return v.isNull() ? QString() : v.toString(); };
@@ -95,20 +107,20 @@ Definicao requisicoesPendentes(const ParametrosEstoque &p)
             const QString este = texto(v[2]) + u'\x1f' + texto(v[4]);
             if (este != grupo || t.vazia()) {
                 grupo = este;
-                t.linha();
-                t.poe("DESCRICAO", u"SETOR: %1 %2 - REQUISITANTE: %3 %4"_s.arg(texto(v[2]), texto(v[3]).toUpper(),
-                                                                                  texto(v[4]), texto(v[5]).toUpper()));
+                t.linha()[Descricao] = fb::Value(u"SETOR: %1 %2 - REQUISITANTE: %3 %4"_s.arg(
+                    texto(v[2]), texto(v[3]).toUpper(), texto(v[4]), texto(v[5]).toUpper()));
             }
-            t.linha();
-            t.poe("REGISTRO", fb::Value::integer(1));
-            t.poe("REQUISICAO", seis(v[0].toInt()));
-            t.poe("D_DATA", v[1]);
-            t.poe("I_PRODUTO", seis(v[6].toInt()));
-            t.poe("DESCRICAO", v[7]);
-            t.poe("N_QUANT", v[8]);
-            t.poe("N_ATENDIDA", v[9]);
-            t.poe("N_PENDENTE", v[10]);
-            t.poe("N_SALDO", v[11]);
+            // Many rows: written by position, not looked up by name.
+            QVector<fb::Value> &l = t.linha();
+            l[Registro] = fb::Value::integer(1);
+            l[Requisicao] = fb::Value(seis(v[0].toInt()));
+            l[DataReq] = v[1];
+            l[Produto] = fb::Value(seis(v[6].toInt()));
+            l[Descricao] = v[7];
+            l[Quant] = v[8];
+            l[Atendida] = fb::Value::decimal(v[9].toCents());
+            l[Pendente] = fb::Value::decimal(v[10].toCents());
+            l[Saldo] = fb::Value::decimal(saldos.value(v[6].toInt()));
         }
         return t.resultado();
     };
