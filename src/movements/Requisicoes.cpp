@@ -28,10 +28,18 @@ QString expressaoSaldo(const QString &produto)
            "WHERE SX.I_PRODUTO = %1 AND SY.D_DATA <= CURRENT_DATE), 0))"_s.arg(produto);
 }
 
-QString tabelaAtendidas()
+QString tabelaPendentes()
 {
-    return u"(SELECT S.I_REQUISICAO AS I_REGISTRO, SI.I_PRODUTO, SUM(SI.N_QUANT) AS N_ATENDIDA FROM SAIDAS S "
-           "JOIN SAIDAS_ITENS SI ON SI.I_REGISTRO = S.I_REGISTRO WHERE S.I_REQUISICAO IS NOT NULL GROUP BY 1, 2)"_s;
+    // A line and what served it meet in the same group; a product served but
+    // never asked for makes a group without an item and is left out.
+    return u"(SELECT X.I_REGISTRO, X.I_PRODUTO, MAX(X.I_ITEM) AS I_ITEM, SUM(X.N_QUANT) AS N_QUANT, "
+           "SUM(X.N_CANCELADA) AS N_CANCELADA, SUM(X.N_ATENDIDA) AS N_ATENDIDA FROM ("
+           "SELECT L.I_REGISTRO, L.I_PRODUTO, L.I_ITEM, L.N_QUANT, L.N_CANCELADA, CAST(0 AS NUMERIC(15,2)) AS N_ATENDIDA "
+           "FROM REQUISICOES_ITENS L UNION ALL "
+           "SELECT SA.I_REQUISICAO, SI.I_PRODUTO, NULL, 0, 0, SI.N_QUANT FROM SAIDAS SA "
+           "JOIN SAIDAS_ITENS SI ON SI.I_REGISTRO = SA.I_REGISTRO WHERE SA.I_REQUISICAO IS NOT NULL) X "
+           "GROUP BY X.I_REGISTRO, X.I_PRODUTO HAVING MAX(X.I_ITEM) IS NOT NULL "
+           "AND SUM(X.N_QUANT) - SUM(X.N_ATENDIDA) - SUM(X.N_CANCELADA) > 0)"_s;
 }
 
 QString sqlSaldos()

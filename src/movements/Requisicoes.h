@@ -25,10 +25,11 @@ QString expressaoPendente(const QString &linha = QStringLiteral("RI"));
 // issues, documents up to today, as the stock reports count it.
 QString expressaoSaldo(const QString &produto);
 
-// A derived table of what the issues linked to requisitions served, grouped
-// once: I_REGISTRO (the requisition), I_PRODUTO, N_ATENDIDA. For reading many
-// requisitions at a time; expressaoAtendida() reads one line's.
-QString tabelaAtendidas();
+// A derived table of the requisition lines with something pending, in one
+// grouped pass over the lines and the issue lines linked to requisitions (no
+// per-line lookups): I_REGISTRO, I_PRODUTO, I_ITEM, N_QUANT, N_CANCELADA,
+// N_ATENDIDA. For reading many requisitions at a time.
+QString tabelaPendentes();
 // The current balance (quantity) of every product that moved, as
 // expressaoSaldo() counts it, in one grouped statement: I_PRODUTO, N_SALDO.
 QString sqlSaldos();

@@ -77,18 +77,16 @@ Definicao requisicoesPendentes(const ParametrosEstoque &p)
         const Filtro f = filtroRequisicoes(p, true);
         // Served and balances are grouped once each, not computed per line:
         // the report reads every pending line of the database.
-        const QString pendente = u"RI.N_QUANT - COALESCE(A.N_ATENDIDA, 0) - RI.N_CANCELADA"_s;
         const QString sql =
             u"SELECT RI.I_REGISTRO, R.D_DATA, R.IDSETOR, S.SETOR, R.IDREQUISITANTE, B.REQUISITANTE, RI.I_PRODUTO, "
-            "P.PRODUTO, RI.N_QUANT, COALESCE(A.N_ATENDIDA, 0), %1 FROM REQUISICOES_ITENS RI "
+            "P.PRODUTO, RI.N_QUANT, RI.N_ATENDIDA, RI.N_QUANT - RI.N_ATENDIDA - RI.N_CANCELADA FROM %1 RI "
             "JOIN REQUISICOES R ON R.I_REGISTRO = RI.I_REGISTRO "
-            "LEFT JOIN %2 A ON A.I_REGISTRO = RI.I_REGISTRO AND A.I_PRODUTO = RI.I_PRODUTO "
             "LEFT JOIN SETORES S ON S.IDSETOR = R.IDSETOR "
             "LEFT JOIN REQUISITANTES B ON B.IDREQUISITANTE = R.IDREQUISITANTE "
-            "LEFT JOIN PRODUTOS P ON P.I_PRODUTO = RI.I_PRODUTO WHERE %1 > 0%3 "
+            "LEFT JOIN PRODUTOS P ON P.I_PRODUTO = RI.I_PRODUTO%2 "
             "ORDER BY R.IDSETOR NULLS LAST, R.IDREQUISITANTE NULLS LAST, R.D_DATA NULLS LAST, RI.I_REGISTRO, RI.I_ITEM"_s
-                .arg(pendente, requisicoes::tabelaAtendidas(),
-                     f.condicoes.isEmpty() ? QString() : u" AND "_s + f.condicoes.join(u" AND "_s));
+                .arg(requisicoes::tabelaPendentes(),
+                     f.condicoes.isEmpty() ? QString() : u" WHERE "_s + f.condicoes.join(u" AND "_s));
         QHash<qint64, qint64> saldos;
         {
             fb::Cursor s = c.open(requisicoes::sqlSaldos());
