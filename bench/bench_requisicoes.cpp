@@ -28,13 +28,16 @@
 
 namespace {
 
+// The pending quantity of every line in one grouped pass (asked, cancelled
+// and served meet per requisition and product), no names, no order: the
+// plainest statement that yields them.
 QString agregado()
 {
     return QStringLiteral(
-        "SELECT RI.I_REGISTRO, RI.I_PRODUTO, RI.N_QUANT - COALESCE(A.Q, 0) - RI.N_CANCELADA FROM REQUISICOES_ITENS RI "
-        "LEFT JOIN (SELECT S.I_REQUISICAO R, SI.I_PRODUTO P, SUM(SI.N_QUANT) Q FROM SAIDAS S JOIN SAIDAS_ITENS SI "
-        "ON SI.I_REGISTRO = S.I_REGISTRO WHERE S.I_REQUISICAO IS NOT NULL GROUP BY 1, 2) A "
-        "ON A.R = RI.I_REGISTRO AND A.P = RI.I_PRODUTO WHERE RI.N_QUANT - COALESCE(A.Q, 0) - RI.N_CANCELADA > 0");
+        "SELECT X.R, X.P, SUM(X.Q) - SUM(X.C) - SUM(X.S) FROM (SELECT RI.I_REGISTRO R, RI.I_PRODUTO P, RI.N_QUANT Q, "
+        "RI.N_CANCELADA C, 0 S, 1 L FROM REQUISICOES_ITENS RI UNION ALL SELECT S.I_REQUISICAO, SI.I_PRODUTO, 0, 0, "
+        "SI.N_QUANT, 0 FROM SAIDAS S JOIN SAIDAS_ITENS SI ON SI.I_REGISTRO = S.I_REGISTRO WHERE S.I_REQUISICAO IS NOT "
+        "NULL) X GROUP BY X.R, X.P HAVING MAX(X.L) = 1 AND SUM(X.Q) - SUM(X.C) - SUM(X.S) > 0");
 }
 
 void gera(fb::Connection &c, int requisicoes)
@@ -110,29 +113,51 @@ int main(int argc, char **argv)
         f.close();
     }
     Medida isql, relatorio, linhas;
-    int linhasRelatorio = 0;
-    {
-        fb::Connection c;
-        c.open(params);
-        reports::ParametrosEstoque p;
-        p.ate = QDate::currentDate();
-        const relatorio::Definicao d = reports::definicaoEstoque(reports::TipoEstoque::RequisicoesPendentes, p, nullptr);
-        const QString sqlLinhas = movimentos::declaracaoRequisicoesItens().sqlDados.join(QLatin1Char('\n'))
-                                      .replace(QStringLiteral(":UM"), QStringLiteral("?"));
-        for (int r = 0; r < rodadas; ++r) {
-            // Alternated, so that the machine's mood weighs on both alike.
-            isql.v.push_back(tempo([&] {
-                testing::runProcess(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-i"), script,
-                                                                QStringLiteral("-o"), QStringLiteral("/dev/null"), banco});
-            }));
-            relatorio.v.push_back(tempo([&] { linhasRelatorio = d.dados(c).size(); }));
-            for (int k = 0; k < 10; ++k)
-                linhas.v.push_back(tempo([&] {
-                    c.select(sqlLinhas, {fb::Value::integer(1 + (r * 7919 + k * 104729) % quantas)});
-                }));
+    int linhasRelatorio = 0, linhasIsql = 0;
+    reports::ParametrosEstoque p;
+    p.ate = QDate::currentDate();
+    const relatorio::Definicao d = reports::definicaoEstoque(reports::TipoEstoque::RequisicoesPendentes, p, nullptr);
+    const QString sqlLinhas = movimentos::declaracaoRequisicoesItens().sqlDados.join(QLatin1Char('\n'))
+                                  .replace(QStringLiteral(":UM"), QStringLiteral("?"));
+    const QString saidaIsql = pasta.filePath(QStringLiteral("pendentes.txt"));
+    for (int r = 0; r < rodadas; ++r) {
+        // Alternated, so that the machine's mood weighs on both alike. The
+        // embedded engine lets one process at a time have the file: no
+        // connection is held while isql-fb runs, and both attach in the time.
+        int rc = -1;
+        QFile::remove(saidaIsql);  // isql-fb adds to the file it is given
+        isql.v.push_back(tempo([&] {
+            rc = testing::runProcess(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-i"), script,
+                                                                 QStringLiteral("-o"), saidaIsql, banco});
+        }));
+        QFile out(saidaIsql);
+        linhasIsql = 0;
+        if (out.open(QIODevice::ReadOnly))
+            for (const QByteArray &l : out.readAll().split('\n'))
+                linhasIsql += !l.trimmed().isEmpty();
+        if (rc != 0 || linhasIsql == 0) {
+            std::fprintf(stderr, "isql-fb falhou (%d)\n", rc);
+            return 1;
         }
+        fb::Connection c;
+        relatorio.v.push_back(tempo([&] {
+            c.open(params);
+            const fb::ResultSet rs = d.dados(c);
+            linhasRelatorio = 0;
+            for (int i = 0; i < rs.size(); ++i)
+                linhasRelatorio += !rs.value(i, "REGISTRO").isNull();
+        }));
+        for (int k = 0; k < 10; ++k)
+            linhas.v.push_back(tempo([&] {
+                c.select(sqlLinhas, {fb::Value::integer(1 + (r * 7919 + k * 104729) % quantas)});
+            }));
     }
-    std::printf("relatório: %d linhas\n", linhasRelatorio);
+    std::printf("isql-fb: %d linhas\n", linhasIsql);
+    if (linhasIsql != linhasRelatorio) {
+        std::fprintf(stderr, "o relatório e o agregado não contam as mesmas linhas pendentes\n");
+        return 1;
+    }
+    std::printf("relatório: %d linhas pendentes\n", linhasRelatorio);
     std::printf("RESULT|Requisições Pendentes, %d requisitions (min / median)|%.3f / %.3f s|the plain SQL aggregate "
                 "in isql-fb: %.3f / %.3f s|%.2f / %.2f|≤ 1.5×\n",
                 quantas, relatorio.min(), relatorio.mediana(), isql.min(), isql.mediana(), relatorio.min() / isql.min(),

@@ -488,14 +488,26 @@ bool TFrm_Saidas_Itens::regrasValores()
     qint64 saldo = 0;
     if (!saldoDisponivel(saldo))
         return true;
-    if (cdsDados()->valor(QStringLiteral("N_QUANT")).toCents() <= saldo)
-        return true;
+    const qint64 quant = cdsDados()->valor(QStringLiteral("N_QUANT")).toCents();
+    auto recusada = [this] {
+        if (QWidget *w = controle(QStringLiteral("C100")))
+            w->setFocus(Qt::OtherFocusReason);
+        return false;
+    };
     // Such an issue stays possible: the stock card marks the negative balance.
-    if (mensagens::pergunta(
+    if (quant > saldo
+        && !mensagens::pergunta(
             QStringLiteral("Atenção, saldo insuficiente (saldo: %1). Confirma a saída?").arg(estoque::texto(saldo)),
             uTotal::NomeSistema, false))
-        return true;
-    if (QWidget *w = controle(QStringLiteral("C100")))
-        w->setFocus(Qt::OtherFocusReason);
-    return false;
+        return recusada();
+    // The issue answers a requisition: serving beyond what it still waits
+    // for is the clerk's decision. Read now, after any other station's save.
+    dados::RecordSet *rs = cdsDados();
+    const qint64 item = rs->estado() == dados::Estado::Inserindo ? 0 : rs->valor(QStringLiteral("I_ITEM")).toInt();
+    const std::optional<qint64> pendente = requisicoes::pendenteParaSaida(
+        conexao(), rs->valor(QStringLiteral("I_REGISTRO")).toInt(), rs->valor(QStringLiteral("I_PRODUTO")).toInt(), item);
+    if (pendente && quant > *pendente
+        && !mensagens::pergunta(requisicoes::perguntaAcimaDoPendente(*pendente), uTotal::NomeSistema, false))
+        return recusada();
+    return true;
 }

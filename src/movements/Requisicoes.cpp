@@ -3,6 +3,8 @@
 #include "movements/Estoque.h"
 #include "platform/fb/Connection.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace requisicoes {
@@ -24,6 +26,28 @@ QString expressaoSaldo(const QString &produto)
            "WHERE EI.I_PRODUTO = %1 AND E.D_DATA <= CURRENT_DATE), 0) - "
            "COALESCE((SELECT SUM(SX.N_QUANT) FROM SAIDAS_ITENS SX JOIN SAIDAS SY ON SY.I_REGISTRO = SX.I_REGISTRO "
            "WHERE SX.I_PRODUTO = %1 AND SY.D_DATA <= CURRENT_DATE), 0))"_s.arg(produto);
+}
+
+QString tabelaPendentes()
+{
+    // A line and what served it meet in the same group; a product served but
+    // never asked for makes a group without an item and is left out.
+    return u"(SELECT X.I_REGISTRO, X.I_PRODUTO, MAX(X.I_ITEM) AS I_ITEM, SUM(X.N_QUANT) AS N_QUANT, "
+           "SUM(X.N_CANCELADA) AS N_CANCELADA, SUM(X.N_ATENDIDA) AS N_ATENDIDA FROM ("
+           "SELECT L.I_REGISTRO, L.I_PRODUTO, L.I_ITEM, L.N_QUANT, L.N_CANCELADA, CAST(0 AS NUMERIC(15,2)) AS N_ATENDIDA "
+           "FROM REQUISICOES_ITENS L UNION ALL "
+           "SELECT SA.I_REQUISICAO, SI.I_PRODUTO, NULL, 0, 0, SI.N_QUANT FROM SAIDAS SA "
+           "JOIN SAIDAS_ITENS SI ON SI.I_REGISTRO = SA.I_REGISTRO WHERE SA.I_REQUISICAO IS NOT NULL) X "
+           "GROUP BY X.I_REGISTRO, X.I_PRODUTO HAVING MAX(X.I_ITEM) IS NOT NULL "
+           "AND SUM(X.N_QUANT) - SUM(X.N_ATENDIDA) - SUM(X.N_CANCELADA) > 0)"_s;
+}
+
+QString sqlSaldos()
+{
+    return u"SELECT M.I_PRODUTO, SUM(M.N_QUANT) AS N_SALDO FROM (SELECT EI.I_PRODUTO, EI.N_QUANT FROM ENTRADAS_ITENS EI "
+           "JOIN ENTRADAS E ON E.I_REGISTRO = EI.I_REGISTRO WHERE E.D_DATA <= CURRENT_DATE UNION ALL "
+           "SELECT SX.I_PRODUTO, -SX.N_QUANT FROM SAIDAS_ITENS SX JOIN SAIDAS SY ON SY.I_REGISTRO = SX.I_REGISTRO "
+           "WHERE SY.D_DATA <= CURRENT_DATE) M GROUP BY M.I_PRODUTO"_s;
 }
 
 QString sqlLinhas(const QString &condicao, const QString &extras)
@@ -128,6 +152,21 @@ bool registraAtendimento(fb::Connection &c, qint64 registro, const QDate &dataSa
         {fb::Value::date(dataSaida), fb::Value::integer(registro)});
     t.commit();
     return n > 0;
+}
+
+std::optional<qint64> pendenteParaSaida(fb::Connection &c, qint64 saida, qint64 produto, qint64 item)
+{
+    const fb::ResultSet rs = c.select(
+        u"SELECT S.I_REQUISICAO, (SELECT COUNT(*) FROM REQUISICOES_ITENS X WHERE X.I_REGISTRO = S.I_REQUISICAO), "
+        "RI.N_QUANT - RI.N_CANCELADA - COALESCE((SELECT SUM(SI.N_QUANT) FROM SAIDAS Y JOIN SAIDAS_ITENS SI "
+        "ON SI.I_REGISTRO = Y.I_REGISTRO WHERE Y.I_REQUISICAO = S.I_REQUISICAO AND SI.I_PRODUTO = RI.I_PRODUTO "
+        "AND NOT (SI.I_REGISTRO = S.I_REGISTRO AND SI.I_ITEM = ?)), 0) "
+        "FROM SAIDAS S LEFT JOIN REQUISICOES_ITENS RI ON RI.I_REGISTRO = S.I_REQUISICAO AND RI.I_PRODUTO = ? "
+        "WHERE S.I_REGISTRO = ?"_s,
+        {fb::Value::integer(item), fb::Value::integer(produto), fb::Value::integer(saida)});
+    if (rs.isEmpty() || rs.at(0, 0).isNull() || rs.at(0, 1).toInt() == 0)
+        return std::nullopt;
+    return std::max<qint64>(0, rs.at(0, 2).isNull() ? 0 : rs.at(0, 2).toCents());
 }
 
 QString perguntaAcimaDoPendente(qint64 pendente)

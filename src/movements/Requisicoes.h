@@ -25,6 +25,15 @@ QString expressaoPendente(const QString &linha = QStringLiteral("RI"));
 // issues, documents up to today, as the stock reports count it.
 QString expressaoSaldo(const QString &produto);
 
+// A derived table of the requisition lines with something pending, in one
+// grouped pass over the lines and the issue lines linked to requisitions (no
+// per-line lookups): I_REGISTRO, I_PRODUTO, I_ITEM, N_QUANT, N_CANCELADA,
+// N_ATENDIDA. For reading many requisitions at a time.
+QString tabelaPendentes();
+// The current balance (quantity) of every product that moved, as
+// expressaoSaldo() counts it, in one grouped statement: I_PRODUTO, N_SALDO.
+QString sqlSaldos();
+
 // Lines of the requisitions whose condition holds (over R, the requisition,
 // and RI, the line; may be empty): I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT,
 // N_CANCELADA, DIGITADO, ALTERADO, D_DATA (the requisition's), N_ATENDIDA,
@@ -62,6 +71,13 @@ int encerra(fb::Connection &c, qint64 registro);
 // Once nothing is pending, the requisition's date of service is the date of
 // the issue that left nothing pending (when it has none yet). True when set.
 bool registraAtendimento(fb::Connection &c, qint64 registro, const QDate &dataSaida);
+
+// What is pending of `produto` in the requisition the issue `saida` answers,
+// leaving out the issue's line `item` as stored (0: a new line), so that
+// editing a line does not count it as served. Nothing when the issue answers
+// no requisition or the requisition has no lines; 0 for a product it did not
+// ask for.
+std::optional<qint64> pendenteParaSaida(fb::Connection &c, qint64 saida, qint64 produto, qint64 item);
 
 // "Atenção, quantidade acima do pendente (pendente: N). Confirma?"
 QString perguntaAcimaDoPendente(qint64 pendente);

@@ -75,40 +75,63 @@ Definicao requisicoesPendentes(const ParametrosEstoque &p)
     d.campoRegistro = u"REGISTRO"_s;
     d.dados = [p](fb::Connection &c) {
         const Filtro f = filtroRequisicoes(p, true);
-        // The balance only for the pending lines, the rows that pass.
+        // Served and balances are grouped once each, and names read once,
+        // not looked up per line: the report reads every pending line of the
+        // database, and sorts them by codes only.
         const QString sql =
-            u"SELECT Q.I_REGISTRO, R.D_DATA, R.IDSETOR, S.SETOR, R.IDREQUISITANTE, B.REQUISITANTE, Q.I_PRODUTO, "
-            "P.PRODUTO, Q.N_QUANT, Q.N_ATENDIDA, Q.N_PENDENTE, %1 AS N_SALDO FROM (\n%2\n) Q "
-            "JOIN REQUISICOES R ON R.I_REGISTRO = Q.I_REGISTRO LEFT JOIN SETORES S ON S.IDSETOR = R.IDSETOR "
-            "LEFT JOIN REQUISITANTES B ON B.IDREQUISITANTE = R.IDREQUISITANTE "
-            "LEFT JOIN PRODUTOS P ON P.I_PRODUTO = Q.I_PRODUTO WHERE Q.N_PENDENTE > 0 "
-            "ORDER BY R.IDSETOR NULLS LAST, R.IDREQUISITANTE NULLS LAST, R.D_DATA NULLS LAST, Q.I_REGISTRO, Q.I_ITEM"_s
-                .arg(requisicoes::expressaoSaldo(u"Q.I_PRODUTO"_s),
-                     requisicoes::sqlLinhas(f.condicoes.join(u" AND "_s)));
-        Tabela t({u"REQUISICAO"_s, u"D_DATA"_s, u"I_PRODUTO"_s, u"DESCRICAO"_s, u"N_QUANT"_s, u"N_ATENDIDA"_s,
-                  u"N_PENDENTE"_s, u"N_SALDO"_s, u"REGISTRO"_s});
+            u"SELECT RI.I_REGISTRO, R.D_DATA, R.IDSETOR, R.IDREQUISITANTE, RI.I_PRODUTO, RI.N_QUANT, RI.N_ATENDIDA, "
+            "RI.N_QUANT - RI.N_ATENDIDA - RI.N_CANCELADA FROM %1 RI JOIN REQUISICOES R ON R.I_REGISTRO = RI.I_REGISTRO%2 "
+            "ORDER BY R.IDSETOR NULLS LAST, R.IDREQUISITANTE NULLS LAST, R.D_DATA NULLS LAST, RI.I_REGISTRO, RI.I_ITEM"_s
+                .arg(requisicoes::tabelaPendentes(),
+                     f.condicoes.isEmpty() ? QString() : u" WHERE "_s + f.condicoes.join(u" AND "_s));
+        auto texto = [](const fb::Value &v) { return v.isNull() ? QString() : v.toString(); };
+        QHash<QString, QString> setores, requisitantes;
+        for (const auto &[consulta, destino] :
+             {std::pair{u"SELECT IDSETOR, SETOR FROM SETORES"_s, &setores},
+              std::pair{u"SELECT IDREQUISITANTE, REQUISITANTE FROM REQUISITANTES"_s, &requisitantes}}) {
+            const fb::ResultSet n = c.select(consulta);
+            for (int i = 0; i < n.size(); ++i)
+                destino->insert(n.at(i, 0).toString(), texto(n.at(i, 1)));
+        }
+        QHash<qint64, fb::Value> produtos;
+        {
+            const fb::ResultSet n = c.select(u"SELECT I_PRODUTO, PRODUTO FROM PRODUTOS"_s);
+            for (int i = 0; i < n.size(); ++i)
+                produtos.insert(n.at(i, 0).toInt(), n.at(i, 1));
+        }
+        QHash<qint64, qint64> saldos;
+        {
+            fb::Cursor s = c.open(requisicoes::sqlSaldos());
+            while (s.fetch())
+                saldos.insert(s.integer(0), s.isNull(1) ? 0 : s.cents(1));
+        }
+        const QStringList campos{u"REQUISICAO"_s, u"D_DATA"_s, u"I_PRODUTO"_s, u"DESCRICAO"_s, u"N_QUANT"_s,
+                                 u"N_ATENDIDA"_s, u"N_PENDENTE"_s, u"N_SALDO"_s, u"REGISTRO"_s};
+        enum { Requisicao, DataReq, Produto, Descricao, Quant, Atendida, Pendente, Saldo, Registro };
+        Tabela t(campos);
         fb::Cursor cur = c.open(sql, f.valores);
         QString grupo;
-        auto texto = [](const fb::Value &v) { return v.isNull() ? QString() : v.toString(); };
         while (cur.next()) {
             const QVector<fb::Value> &v = cur.values();
-            const QString este = texto(v[2]) + u'\x1f' + texto(v[4]);
+            const QString setor = texto(v[2]), requisitante = texto(v[3]);
+            const QString este = setor + u'\x1f' + requisitante;
             if (este != grupo || t.vazia()) {
                 grupo = este;
-                t.linha();
-                t.poe("DESCRICAO", u"SETOR: %1 %2 - REQUISITANTE: %3 %4"_s.arg(texto(v[2]), texto(v[3]).toUpper(),
-                                                                                  texto(v[4]), texto(v[5]).toUpper()));
+                t.linha()[Descricao] = fb::Value(u"SETOR: %1 %2 - REQUISITANTE: %3 %4"_s.arg(
+                    setor, setores.value(setor).toUpper(), requisitante, requisitantes.value(requisitante).toUpper()));
             }
-            t.linha();
-            t.poe("REGISTRO", fb::Value::integer(1));
-            t.poe("REQUISICAO", seis(v[0].toInt()));
-            t.poe("D_DATA", v[1]);
-            t.poe("I_PRODUTO", seis(v[6].toInt()));
-            t.poe("DESCRICAO", v[7]);
-            t.poe("N_QUANT", v[8]);
-            t.poe("N_ATENDIDA", v[9]);
-            t.poe("N_PENDENTE", v[10]);
-            t.poe("N_SALDO", v[11]);
+            // Many rows: written by position, not looked up by name.
+            const qint64 produto = v[4].toInt();
+            QVector<fb::Value> &l = t.linha();
+            l[Registro] = fb::Value::integer(1);
+            l[Requisicao] = fb::Value(seis(v[0].toInt()));
+            l[DataReq] = v[1];
+            l[Produto] = fb::Value(seis(produto));
+            l[Descricao] = produtos.value(produto);
+            l[Quant] = fb::Value::decimal(v[5].toCents());
+            l[Atendida] = fb::Value::decimal(v[6].toCents());
+            l[Pendente] = fb::Value::decimal(v[7].toCents());
+            l[Saldo] = fb::Value::decimal(saldos.value(produto));
         }
         return t.resultado();
     };

@@ -6,7 +6,10 @@
 #include "movements/Requisicoes.h"
 #include "reports/RelatoriosEstoque.h"
 
+#include <QLabel>
 #include <QTableWidget>
+
+#include <tuple>
 
 using namespace apoio;
 using manutencao::JanelaManutencao;
@@ -99,7 +102,7 @@ private slots:
     void init()
     {
         testing::resetSharedState();
-        for (const char *t : {"SAIDAS", "REQUISICOES"})
+        for (const char *t : {"SAIDAS", "REQUISICOES", "ENTRADAS"})
             exec(QString("DELETE FROM ") + t);
         msgs = std::make_unique<testing::ScriptedMessages>();
     }
@@ -334,6 +337,148 @@ private slots:
         msgs->clear();
         QTest::keyClick(w.get(), Qt::Key_T, Qt::AltModifier);  // the modal window opens at once
         QCOMPARE(msgs->texts(), QStringList{"Atenção, a requisição não tem itens pendentes!"});
+    }
+
+    // An existing issue linked to a requisition in its header, then unlinked:
+    // what it serves follows the link.
+    void caixaRequisicaoNaSaida()
+    {
+        exec("INSERT INTO REQUISICOES (I_REGISTRO, IDREQUISITANTE, IDSETOR, D_DATA) VALUES (1, '000003', '000007', "
+             "'2026-02-02')");
+        exec("INSERT INTO REQUISICOES_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 1, 1, 5)");
+        exec("INSERT INTO REQUISICOES_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 2, 2, 3)");
+        exec("UPDATE OR INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (2, 'CONSUMO') MATCHING (I_TIPO)");
+        exec("INSERT INTO SAIDAS (I_REGISTRO, I_TIPO, D_DATA) VALUES (1, 2, '2026-02-05')");
+        for (const auto &[item, prod, quant] : {std::tuple{1, 1, 200}, std::tuple{2, 2, 300}, std::tuple{3, 4, 100}})
+            exec("INSERT INTO SAIDAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, ?, ?, ?)",
+                 {Value::integer(item), Value::integer(prod), Value::decimal(quant)});
+        auto w = abre<TFrm_Saidas>();
+        auto *info = w_<QLabel>(w.get(), "Requisicao_Info");
+        QCOMPARE(info->text(), QString());
+
+        // Linked: requester, sector, number and date come from the requisition.
+        tecla(w.get(), Qt::Key_A, Qt::AltModifier);
+        digita(w.get(), "C14", "1");
+        QCOMPARE(texto(w.get(), "C12J"), QString("000003"));
+        QCOMPARE(texto(w.get(), "C13J"), QString("000007"));
+        QCOMPARE(texto(w.get(), "C100"), QString("000001"));
+        QCOMPARE(texto(w.get(), "C150"), QString("02/02/2026"));
+        QCOMPARE(info->text(), QString("MARIA DA SILVA\nALMOXARIFADO\nSituação: Pendente"));
+        tecla(w.get(), Qt::Key_S, Qt::AltModifier);
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(select("SELECT I_REQUISICAO, IDREQUISITANTE, IDSETOR FROM SAIDAS").at(0, 0).toInt(), 1);
+        // Product 4 was not asked for: it serves nothing of the requisition.
+        const QVector<requisicoes::Linha> ligada = requisicoes::linhas(db->connection(), 1);
+        QCOMPARE(ligada.size(), 2);
+        for (const requisicoes::Linha &l : ligada)
+            QCOMPARE(l.atendida, atendidaModelo(1, l.produto));
+        QCOMPARE(ligada[0].atendida, 200);
+        QCOMPARE(ligada[1].atendida, 300);
+        QCOMPARE(pendentesModelo(), (QMap<QPair<int, int>, qint64>{{{1, 1}, 300}}));
+        QCOMPARE(pendentesRelatorio(), pendentesModelo());
+        QCOMPARE(info->text(), QString("MARIA DA SILVA\nALMOXARIFADO\nSituação: Parcial"));
+
+        // A number that is no requisition is refused at the save.
+        tecla(w.get(), Qt::Key_A, Qt::AltModifier);
+        digita(w.get(), "C14", "9");
+        QCOMPARE(info->text(), QString("Requisição não cadastrada"));
+        tecla(w.get(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(msgs->texts(), QStringList{"Atenção, requisição não cadastrada!"});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Editando);
+        QCOMPARE(select("SELECT I_REQUISICAO FROM SAIDAS").at(0, 0).toInt(), 1);
+        msgs->clear();
+
+        // Unlinking is asked; "Não" keeps the link and the window in editing.
+        digita(w.get(), "C14", "");
+        msgs->answers = {false};
+        tecla(w.get(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(msgs->texts(), QStringList{"Atenção, a saída deixará de atender a requisição 000001. Confirma?"});
+        QCOMPARE(msgs->boxes.last().padraoSim, false);
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Editando);
+        QCOMPARE(select("SELECT I_REQUISICAO FROM SAIDAS").at(0, 0).toInt(), 1);
+        msgs->clear();
+        msgs->answers = {true};
+        tecla(w.get(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(msgs->boxes.size(), 1);
+        QVERIFY(select("SELECT I_REQUISICAO FROM SAIDAS").at(0, 0).isNull());
+        // The typed header stays as it was; the requisition waits for it all again.
+        QCOMPARE(select("SELECT REQUISICAONUMERO FROM SAIDAS").at(0, 0).toString(), QString("000001"));
+        QCOMPARE(pendentesModelo(), (QMap<QPair<int, int>, qint64>{{{1, 1}, 500}, {{1, 2}, 300}}));
+        QCOMPARE(pendentesRelatorio(), pendentesModelo());
+        QCOMPARE(requisicoes::situacao(db->connection(), 1), QString("Pendente"));
+        QCOMPARE(info->text(), QString());
+    }
+
+    // Lines typed into an issue that answers a requisition: beyond what is
+    // still pending of the product is asked, "Não" by default, and "Não"
+    // writes nothing.
+    void linhaDigitadaAcimaDoPendente_data()
+    {
+        QTest::addColumn<int>("produto");
+        QTest::addColumn<QString>("quant");
+        QTest::addColumn<bool>("resposta");
+        QTest::addColumn<QString>("pergunta");  // empty: none asked
+        QTest::newRow("dentro do pendente") << 1 << "3" << false << "";
+        QTest::newRow("acima, Não") << 1 << "3,5" << false << "3,00";
+        QTest::newRow("acima, Sim") << 1 << "4" << true << "3,00";
+        QTest::newRow("item já atendido, Sim") << 2 << "1" << true << "0,00";
+        QTest::newRow("produto não pedido, Não") << 5 << "1" << false << "0,00";
+    }
+    void linhaDigitadaAcimaDoPendente()
+    {
+        QFETCH(int, produto);
+        QFETCH(QString, quant);
+        QFETCH(bool, resposta);
+        QFETCH(QString, pergunta);
+        exec("INSERT INTO ENTRADAS (I_REGISTRO, D_DATA) VALUES (1, '2026-01-10')");
+        for (int p = 1; p <= 5; ++p)
+            exec("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) VALUES (1, ?, ?, 10000, 100)",
+                 {Value::integer(p), Value::integer(p)});
+        // Asked 5 of product 1 (1 cancelled) and 2 of product 2; the issue
+        // already serves 1 of product 1 and all of product 2.
+        exec("INSERT INTO REQUISICOES (I_REGISTRO, IDREQUISITANTE, IDSETOR, D_DATA) VALUES (1, '000003', '000007', "
+             "'2026-02-01')");
+        exec("INSERT INTO REQUISICOES_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_CANCELADA) VALUES (1, 1, 1, 5, 1)");
+        exec("INSERT INTO REQUISICOES_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 2, 2, 2)");
+        exec("INSERT INTO SAIDAS (I_REGISTRO, D_DATA, I_REQUISICAO) VALUES (1, '2026-02-05', 1)");
+        exec("INSERT INTO SAIDAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 1, 1, 1)");
+        exec("INSERT INTO SAIDAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 2, 2, 2)");
+        // An issue answering no requisition is never asked.
+        exec("INSERT INTO SAIDAS (I_REGISTRO, D_DATA) VALUES (2, '2026-02-05')");
+        for (const int saida : {2, 1}) {
+            msgs->clear();
+            msgs->answers = {resposta};
+            uTotal::RegistroMovimento = QString::number(saida);
+            auto w = abre<TFrm_Saidas_Itens>();
+            tecla(w.get(), Qt::Key_N, Qt::AltModifier);
+            digita(w.get(), "C11J", QString::number(produto));
+            digita(w.get(), "C100", quant);
+            tecla(w.get(), Qt::Key_S, Qt::AltModifier);
+            const bool pergunta1 = saida == 1 && !pergunta.isEmpty();
+            QCOMPARE(msgs->texts(), pergunta1 ? QStringList{QString("Atenção, quantidade acima do pendente (pendente: %1). "
+                                                                    "Confirma?").arg(pergunta)}
+                                              : QStringList());
+            if (pergunta1)
+                QCOMPARE(msgs->boxes.last().padraoSim, false);
+            const bool gravada = !pergunta1 || resposta;
+            QCOMPARE(select("SELECT COUNT(*) FROM SAIDAS_ITENS WHERE I_REGISTRO = ?", {Value::integer(saida)})
+                         .at(0, 0).toInt(), (saida == 1 ? 2 : 0) + (gravada ? 1 : 0));
+            QCOMPARE(w->cdsDados()->estado(), gravada ? dados::Estado::Navegando : dados::Estado::Inserindo);
+        }
+        // Editing a stored line counts the line once: 1 + 2 of product 1 is
+        // still within the 4 asked and not cancelled.
+        if (produto == 1 && pergunta.isEmpty()) {
+            msgs->clear();
+            uTotal::RegistroMovimento = "1";
+            auto w = abre<TFrm_Saidas_Itens>();
+            QVERIFY(w->cdsDados()->localiza("I_ITEM", Value::integer(3)));
+            tecla(w.get(), Qt::Key_A, Qt::AltModifier);
+            digita(w.get(), "C100", "2");
+            tecla(w.get(), Qt::Key_S, Qt::AltModifier);
+            QCOMPARE(msgs->texts(), QStringList());
+            QCOMPARE(pendentesModelo(), (QMap<QPair<int, int>, qint64>{{{1, 1}, 100}}));
+            QCOMPARE(pendentesRelatorio(), pendentesModelo());
+        }
     }
 
     void atualizacaoMantemTudo()

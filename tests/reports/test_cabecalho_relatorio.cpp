@@ -177,6 +177,12 @@ private slots:
         QTest::newRow("mensal, html") << "movimentacao-mensal" << QStringList{"--month", "2025-03"} << "html";
         QTest::newRow("ficha, csv") << "ficha-estoque" << QStringList{"--product", "7", "--from", "2025-01-01", "--to", "2025-12-31"}
                                     << "csv";
+        QTest::newRow("requisições pendentes, csv")
+            << "requisicoes-pendentes" << QStringList{"--from", "2025-01-01", "--to", "2025-12-31", "--product", "7"} << "csv";
+        QTest::newRow("requisições, html") << "requisicoes" << QStringList{"--from", "2025-01-01", "--to", "2025-12-31", "--sector", "7"}
+                                           << "html";
+        QTest::newRow("consumo por setor, csv")
+            << "consumo-setor" << QStringList{"--from", "2025-03-01", "--to", "2025-03-31", "--group", "1"} << "csv";
     }
     void estoqueIgualNaLinhaDeComando()
     {
@@ -190,7 +196,11 @@ private slots:
         apoio::insere(QStringLiteral("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, I_GRUPO) VALUES (7, 'CLIPE', 'CX', 1)"), {});
         apoio::insere(QStringLiteral("INSERT INTO ENTRADAS (I_REGISTRO, D_DATA, NOTANUMERO, N_TOTALNOTA) VALUES (1, '2025-02-10', '123', 0)"), {});
         apoio::insere(QStringLiteral("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) VALUES (1, 1, 7, 3, 0.35)"), {});
-        apoio::insere(QStringLiteral("INSERT INTO SAIDAS (I_REGISTRO, D_DATA) VALUES (1, '2025-03-05')"), {});
+        apoio::insere(QStringLiteral("INSERT INTO SETORES (IDSETOR, SETOR) VALUES ('000007', 'ALMOXARIFADO')"), {});
+        apoio::insere(QStringLiteral("INSERT INTO REQUISITANTES (IDREQUISITANTE, REQUISITANTE) VALUES ('000003', 'MARIA')"), {});
+        apoio::insere(QStringLiteral("INSERT INTO REQUISICOES (I_REGISTRO, D_DATA, IDSETOR, IDREQUISITANTE) VALUES (1, '2025-03-01', '000007', '000003')"), {});
+        apoio::insere(QStringLiteral("INSERT INTO REQUISICOES_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 1, 7, 2.5)"), {});
+        apoio::insere(QStringLiteral("INSERT INTO SAIDAS (I_REGISTRO, D_DATA, IDSETOR, IDREQUISITANTE, I_REQUISICAO) VALUES (1, '2025-03-05', '000007', '000003', 1)"), {});
         apoio::insere(QStringLiteral("INSERT INTO SAIDAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 1, 7, 1)"), {});
 
         const QString trabalho = db.folder() + QStringLiteral("/trabalho");
@@ -226,6 +236,10 @@ private slots:
                 p.de = QDate::fromString(v, Qt::ISODate);
             else if (o == QLatin1String("--to"))
                 p.ate = QDate::fromString(v, Qt::ISODate);
+            else if (o == QLatin1String("--sector"))
+                p.setor = v.rightJustified(6, QLatin1Char('0'));
+            else if (o == QLatin1String("--group"))
+                p.grupo = v.toInt();
         }
         const QString preview = db.folder() + QStringLiteral("/preview.") + formato;
         defineGanchoPreview([&](Relatorio &r) {

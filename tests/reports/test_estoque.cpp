@@ -71,6 +71,7 @@ struct Linha
     int tipo = 0;  // 0 entry, 1 issue: entries come first within a day
     int registro = 0, item = 0;
     qint64 quant = 0, total = 0;
+    QString setor;  // an issue's sector (empty: none)
     // After it:
     qint64 valorLinha = 0, ajuste = 0, saldo = 0, valor = 0;
     Media media;
@@ -154,9 +155,10 @@ Modelo calculaModelo(fb::Connection &c)
     for (int tipo = 0; tipo < 2; ++tipo) {
         const QString t = tipo == 0 ? QStringLiteral("ENTRADAS") : QStringLiteral("SAIDAS");
         const fb::ResultSet rs = c.select(
-            QStringLiteral("SELECT D.D_DATA, D.I_REGISTRO, I.I_ITEM, I.I_PRODUTO, I.N_QUANT, %1 FROM %2 D "
+            QStringLiteral("SELECT D.D_DATA, D.I_REGISTRO, I.I_ITEM, I.I_PRODUTO, I.N_QUANT, %1, %3 FROM %2 D "
                            "JOIN %2_ITENS I ON I.I_REGISTRO = D.I_REGISTRO")
-                .arg(tipo == 0 ? QStringLiteral("I.N_TOTAL") : QStringLiteral("0"), t));
+                .arg(tipo == 0 ? QStringLiteral("I.N_TOTAL") : QStringLiteral("0"), t,
+                     tipo == 0 ? QStringLiteral("CAST(NULL AS VARCHAR(6))") : QStringLiteral("D.IDSETOR")));
         for (int i = 0; i < rs.size(); ++i) {
             const QDate data = rs.at(i, 0).isNull() ? QDate() : rs.at(i, 0).toDate();
             if (rs.at(i, 3).isNull() || !m.grupo.contains(int(rs.at(i, 3).toInt()))) {
@@ -174,6 +176,7 @@ Modelo calculaModelo(fb::Connection &c)
             l.item = int(rs.at(i, 2).toInt());
             l.quant = rs.at(i, 4).toCents();
             l.total = rs.at(i, 5).toCents();
+            l.setor = rs.at(i, 6).isNull() ? QString() : rs.at(i, 6).toString();
             m.porProduto[int(rs.at(i, 3).toInt())] << l;
         }
     }
@@ -994,6 +997,70 @@ private slots:
                 QCOMPARE(cents(linhas.at(sumario).at(2 + j)), soma[j]);
         }
         QVERIFY(mesesComAjuste > 0);
+
+        // Consumption by sector over a year inside the history, whole and
+        // filtered: every issue of a registered product, dated in the period,
+        // at the cost the rules give it, per sector, group and product.
+        struct Filtro
+        {
+            QStringList args;
+            QString setor;
+            std::optional<int> grupo;
+        };
+        for (const Filtro &f : {Filtro{{}, {}, std::nullopt}, Filtro{{"--sector", "2"}, "000002", std::nullopt},
+                                Filtro{{"--group", "2"}, {}, 2}}) {
+            std::map<QString, std::map<int, std::map<int, std::pair<qint64, qint64>>>> esperado;
+            for (const auto &[produto, ls] : modelo.porProduto) {
+                const std::optional<int> g = modelo.grupo.value(produto);
+                if (f.grupo && g != f.grupo)
+                    continue;
+                for (const Linha &l : ls)
+                    if (l.tipo == 1 && l.data >= de && l.data <= ate && (f.setor.isEmpty() || l.setor == f.setor)) {
+                        auto &e = esperado[l.setor][g.value_or(-1)][produto];
+                        e.first += l.quant;
+                        e.second += l.valorLinha;
+                    }
+            }
+            QStringList linhasEsperadas{"Setor / Grupo|Produto|Descrição|Quantidade|Valor"};
+            qint64 geral = 0;
+            int registros = 0;
+            for (const auto &[setor, grupos] : esperado) {
+                linhasEsperadas << setor + "||" + (setor.isEmpty() ? QString("SEM SETOR")
+                                                                   : setor == "000001" ? "SETOR: SETOR UM" : "SETOR: SETOR DOIS")
+                                       + "||";
+                qint64 doSetor = 0;
+                for (const auto &[grupo, produtos] : grupos) {
+                    linhasEsperadas << (grupo < 0 ? QString("|||") : QString("%1||GRUPO: GRUPO %2||").arg(grupo, 3, 10, QChar('0')).arg(grupo));
+                    if (grupo < 0)
+                        linhasEsperadas.last() = "||SEM GRUPO||";
+                    qint64 doGrupo = 0;
+                    for (const auto &[produto, soma] : produtos) {
+                        linhasEsperadas << QString("|%1|PRODUTO %2|%3|%4")
+                                               .arg(produto, 6, 10, QChar('0')).arg(produto).arg(fmt(soma.first), fmt(soma.second));
+                        doGrupo += soma.second;
+                        ++registros;
+                    }
+                    linhasEsperadas << "||TOTAL DO GRUPO||" + fmt(doGrupo);
+                    doSetor += doGrupo;
+                }
+                linhasEsperadas << "||TOTAL DO SETOR||" + fmt(doSetor);
+                geral += doSetor;
+            }
+            QVERIFY(registros > (f.args.isEmpty() ? 12 : 3));
+            const QString arquivo = pasta.filePath(QStringLiteral("consumo.csv"));
+            QCOMPARE(rodaRelatorio(db.path(), QStringList{"consumo-setor", "--from", de.toString(Qt::ISODate), "--to",
+                                                          ate.toString(Qt::ISODate), "--format", "csv", "--output", arquivo}
+                                                  + f.args),
+                     0);
+            QList<QStringList> lidas = csv(arquivo);
+            const QStringList total = lidas.takeLast();
+            QStringList juntas;
+            for (const QStringList &l : lidas)
+                juntas << l.join('|');
+            QCOMPARE(juntas, linhasEsperadas);
+            QCOMPARE(total.first(), QStringLiteral("TOTAL GERAL - Total de Registros : %1").arg(registros, 3, 10, QChar('0')));
+            QCOMPARE(total.last(), fmt(geral));
+        }
     }
 };
 
