@@ -329,6 +329,8 @@ bool TFrm_Senha::entraNoServidor()
         } else if (uTotal::ModoOnline) {
             mensagens::informacao(
                 QStringLiteral("Atenção, procedimento abortado, internet desligada ou problema no seu servidor web"));
+            aplicacao::Terminate();
+            reject();
         } else {
             aplicacao::mostraErro(erro);
         }

@@ -264,8 +264,9 @@ bool senhaRecusada(const std::exception &e)
 
 bool administrador(fb::Connection &c)
 {
-    return c.select(QStringLiteral("SELECT TRIM(CURRENT_ROLE) FROM RDB$DATABASE")).at(0, 0).toString()
-           == PapelAdministrador;
+    // SYSDBA owns every database of the server.
+    const fb::ResultSet r = c.select(QStringLiteral("SELECT TRIM(CURRENT_ROLE), TRIM(CURRENT_USER) FROM RDB$DATABASE"));
+    return r.at(0, 0).toString() == PapelAdministrador || r.at(0, 1).toString() == QLatin1String("SYSDBA");
 }
 
 bool senhaProvisoria(fb::Connection &c)

@@ -81,7 +81,7 @@ struct Entrada
 Entrada entra(fb::Connection &c, fb::ConnectParams base, const QString &codigo, const QString &senha);
 // The server refused the user name or the password.
 bool senhaRecusada(const std::exception &e);
-// The connection works under the administrators' role.
+// The connection works under the administrators' role (or as SYSDBA).
 bool administrador(fb::Connection &c);
 // The password of the logged-in account was given by an administrator and
 // must be changed before going on.

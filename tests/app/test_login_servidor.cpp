@@ -282,6 +282,30 @@ private slots:
         contas::defineContaDoUsuario(a, operador, senhaOperador, false);
     }
 
+    // The first administrator of a database whose users have no accounts:
+    // SYSDBA gives one from the command line, with the role of the level.
+    void contaPelaLinhaDeComando()
+    {
+        qputenv("ISC_USER", "SYSDBA");
+        qputenv("ISC_PASSWORD", qgetenv("QUORVANE_TEST_FB_PASSWORD"));
+        QByteArray err;
+        {
+            fb::Connection c;
+            c.open(srv->params());
+            contas::removeContaDoUsuario(c, admin);
+        }
+        int rc = testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL),
+                                     {"account", srv->params().database, "--code", admin}, senhaAdmin.toUtf8() + "\n",
+                                     nullptr, &err);
+        QVERIFY2(rc == 0, err.constData());
+        fb::Connection a;
+        a.open(como(admin, senhaAdmin, contas::PapelAdministrador));
+        QCOMPARE(a.select("SELECT TRIM(CURRENT_ROLE) FROM RDB$DATABASE").at(0, 0).toString(), QString("RDB$ADMIN"));
+        rc = testing::runProcess(QStringLiteral(QUORVANE_DB_TOOL),
+                                 {"account", srv->params().database, "--code", "9999' OR 1=1"}, "x\n", nullptr, &err);
+        QVERIFY(rc != 0);
+    }
+
     // The users window of an administrator creates, changes and drops the
     // server account with the row.
     void janelaDeUsuariosMantemAsContas()
