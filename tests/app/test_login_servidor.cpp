@@ -88,6 +88,9 @@ private slots:
     {
         if (!testing::serverAvailable())
             QSKIP("no Firebird server");
+        // The levels are stored scrambled as the program does it: its
+        // settings first.
+        testing::resetSharedState();
         srv = std::make_unique<testing::ServerDatabase>();
         pastaAnterior = QDir::currentPath();
         fb::Connection c;
