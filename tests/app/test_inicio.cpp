@@ -9,6 +9,7 @@
 #include "app/Frm_Senha.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
+#include "db/Contas.h"
 #include "db/Schema.h"
 #include "support/Fixture.h"
 #include "support/ProxyTcp.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,13 +58,55 @@ QString erroDoDriver(const fb::ConnectParams &p)
     return QString();
 }
 
+// A clerk's account on the server, so that the server gets past the password
+// and what fails is the database itself; removed at the end (the accounts are
+// the server's, shared by every run). Without a server there is nothing to
+// log in to: the code "1" then stands for a clerk whose attach fails all the
+// same.
+struct ContaDeTeste
+{
+    QString codigo = QStringLiteral("1");
+    const QString senha = QStringLiteral("Senha'1 x");
+    std::unique_ptr<testing::ServerDatabase> srv;
+
+    ContaDeTeste()
+    {
+        if (!testing::serverAvailable())
+            return;
+        srv = std::make_unique<testing::ServerDatabase>();
+        fb::Connection c;
+        c.open(srv->params());
+        do
+            codigo = QString::number(QRandomGenerator::global()->bounded(1000, 10000));
+        while (contas::existeConta(c, contas::nomeDaConta(codigo)));
+        contas::defineContaDoUsuario(c, codigo, senha, false);
+    }
+    ~ContaDeTeste()
+    {
+        if (!srv)
+            return;
+        try {
+            fb::Connection c;
+            c.open(srv->params());
+            contas::removeContaDoUsuario(c, codigo);
+        } catch (const std::exception &e) {
+            qWarning("%s", e.what());
+        }
+    }
+};
+
 } // namespace
 
 class TestInicio : public QObject
 {
     Q_OBJECT
 
+    // One for the whole run: each makes a database of its own.
+    std::unique_ptr<ContaDeTeste> conta;
+
 private slots:
+    void initTestCase() { conta = std::make_unique<ContaDeTeste>(); }
+    void cleanupTestCase() { conta.reset(); }
     void init() { testing::resetSharedState(); }
     void cleanup() { aplicacao::reset(); }
 
@@ -182,15 +226,15 @@ void TestInicio::redeSemBanco()
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QTest::keyClicks(dlg.Campo1, QStringLiteral("1"), Qt::NoModifier, 10);
+    QTest::keyClicks(dlg.Campo1, conta->codigo, Qt::NoModifier, 10);
     QTest::keyClick(dlg.Campo1, Qt::Key_Tab);
-    QTest::keyClicks(dlg.Campo2, QStringLiteral("senha"), Qt::NoModifier, 10);
+    QTest::keyClicks(dlg.Campo2, conta->senha, Qt::NoModifier, 10);
     QTest::mouseClick(dlg.Botao_Entrar, Qt::LeftButton);
     QCOMPARE(msgs.boxes.size(), 1);
     QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Erro);
     fb::ConnectParams p = i.dm->connectParams();
-    p.user = QStringLiteral("QUORVANE_0001");
-    p.password = QStringLiteral("senha");
+    p.user = contas::nomeDaConta(conta->codigo.rightJustified(4, QLatin1Char('0')));
+    p.password = conta->senha;
     p.role = QStringLiteral("RDB$ADMIN");
     const QString esperado = erroDoDriver(p);
     QVERIFY(!esperado.isEmpty());
@@ -249,9 +293,9 @@ void TestInicio::remotoFalhaEncerra()
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QTest::keyClicks(dlg.Campo1, QStringLiteral("1"), Qt::NoModifier, 10);
+    QTest::keyClicks(dlg.Campo1, conta->codigo, Qt::NoModifier, 10);
     QTest::keyClick(dlg.Campo1, Qt::Key_Tab);
-    QTest::keyClicks(dlg.Campo2, QStringLiteral("senha"), Qt::NoModifier, 10);
+    QTest::keyClicks(dlg.Campo2, conta->senha, Qt::NoModifier, 10);
     QTest::mouseClick(dlg.Botao_Entrar, Qt::LeftButton);
     QCOMPARE(msgs.boxes.size(), 1);
     QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Informacao);
