@@ -4,6 +4,7 @@
 #include "app/Senhas.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
+#include "db/Contas.h"
 #include "platform/widgets/Mensagens.h"
 #include "platform/widgets/Vida.h"
 
@@ -15,8 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFrm_NovaSenha::TFrm_NovaSenha(const QString &codigo, const QString &carimbo, QWidget *owner)
-    : QDialog(owner), m_codigo(codigo), m_carimbo(carimbo)
+TFrm_NovaSenha::TFrm_NovaSenha(const QString &codigo, const QString &carimbo, QWidget *owner, Motivo motivo)
+    : QDialog(owner), m_codigo(codigo), m_carimbo(carimbo), m_motivo(motivo)
 {
     setObjectName(QStringLiteral("Frm_NovaSenha"));
     setWindowTitle(uTotal::NomeSistema);
@@ -42,7 +43,10 @@ TFrm_NovaSenha::TFrm_NovaSenha(const QString &codigo, const QString &carimbo, QW
     Botao_Cancelar->setObjectName(QStringLiteral("Botao_Cancelar"));
 
     auto *aviso = new QLabel(
-        QStringLiteral("Atenção, a senha deste usuário está em branco.\nCadastre uma nova senha para entrar."), this);
+        motivo == Motivo::Provisoria
+            ? QStringLiteral("Atenção, a senha deste usuário é provisória.\nCadastre uma nova senha para entrar.")
+            : QStringLiteral("Atenção, a senha deste usuário está em branco.\nCadastre uma nova senha para entrar."),
+        this);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Nova senha:"), EditSenha);
     form->addRow(QStringLiteral("Confirme a nova senha:"), EditConfirma);
@@ -100,6 +104,21 @@ void TFrm_NovaSenha::Botao_SalvarClick()
     }
     if (EditConfirma->text() != senha) {
         recusa(EditConfirma, QStringLiteral("Atenção, a confirmação não confere com a senha."));
+        return;
+    }
+    if (m_motivo == Motivo::Provisoria) {
+        // The account's own password, on the server; the connection keeps
+        // it for opening again after a lost link.
+        try {
+            contas::trocaPropriaSenha(conexao(), senha);
+            conexao().setPassword(senha);
+            if (dmPrincipal)
+                dmPrincipal->Params[QStringLiteral("Password")] = senha;
+        } catch (const std::exception &e) {
+            recusa(EditSenha, falhas::mensagemAoGravar(e));
+            return;
+        }
+        accept();
         return;
     }
     qint64 gravados = 0;

@@ -12,8 +12,12 @@ class TFrm_NovaSenha : public QDialog
 {
     Q_OBJECT
 public:
+    // Why a new password is asked: the stored one is empty (local login), or
+    // the server account's password is a temporary one an administrator gave.
+    enum class Motivo { EmBranco, Provisoria };
     // codigo: IDUSUARIO; carimbo: "CPF - NOME" of that user, written to ALTERADO.
-    TFrm_NovaSenha(const QString &codigo, const QString &carimbo, QWidget *owner = nullptr);
+    TFrm_NovaSenha(const QString &codigo, const QString &carimbo, QWidget *owner = nullptr,
+                   Motivo motivo = Motivo::EmBranco);
     ~TFrm_NovaSenha() override;
 
     QLineEdit *EditSenha = nullptr;
@@ -35,4 +39,5 @@ private:
     QString m_codigo;
     QString m_carimbo;
     QString m_gravada;
+    Motivo m_motivo;
 };

@@ -492,6 +492,14 @@ void TFrm_Principal::iniciaConexao()
     }
     dm->Params[QStringLiteral("SQLDialect")] = QStringLiteral("3");
     dm->Params[QStringLiteral("ServerCharSet")] = QStringLiteral("WIN1252");
+    if (uTotal::LoginNoServidor()) {
+        // The login opens the connection with the clerk's own account: no
+        // account of the settings file is used (an older file may still
+        // name one with its password).
+        dm->Params.remove(QStringLiteral("Password"));
+        dm->Params[QStringLiteral("User_Name")].clear();
+        return;
+    }
     dm->PreparaAbertura(trataAbertura);
 }
 
@@ -579,6 +587,21 @@ void TFrm_Principal::abreEReinicia(const QString &classe, bool ativa, const QStr
 
 void TFrm_Principal::Usurios2Click()
 {
+    // Through a server only an administrator's account may read the users
+    // and manage their accounts.
+    if (uTotal::LoginNoServidor()) {
+        bool administrador = false;
+        try {
+            administrador = copias::usuarioAdministrador();
+        } catch (const std::exception &e) {
+            aplicacao::mostraErro(e);
+            return;
+        }
+        if (!administrador) {
+            mensagens::informacao(QStringLiteral("Atenção, somente administradores podem usar este procedimento."));
+            return;
+        }
+    }
     abreEReinicia(QStringLiteral("TFrm_Usuarios"), true, kAvisoUsuarios.arg(uTotal::NomeSistema));
 }
 

@@ -6,6 +6,7 @@
 #include "app/Senhas.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
+#include "db/Contas.h"
 #include "db/Historico.h"
 #include "platform/widgets/Mensagens.h"
 #include "platform/widgets/Vida.h"
@@ -73,6 +74,7 @@ TFrm_Senha::TFrm_Senha(QWidget *owner) : QDialog(owner)
     // No title-bar buttons, fixed border.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
+    m_servidor = uTotal::LoginNoServidor();
     criaControles();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
         // Leaving the code field for another control of this window; a message
@@ -229,6 +231,12 @@ void TFrm_Senha::Campo1Exit()
     while (codigo.size() < 4)
         codigo.prepend(QLatin1Char('0'));
     Campo1->setText(codigo);
+    if (m_servidor) {
+        // Nothing of a user is shown before the server has checked the password.
+        CampoE4->clear();
+        CampoE5->clear();
+        return;
+    }
     try {
         const fb::ResultSet rs =
             conexao().select(QStringLiteral("SELECT USUARIO,SENHA,CPF,NIVEL FROM USUARIOS WHERE IDUSUARIO=?"), {codigo});
@@ -261,6 +269,16 @@ bool TFrm_Senha::senhaConfere()
 
 void TFrm_Senha::Botao_EntrarClick()
 {
+    if (m_servidor) {
+        if (!entraNoServidor())
+            return;
+        marcaUsuarioNaSessao();
+        aceitaLogin();
+        if (m_administrador)
+            criaContasQueFaltam();
+        accept();
+        return;
+    }
     if (CampoE4->text().isEmpty()) {
         mensagens::informacao(QStringLiteral("Primeiro informe usuário válido!"));
         return;
@@ -278,6 +296,95 @@ void TFrm_Senha::Botao_EntrarClick()
     }
     aceitaLogin();
     accept();
+}
+
+// The code and the password are the clerk's account on the server: the
+// connection is opened with them, and what the account may do comes from
+// the role the server gives it.
+bool TFrm_Senha::entraNoServidor()
+{
+    const QString codigo = Campo1->text().rightJustified(4, QLatin1Char('0'));
+    if (Campo1->text().isEmpty()) {
+        mensagens::informacao(QStringLiteral("Primeiro informe usuário válido!"));
+        Campo1->setFocus();
+        return false;
+    }
+    if (Campo2->text().isEmpty()) {
+        mensagens::informacao(QStringLiteral("Atenção, senha inválida!"));
+        Campo2->setFocus();
+        return false;
+    }
+    TdmPrincipal *dm = dmPrincipal;
+    if (!dm)
+        return false;
+    contas::Entrada e;
+    try {
+        dm->Close();
+        e = contas::entra(dm->VexoConnection, dm->connectParams(), codigo, Campo2->text());
+    } catch (const std::exception &erro) {
+        dm->Close();
+        if (contas::senhaRecusada(erro)) {
+            mensagens::informacao(QStringLiteral("Atenção, senha inválida!"));
+            Campo2->setFocus();
+        } else if (uTotal::ModoOnline) {
+            mensagens::informacao(
+                QStringLiteral("Atenção, procedimento abortado, internet desligada ou problema no seu servidor web"));
+            aplicacao::Terminate();
+            reject();
+        } else {
+            aplicacao::mostraErro(erro);
+        }
+        return false;
+    }
+    if (e.codigo.isEmpty()) {
+        dm->Close();
+        mensagens::informacao(QStringLiteral("Primeiro informe usuário válido!"));
+        Campo1->setFocus();
+        return false;
+    }
+    // A lost link is opened again with the same account.
+    dm->Params[QStringLiteral("User_Name")] = e.params.user;
+    dm->Params[QStringLiteral("Password")] = *e.params.password;
+    dm->Params[QStringLiteral("RoleName")] = e.params.role;
+    CampoE4->setText(e.usuario);
+    CampoE5->setText(e.cpf);
+    m_nivel = e.nivel;
+    m_administrador = e.administrador;
+    if (e.senhaProvisoria) {
+        TFrm_NovaSenha janela(codigo, CampoE5->text() + QStringLiteral(" - ") + CampoE4->text(), this,
+                              TFrm_NovaSenha::Motivo::Provisoria);
+        if (janela.exec() != QDialog::Accepted) {
+            dm->Close();
+            aplicacao::Terminate();
+            reject();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The users an administrator finds without an account get one now; their
+// temporary passwords are shown this once.
+void TFrm_Senha::criaContasQueFaltam()
+{
+    QList<contas::ContaNova> novas;
+    try {
+        novas = contas::criaContasQueFaltam(conexao());
+    } catch (const std::exception &e) {
+        mensagens::informacao(
+            QStringLiteral("Atenção, não foi possível criar as contas dos usuários no servidor: %1")
+                .arg(QString::fromUtf8(e.what()).trimmed()));
+    }
+    if (novas.isEmpty())
+        return;
+    QStringList linhas;
+    for (const contas::ContaNova &n : novas)
+        linhas << QStringLiteral("%1 - %2: %3").arg(n.codigo, n.usuario, n.senha);
+    mensagens::informacao(
+        QStringLiteral("Atenção, estes usuários receberam agora uma conta no servidor, com uma senha provisória "
+                       "que cada um troca ao entrar pela primeira vez. Anote-as e entregue-as: não serão "
+                       "mostradas de novo.\n\n%1")
+            .arg(linhas.join(QLatin1Char('\n'))));
 }
 
 // From here on every change this connection makes is recorded in the change
@@ -307,7 +414,9 @@ void TFrm_Senha::aceitaLogin()
     uTotal::CodigoUsuario = Campo1->text();
     uTotal::NomeUsuario = CampoE4->text();
     uTotal::CpfUsuario = CampoE5->text();
-    const QString nivel = uTotal::Desembaralha(m_nivel, uTotal::DeslocamentoSenha);
+    const QString nivel = !m_servidor     ? uTotal::Desembaralha(m_nivel, uTotal::DeslocamentoSenha)
+                          : m_administrador ? QStringLiteral("ADMINISTRADOR")
+                                            : QString();
     if (Frm_Principal) {
         QString titulo = Frm_Principal->windowTitle() + QStringLiteral(" - ") + uTotal::MesExercicio
                          + QStringLiteral("/") + uTotal::AnoExercicio + QStringLiteral(" | Usuário: ")
@@ -354,6 +463,12 @@ void TFrm_Senha::FormClose()
 {
     if (aplicacao::Terminated())  // cancelled: the program is ending anyway
         return;
+    if (m_servidor) {
+        // Only "Entrar" opens the connection.
+        if (!m_aceito)
+            aplicacao::Terminate();
+        return;
+    }
     if (CampoE4->text().isEmpty()) {
         aplicacao::Terminate();
         return;

@@ -62,10 +62,15 @@ private:
     void atualizaSenhaLegada();
     bool trocaSenhaEmBranco();
     void marcaUsuarioNaSessao();
+    bool entraNoServidor();
+    void criaContasQueFaltam();
 
     QString m_senha;
     QString m_nivel;
     bool m_aceito = false;
+    // Through a server: the server checked the password, its role says the level.
+    bool m_servidor = false;
+    bool m_administrador = false;
     bool m_fechado = false;
     // The last check, so that a closing right after "Entrar" does not hash again.
     QString m_conferidaArmazenada;

@@ -51,6 +51,13 @@ extern QString ComandoCalculadora;   // empty: the first desktop calculator foun
 extern QString EnderecoInformacoes;  // page of "Informações on-line"
 extern int CopiasGuardadas;          // automatic daily copies kept (0: no daily copy)
 
+// Through a server (network or remote mode) each clerk logs in with their
+// own account of the server; locally the login checks USUARIOS.
+inline bool LoginNoServidor()
+{
+    return ModoRede || ModoOnline;
+}
+
 // Name of the optional settings file in the working directory.
 inline constexpr const char *ArquivoConfiguracao = "quorvane.ini";
 

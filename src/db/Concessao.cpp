@@ -50,7 +50,7 @@ void concede(fb::Connection &c, const QString &usuario, const QString &senha, co
     // levels, the change history only to read.
     contas::instala(c, p);
     c.execute(QStringLiteral("GRANT %1 TO USER %2").arg(p, u));
-    contas::mantemUsuariosDaEstacao(c, u);
+    contas::retiraUsuariosDaEstacao(c, u);
 }
 
 } // namespace concessao

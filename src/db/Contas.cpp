@@ -1,8 +1,10 @@
 #include "db/Contas.h"
 
+#include "app/uTotal.h"
 #include "db/Historico.h"
 #include "platform/fb/Connection.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace contas {
@@ -12,6 +14,10 @@ bool identificadorValido(const QString &nome);
 namespace {
 
 const QString Prefixo = QStringLiteral("QUORVANE_");
+// The account's tag while its password is one an administrator handed out.
+const QString Provisoria = QStringLiteral("PROVISORIA");
+// Firebird's "Your user name and password are not defined".
+constexpr long ErroDeLogin = 335544472;
 
 bool existe(fb::Connection &c, const QString &sql, const fb::Params &p)
 {
@@ -51,9 +57,25 @@ void exigeIdentificador(const QString &nome)
                             .arg(nome));
 }
 
-QString direitosDaEstacao(const QString &conta)
+// What an older version gave a station account itself on USUARIOS, while
+// every clerk logged in through it: taken back, the login no longer needs it.
+QStringList retiraDireitosDaEstacao(fb::Connection &c, const QString &conta)
 {
-    return QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON USUARIOS TO USER %1").arg(conta.toUpper());
+    QStringList s;
+    const fb::ResultSet r = c.select(
+        QStringLiteral("SELECT DISTINCT TRIM(RDB$PRIVILEGE) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? "
+                       "AND RDB$RELATION_NAME = 'USUARIOS' AND RDB$USER_TYPE = 8 AND RDB$PRIVILEGE IN ('S','I','U','D')"),
+        {fb::Value(conta.toUpper())});
+    for (int i = 0; i < r.size(); ++i) {
+        const QString p = r.at(i, 0).toString().trimmed();
+        s << QStringLiteral("REVOKE %1 ON USUARIOS FROM USER %2")
+                 .arg(p == QLatin1String("S")   ? QStringLiteral("SELECT")
+                      : p == QLatin1String("I") ? QStringLiteral("INSERT")
+                      : p == QLatin1String("U") ? QStringLiteral("UPDATE")
+                                                : QStringLiteral("DELETE"),
+                      conta.toUpper());
+    }
+    return s;
 }
 
 } // namespace
@@ -148,9 +170,6 @@ QStringList instrucoes(fb::Connection &c, const QString &papel)
 
 QStringList instrucoesDasEstacoes(fb::Connection &c, const QString &papel)
 {
-    // Station accounts an older `grant` made hold the role only: what the
-    // role no longer gives on USUARIOS they get themselves, or their
-    // stations could not log in any more.
     QStringList s;
     const fb::ResultSet membros = c.select(
         QStringLiteral("SELECT DISTINCT TRIM(RDB$USER) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = ? "
@@ -160,7 +179,7 @@ QStringList instrucoesDasEstacoes(fb::Connection &c, const QString &papel)
         const QString conta = membros.at(i, 0).toString().trimmed();
         if (codigoDaConta(conta).isEmpty() && identificadorValido(conta)
             && conta.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) != 0)
-            s << direitosDaEstacao(conta);
+            s << retiraDireitosDaEstacao(c, conta);
     }
     return s;
 }
@@ -171,10 +190,11 @@ void instala(fb::Connection &c, const QString &papel)
         c.execute(sql);
 }
 
-void mantemUsuariosDaEstacao(fb::Connection &c, const QString &conta)
+void retiraUsuariosDaEstacao(fb::Connection &c, const QString &conta)
 {
     exigeIdentificador(conta);
-    c.execute(direitosDaEstacao(conta));
+    for (const QString &sql : retiraDireitosDaEstacao(c, conta))
+        c.execute(sql);
 }
 
 bool existeConta(fb::Connection &c, const QString &conta)
@@ -182,7 +202,7 @@ bool existeConta(fb::Connection &c, const QString &conta)
     return existe(c, QStringLiteral("SELECT 1 FROM SEC$USERS WHERE SEC$USER_NAME = ?"), {fb::Value(conta.toUpper())});
 }
 
-void defineConta(fb::Connection &c, const QString &conta, const QString &senha, bool administrador)
+void defineConta(fb::Connection &c, const QString &conta, const QString &senha, bool administrador, bool provisoria)
 {
     // DDL takes no parameters: the name is checked against a strict pattern
     // and the password goes as a literal with its quotes doubled.
@@ -192,11 +212,14 @@ void defineConta(fb::Connection &c, const QString &conta, const QString &senha, 
         throw fb::Error(QStringLiteral("Atenção, o SYSDBA não pode ser usuário do programa."));
     const bool existente = existeConta(c, u);
     const QString admin = administrador ? QStringLiteral(" GRANT ADMIN ROLE") : QStringLiteral(" REVOKE ADMIN ROLE");
+    // A password set by an administrator is theirs to know: the clerk
+    // changes it at the next login.
+    const QString marca = provisoria ? QStringLiteral(" TAGS (%1 = 'S')").arg(Provisoria) : QString();
     if (!existente) {
-        c.execute(QStringLiteral("CREATE USER %1 PASSWORD %2%3")
-                      .arg(u, literalDeSenha(senha), administrador ? admin : QString()));
+        c.execute(QStringLiteral("CREATE USER %1 PASSWORD %2%3%4")
+                      .arg(u, literalDeSenha(senha), administrador ? admin : QString(), marca));
     } else if (!senha.isEmpty()) {
-        c.execute(QStringLiteral("ALTER USER %1 PASSWORD %2%3").arg(u, literalDeSenha(senha), admin));
+        c.execute(QStringLiteral("ALTER USER %1 PASSWORD %2%3%4").arg(u, literalDeSenha(senha), admin, marca));
     } else {
         c.execute(QStringLiteral("ALTER USER %1%2").arg(u, admin));
     }
@@ -209,9 +232,10 @@ void defineConta(fb::Connection &c, const QString &conta, const QString &senha, 
         tiraPapel(c, u, PapelAdministrador);
 }
 
-void defineContaDoUsuario(fb::Connection &c, const QString &codigo, const QString &senha, bool administrador)
+void defineContaDoUsuario(fb::Connection &c, const QString &codigo, const QString &senha, bool administrador,
+                          bool provisoria)
 {
-    defineConta(c, nomeDaConta(codigo), senha, administrador);
+    defineConta(c, nomeDaConta(codigo), senha, administrador, provisoria);
 }
 
 void removeContaDoUsuario(fb::Connection &c, const QString &codigo)
@@ -225,7 +249,91 @@ void removeContaDoUsuario(fb::Connection &c, const QString &codigo)
 
 void trocaPropriaSenha(fb::Connection &c, const QString &senha)
 {
-    c.execute(QStringLiteral("ALTER CURRENT USER SET PASSWORD %1").arg(literalDeSenha(senha)));
+    const QString literal = literalDeSenha(senha);
+    if (senhaProvisoria(c))
+        c.execute(QStringLiteral("ALTER CURRENT USER SET PASSWORD %1 TAGS (DROP %2)").arg(literal, Provisoria));
+    else
+        c.execute(QStringLiteral("ALTER CURRENT USER SET PASSWORD %1").arg(literal));
+}
+
+bool senhaRecusada(const std::exception &e)
+{
+    const auto *f = dynamic_cast<const fb::Error *>(&e);
+    return f && f->hasCode(ErroDeLogin);
+}
+
+bool administrador(fb::Connection &c)
+{
+    // SYSDBA owns every database of the server.
+    const fb::ResultSet r = c.select(QStringLiteral("SELECT TRIM(CURRENT_ROLE), TRIM(CURRENT_USER) FROM RDB$DATABASE"));
+    return r.at(0, 0).toString() == PapelAdministrador || r.at(0, 1).toString() == QLatin1String("SYSDBA");
+}
+
+bool senhaProvisoria(fb::Connection &c)
+{
+    // Each account sees its own tags, an administrator every account's.
+    return existe(c,
+                  QStringLiteral("SELECT 1 FROM SEC$USER_ATTRIBUTES WHERE SEC$USER_NAME = CURRENT_USER "
+                                 "AND SEC$KEY = ?"),
+                  {fb::Value(Provisoria)});
+}
+
+Entrada entra(fb::Connection &c, fb::ConnectParams base, const QString &codigo, const QString &senha)
+{
+    Entrada e;
+    base.user = nomeDaConta(codigo);
+    base.password = senha;
+    // A role not granted is silently none on the server: asked for first,
+    // the administrators' role says by itself whether the account has it.
+    base.role = PapelAdministrador;
+    c.open(base);
+    e.administrador = administrador(c);
+    if (!e.administrador) {
+        c.close();
+        base.role = PapelOperador;
+        c.open(base);
+    }
+    e.params = base;
+    const fb::ResultSet r =
+        c.select(QStringLiteral("SELECT IDUSUARIO, USUARIO, CPF, NIVEL FROM %1").arg(ProcedimentoUsuario));
+    if (!r.isEmpty()) {
+        e.codigo = r.at(0, 0).toString();
+        e.usuario = r.at(0, 1).toString();
+        e.cpf = r.at(0, 2).toString();
+        e.nivel = uTotal::Desembaralha(r.at(0, 3).toString(), uTotal::DeslocamentoSenha);
+    }
+    e.senhaProvisoria = senhaProvisoria(c);
+    return e;
+}
+
+QString geraSenhaProvisoria()
+{
+    static const QString letras = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghjkmnpqrstuvwxyz23456789");
+    QString s;
+    for (int i = 0; i < 10; ++i)
+        s += letras.at(int(QRandomGenerator::system()->bounded(quint32(letras.size()))));
+    return s;
+}
+
+QList<ContaNova> criaContasQueFaltam(fb::Connection &c)
+{
+    QList<ContaNova> novas;
+    static const QRegularExpression quatro(QStringLiteral("^[0-9]{4}$"));
+    const fb::ResultSet r = c.select(QStringLiteral("SELECT IDUSUARIO, USUARIO, NIVEL FROM USUARIOS ORDER BY IDUSUARIO"));
+    for (int i = 0; i < r.size(); ++i) {
+        const QString codigo = r.at(i, 0).toString().trimmed();
+        if (!quatro.match(codigo).hasMatch() || existeConta(c, nomeDaConta(codigo)))
+            continue;
+        ContaNova n;
+        n.codigo = codigo;
+        n.usuario = r.at(i, 1).toString();
+        n.senha = geraSenhaProvisoria();
+        n.administrador = uTotal::Desembaralha(r.at(i, 2).toString(), uTotal::DeslocamentoSenha)
+                          == QStringLiteral("ADMINISTRADOR");
+        defineContaDoUsuario(c, codigo, n.senha, n.administrador, true);
+        novas << n;
+    }
+    return novas;
 }
 
 } // namespace contas

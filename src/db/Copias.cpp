@@ -1,6 +1,8 @@
 #include "db/Copias.h"
 #include "platform/widgets/Botoes.h"
 
+#include "db/Contas.h"
+
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
 #include "db/Historico.h"
@@ -538,6 +540,9 @@ bool usuarioAdministrador()
 {
     if (!dmPrincipal || !dmPrincipal->Connected() || uTotal::CodigoUsuario.isEmpty())
         return false;
+    // Through a server the level is the role the server gave the account.
+    if (uTotal::LoginNoServidor())
+        return contas::administrador(conexao());
     const fb::ResultSet rs =
         conexao().select(QStringLiteral("SELECT NIVEL FROM USUARIOS WHERE IDUSUARIO=?"), {uTotal::CodigoUsuario});
     return !rs.isEmpty()

@@ -1,6 +1,7 @@
 // quorvane-db: creates databases, adds users and fills a sample.
 #include "app/uTotal.h"
 #include "db/Concessao.h"
+#include "db/Contas.h"
 #include "db/Demo.h"
 #include "db/Historico.h"
 #include "db/Massa.h"
@@ -58,6 +59,7 @@ int usage()
         "init ARQUIVO --code CÓDIGO --name NOME --cpf CPF [--demo] (senha pela entrada padrão) | "
         "backup ARQUIVO COPIA | restore COPIA ARQUIVO [--substituir] | "
         "grant ARQUIVO --user NOME [--role PAPEL] (senha pela entrada padrão) | "
+        "account ARQUIVO --code CÓDIGO (senha pela entrada padrão) | "
         "report ARQUIVO NOME [--date AAAA-MM-DD | --month AAAA-MM | --from AAAA-MM-DD --to AAAA-MM-DD] "
         "[--product N] [--group N] [--sector CÓDIGO] [--user CÓDIGO] [--table CADASTRO] [--key CHAVE] [--operation I|A|E] "
         "--format pdf|csv|html|txt --output CAMINHO [--config quorvane.ini] | report --list | "
@@ -266,6 +268,31 @@ int run(const QStringList &args)
         fb::Connection c;
         c.open(paramsFor(file));
         usuarios::adiciona(c, code, name, cpf, password, level);
+        // Through a server the user logs in with an account of the server.
+        if (!isLocalPath(file))
+            contas::defineContaDoUsuario(c, code.trimmed().rightJustified(4, QLatin1Char('0')), password,
+                                         level == QLatin1String("ADMINISTRADOR"));
+        return 0;
+    }
+
+    // The server account of a user already registered (the first
+    // administrator of a database that had none), with the role of its level.
+    if (command == QLatin1String("account")) {
+        if (args.size() != 5 || args.at(3) != QLatin1String("--code"))
+            return usage();
+        const QString file = args.at(2);
+        const QString code = args.at(4).trimmed().rightJustified(4, QLatin1Char('0'));
+        const std::optional<QString> senha = leSenha();
+        if (!senha)
+            return fail(QStringLiteral("informe a senha na entrada padrão."));
+        fb::Connection c;
+        c.open(paramsFor(file));
+        const fb::ResultSet r = c.select(QStringLiteral("SELECT NIVEL FROM USUARIOS WHERE IDUSUARIO=?"), {code});
+        if (r.isEmpty())
+            return fail(QStringLiteral("o usuário %1 não existe.").arg(code));
+        contas::defineContaDoUsuario(c, code, *senha,
+                                     uTotal::Desembaralha(r.at(0, 0).toString(), uTotal::DeslocamentoSenha)
+                                         == QLatin1String("ADMINISTRADOR"));
         return 0;
     }
 

@@ -1,4 +1,7 @@
 #include "maintenance/Frm_Usuarios.h"
+#include "app/dmPrincipal.h"
+#include "app/Falhas.h"
+#include "db/Contas.h"
 
 #include "app/Senhas.h"
 #include "app/uTotal.h"
@@ -209,6 +212,9 @@ bool TFrm_Usuarios::regrasSalvar()
         rs->setValor(QStringLiteral("CONFIRMA"), hash);
     }
     m_nivelEscolhido = rs->valor(QStringLiteral("NIVEL"));
+    if (uTotal::LoginNoServidor())
+        m_conta = Conta{rs->texto(QStringLiteral("IDUSUARIO")), mantem ? QString() : senha,
+                        m_nivelEscolhido.toString().compare(QLatin1String("ADMINISTRADOR"), Qt::CaseInsensitive) == 0};
     if (!m_nivelEscolhido.isNull()) {
         rs->setValor(QStringLiteral("NIVEL"),
                      Value(uTotal::Embaralha(m_nivelEscolhido.toString(), uTotal::DeslocamentoSenha)));
@@ -220,8 +226,12 @@ bool TFrm_Usuarios::regrasSalvar()
 void TFrm_Usuarios::Botao_SalvarClick()
 {
     m_nivelEmbaralhado = false;
+    m_conta.reset();
     JanelaManutencao::Botao_SalvarClick();
     dados::RecordSet *rs = cdsUsuarios();
+    if (m_conta && rs->navegando() && !rs->temAlteracoes())
+        gravaConta();
+    m_conta.reset();
     // A save that did not go through leaves the level as chosen, so that the
     // next attempt scrambles it once, not twice.
     if (m_nivelEmbaralhado && rs->editandoOuInserindo())
@@ -229,6 +239,44 @@ void TFrm_Usuarios::Botao_SalvarClick()
     m_nivelEmbaralhado = false;
     if (rs->navegando())
         limpaSenhas();
+}
+
+// The user's account on the server follows the row just saved: created with
+// the password typed, or given the new one, and the role of the level.
+void TFrm_Usuarios::gravaConta()
+{
+    try {
+        contas::defineContaDoUsuario(conexao(), m_conta->codigo, m_conta->senha, m_conta->administrador);
+        if (m_conta->codigo == uTotal::CodigoUsuario && !m_conta->senha.isEmpty()) {
+            // One's own new password: a lost link is opened again with it.
+            conexao().setPassword(m_conta->senha);
+            if (dmPrincipal)
+                dmPrincipal->Params[QStringLiteral("Password")] = m_conta->senha;
+        }
+    } catch (const std::exception &e) {
+        mensagens::informacao(
+            QStringLiteral("Atenção, o usuário foi gravado, mas a sua conta no servidor não: %1 Altere o usuário, "
+                           "informe a senha e salve de novo.")
+                .arg(falhas::ehConexaoPerdida(e) ? falhas::conexaoPerdida() : QString::fromUtf8(e.what()).trimmed()));
+    }
+}
+
+void TFrm_Usuarios::Botao_ExcluirClick()
+{
+    dados::RecordSet *rs = cdsUsuarios();
+    const QString codigo = rs->aberto() && !rs->vazio() ? rs->texto(QStringLiteral("IDUSUARIO")) : QString();
+    JanelaManutencao::Botao_ExcluirClick();
+    if (!uTotal::LoginNoServidor() || codigo.isEmpty())
+        return;
+    try {
+        // Only once the row is gone does its account go.
+        if (conexao().select(QStringLiteral("SELECT 1 FROM USUARIOS WHERE IDUSUARIO=?"), {codigo}).isEmpty())
+            contas::removeContaDoUsuario(conexao(), codigo);
+    } catch (const std::exception &e) {
+        mensagens::informacao(QStringLiteral("Atenção, o usuário foi excluído, mas a sua conta no servidor não: %1")
+                                  .arg(falhas::ehConexaoPerdida(e) ? falhas::conexaoPerdida()
+                                                                  : QString::fromUtf8(e.what()).trimmed()));
+    }
 }
 
 void TFrm_Usuarios::ProcuraChange()

@@ -3,6 +3,8 @@
 #include "maintenance/Cadastros.h"
 #include "maintenance/CampoSenha.h"
 
+#include <optional>
+
 // The users register: code, name, CPF, password typed twice and level.
 class TFrm_Usuarios : public manutencao::JanelaManutencao
 {
@@ -17,6 +19,7 @@ public:
     void Botao_AlterarClick() override;
     void Botao_CancelarClick() override;
     void Botao_SalvarClick() override;
+    void Botao_ExcluirClick() override;
     void ProcuraChange() override;
 
 protected:
@@ -34,4 +37,12 @@ private:
     // The level as chosen, while its scrambled form is being written.
     fb::Value m_nivelEscolhido;
     bool m_nivelEmbaralhado = false;
+    // Through a server, what the saved user's account on the server becomes.
+    struct Conta
+    {
+        QString codigo, senha;
+        bool administrador = false;
+    };
+    std::optional<Conta> m_conta;
+    void gravaConta();
 };

@@ -9,6 +9,7 @@
 #include "app/Frm_Senha.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
+#include "db/Contas.h"
 #include "db/Schema.h"
 #include "support/Fixture.h"
 #include "support/ProxyTcp.h"
@@ -17,6 +18,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,13 +58,55 @@ QString erroDoDriver(const fb::ConnectParams &p)
     return QString();
 }
 
+// A clerk's account on the server, so that the server gets past the password
+// and what fails is the database itself; removed at the end (the accounts are
+// the server's, shared by every run). Without a server there is nothing to
+// log in to: the code "1" then stands for a clerk whose attach fails all the
+// same.
+struct ContaDeTeste
+{
+    QString codigo = QStringLiteral("1");
+    const QString senha = QStringLiteral("Senha'1 x");
+    std::unique_ptr<testing::ServerDatabase> srv;
+
+    ContaDeTeste()
+    {
+        if (!testing::serverAvailable())
+            return;
+        srv = std::make_unique<testing::ServerDatabase>();
+        fb::Connection c;
+        c.open(srv->params());
+        do
+            codigo = QString::number(QRandomGenerator::global()->bounded(1000, 10000));
+        while (contas::existeConta(c, contas::nomeDaConta(codigo)));
+        contas::defineContaDoUsuario(c, codigo, senha, false);
+    }
+    ~ContaDeTeste()
+    {
+        if (!srv)
+            return;
+        try {
+            fb::Connection c;
+            c.open(srv->params());
+            contas::removeContaDoUsuario(c, codigo);
+        } catch (const std::exception &e) {
+            qWarning("%s", e.what());
+        }
+    }
+};
+
 } // namespace
 
 class TestInicio : public QObject
 {
     Q_OBJECT
 
+    // One for the whole run: each makes a database of its own.
+    std::unique_ptr<ContaDeTeste> conta;
+
 private slots:
+    void initTestCase() { conta = std::make_unique<ContaDeTeste>(); }
+    void cleanupTestCase() { conta.reset(); }
     void init() { testing::resetSharedState(); }
     void cleanup() { aplicacao::reset(); }
 
@@ -133,21 +178,27 @@ void TestInicio::rede()
     uTotal::SenhaBanco = qEnvironmentVariable("QUORVANE_TEST_FB_PASSWORD");
     testing::ScriptedMessages msgs;
     Inicio i(srv.folder());
-    QVERIFY(i.tratada);
 
     QCOMPARE(i.principal->windowTitle(), titulo());
     QCOMPARE(i.principal->LabelAno2->text(), QStringLiteral("rede"));
     QVERIFY(msgs.boxes.isEmpty());
-    QVERIFY(i.dm->Connected());
+    // The settings' account is not used: the login connects with the clerk's.
+    QVERIFY(!i.dm->AberturaPendente());
+    QVERIFY(!i.dm->Connected());
+    QVERIFY(!i.dm->Params.contains(QStringLiteral("Password")));
+    QVERIFY(i.dm->Params.value(QStringLiteral("User_Name")).isEmpty());
     QCOMPARE(uTotal::PastaSistema, QDir::currentPath());
     // Server, separator, the working folder's full path, file name: nothing between.
     QCOMPARE(i.dm->Params.value(QStringLiteral("Database")),
              QStringLiteral("127.0.0.1:") + QDir::toNativeSeparators(QDir::currentPath() + QStringLiteral("/QUORVANE.FDB")));
+    // Opened with an account of the server, it is the same database another station sees.
+    fb::ConnectParams p = i.dm->connectParams();
+    p.user = QStringLiteral("SYSDBA");
+    p.password = uTotal::SenhaBanco;
+    i.dm->VexoConnection.open(p);
     const auto [protocolo, charset] = atributosDaConexao(i.dm->VexoConnection);
     QVERIFY2(protocolo.startsWith(QStringLiteral("TCP")), qPrintable(protocolo));
     QCOMPARE(charset, kWin1252);
-
-    // The same database another station sees.
     fb::Connection outra;
     outra.open(srv.params());
     outra.execute(QStringLiteral("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('01', 'SECRETARIA')"));
@@ -164,17 +215,32 @@ void TestInicio::redeSemBanco()
     uTotal::SenhaBanco = qEnvironmentVariable("QUORVANE_TEST_FB_PASSWORD");
     testing::ScriptedMessages msgs;
     Inicio i(pasta.path());
-    QVERIFY(i.tratada);
 
     QCOMPARE(i.principal->LabelAno2->text(), QStringLiteral("rede"));
     QVERIFY(Frm_Principal == i.principal.get());
     QVERIFY(!i.dm->Connected());
     QVERIFY(!aplicacao::Terminated());
+    // Nothing is attached before the login; its "Entrar" says what failed.
+    QVERIFY(msgs.boxes.isEmpty());
+    TFrm_Senha dlg(i.principal.get());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QTest::keyClicks(dlg.Campo1, conta->codigo, Qt::NoModifier, 10);
+    QTest::keyClick(dlg.Campo1, Qt::Key_Tab);
+    QTest::keyClicks(dlg.Campo2, conta->senha, Qt::NoModifier, 10);
+    QTest::mouseClick(dlg.Botao_Entrar, Qt::LeftButton);
     QCOMPARE(msgs.boxes.size(), 1);
     QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Erro);
-    const QString esperado = erroDoDriver(i.dm->connectParams());
+    fb::ConnectParams p = i.dm->connectParams();
+    p.user = contas::nomeDaConta(conta->codigo.rightJustified(4, QLatin1Char('0')));
+    p.password = conta->senha;
+    p.role = QStringLiteral("RDB$ADMIN");
+    const QString esperado = erroDoDriver(p);
     QVERIFY(!esperado.isEmpty());
     QCOMPARE(msgs.boxes.at(0).texto, esperado);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(!aplicacao::Terminated());
 }
 
 void TestInicio::remoto()
@@ -188,14 +254,19 @@ void TestInicio::remoto()
     uTotal::SenhaRemota = qEnvironmentVariable("QUORVANE_TEST_FB_PASSWORD");
     testing::ScriptedMessages msgs;
     Inicio i(pasta.path());
-    QVERIFY(i.tratada);
 
     QCOMPARE(i.principal->LabelAno2->text(), QStringLiteral("on-line"));
     QVERIFY(msgs.boxes.isEmpty());
-    QVERIFY(i.dm->Connected());
+    // The remote account of the settings is not used either.
+    QVERIFY(!i.dm->Connected());
+    QVERIFY(!i.dm->Params.contains(QStringLiteral("Password")));
+    QVERIFY(i.dm->Params.value(QStringLiteral("User_Name")).isEmpty());
     QCOMPARE(uTotal::PastaSistema, QDir::currentPath());
     QCOMPARE(i.dm->Params.value(QStringLiteral("Database")), uTotal::BancoRemoto);
-    QCOMPARE(i.dm->Params.value(QStringLiteral("User_Name")), QStringLiteral("SYSDBA"));
+    fb::ConnectParams p = i.dm->connectParams();
+    p.user = QStringLiteral("SYSDBA");
+    p.password = uTotal::SenhaRemota;
+    i.dm->VexoConnection.open(p);
     const auto [protocolo, charset] = atributosDaConexao(i.dm->VexoConnection);
     QVERIFY2(protocolo.startsWith(QStringLiteral("TCP")), qPrintable(protocolo));
     QCOMPARE(charset, kWin1252);
@@ -210,14 +281,22 @@ void TestInicio::remotoFalhaEncerra()
     uTotal::BancoRemoto = QStringLiteral("127.0.0.1:") + pasta.path() + QStringLiteral("/NAO_EXISTE.FDB");
     testing::ScriptedMessages msgs;
     Inicio i(pasta.path());
-    QVERIFY(i.tratada);
 
     QCOMPARE(i.principal->LabelAno2->text(), QStringLiteral("on-line"));
     QCOMPARE(i.dm->Params.value(QStringLiteral("Database")), uTotal::BancoRemoto);
-    QCOMPARE(i.dm->Params.value(QStringLiteral("User_Name")), QStringLiteral("SYSDBA"));
     QVERIFY(!i.dm->Params.contains(QStringLiteral("Password")));  // no password parameter at all
     QVERIFY(!i.dm->connectParams().password.has_value());
     QVERIFY(!i.dm->Connected());
+    QVERIFY(msgs.boxes.isEmpty());
+    // The login's attach fails: said, and the program ends.
+    TFrm_Senha dlg(i.principal.get());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QTest::keyClicks(dlg.Campo1, conta->codigo, Qt::NoModifier, 10);
+    QTest::keyClick(dlg.Campo1, Qt::Key_Tab);
+    QTest::keyClicks(dlg.Campo2, conta->senha, Qt::NoModifier, 10);
+    QTest::mouseClick(dlg.Botao_Entrar, Qt::LeftButton);
     QCOMPARE(msgs.boxes.size(), 1);
     QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Informacao);
     QCOMPARE(msgs.boxes.at(0).texto,
@@ -249,32 +328,24 @@ void TestInicio::loginAntesDaResposta()
     testing::ScriptedMessages msgs;
     Inicio i(srv.folder(), false);
     QCOMPARE(i.principal->windowTitle(), titulo());
-    QVERIFY(i.dm->AberturaPendente());
+    // Network mode: nothing is attached before the clerk's own account is
+    // known, so the login waits for no server.
+    QVERIFY(!i.dm->AberturaPendente());
 
     bool viuLogin = false;
     testing::QuandoAbrir<TFrm_Senha> login([&](TFrm_Senha *w) {
         viuLogin = true;
         QVERIFY(w->isVisible());
-        QVERIFY(i.dm->AberturaPendente());
-        QVERIFY(msgs.boxes.isEmpty());
+        QVERIFY(!i.dm->AberturaPendente());
         if (servidorCai)
             rede.fecha();
         else
             rede.solta();
-        QTRY_VERIFY_WITH_TIMEOUT(!i.dm->AberturaPendente(), 30000);
-        // Network mode: the login stays either way.
+        QTest::qWait(200);
         QVERIFY(w->isVisible());
         QVERIFY(!aplicacao::Terminated());
-        if (servidorCai) {
-            // The link broke on the way: said as such, and the next action
-            // tries again.
-            QCOMPARE(msgs.boxes.size(), 1);
-            QCOMPARE(msgs.boxes.at(0).texto, falhas::conexaoPerdida());
-            QVERIFY(!i.dm->Connected());
-        } else {
-            QVERIFY(msgs.boxes.isEmpty());
-            QVERIFY(i.dm->Connected());
-        }
+        QVERIFY(msgs.boxes.isEmpty());
+        QVERIFY(!i.dm->VexoConnection.isOpen());
     });
     i.principal->show();
     QApplication::setActiveWindow(i.principal.get());
@@ -292,16 +363,14 @@ void TestInicio::primeiroUsoAntesDaResposta()
     uTotal::BancoRemoto = QStringLiteral("127.0.0.1:") + pasta.path() + QStringLiteral("/NAO_EXISTE.FDB");
     testing::ScriptedMessages msgs;
     Inicio i(pasta.path(), false);
-    QVERIFY(i.dm->AberturaPendente());
-    QVERIFY(msgs.boxes.isEmpty());  // the window was made without waiting
-
+    // Remote mode: nothing is attached before the login; a statement then
+    // finds no connection and says so, and nothing is said later.
+    QVERIFY(!i.dm->AberturaPendente());
+    QVERIFY(msgs.boxes.isEmpty());
     QVERIFY_THROWS_EXCEPTION(std::exception, conexao().select(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
-    QCOMPARE(msgs.boxes.size(), 1);
-    QCOMPARE(msgs.boxes.at(0).texto,
-             QStringLiteral("Atenção, procedimento abortado, internet desligada ou problema no seu servidor web"));
-    QVERIFY(aplicacao::Terminated());
-    QTest::qWait(100);  // the posted event, delivered now, finds nothing to do
-    QCOMPARE(msgs.boxes.size(), 1);
+    QVERIFY(!aplicacao::Terminated());
+    QTest::qWait(100);
+    QVERIFY(msgs.boxes.isEmpty());
 }
 
 QUORVANE_TEST_MAIN(TestInicio)

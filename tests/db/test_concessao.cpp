@@ -79,16 +79,19 @@ private slots:
         QCOMPARE(c.select("SELECT COUNT(*) FROM ENTRADAS_ITENS").at(0, 0).toInt(), 0);
         c.execute("DELETE FROM FORNECEDORES");
         c.execute("DELETE FROM TIPOOPERACAO");
-        // Every clerk logs in through this shared account: it reads the users
-        // and an administrator keeps them, also after the role is installed again.
-        c.select("SELECT IDUSUARIO, SENHA, NIVEL FROM USUARIOS");
+        // The station's account is no clerk: no user's row, password or level,
+        // also when an older version gave it rights there itself (taken back
+        // when the role is installed again).
+        QVERIFY_THROWS_EXCEPTION(fb::Error, c.select("SELECT IDUSUARIO, SENHA, NIVEL FROM USUARIOS"));
         fb::Connection adm;
         adm.open(srv->params());
+        adm.execute("GRANT SELECT, INSERT, UPDATE, DELETE ON USUARIOS TO USER " + usuario.toUpper());
         contas::instala(adm);
         fb::Connection depois;
         depois.open(comoUsuario(concessao::papelPadrao()));
-        depois.execute("UPDATE USUARIOS SET NIVEL = NIVEL WHERE IDUSUARIO = '0000'");
-        depois.select("SELECT SENHA FROM USUARIOS");
+        QVERIFY_THROWS_EXCEPTION(fb::Error, depois.execute("UPDATE USUARIOS SET NIVEL = NIVEL"));
+        QVERIFY_THROWS_EXCEPTION(fb::Error, depois.select("SELECT SENHA FROM USUARIOS"));
+        QVERIFY_THROWS_EXCEPTION(fb::Error, depois.execute("DELETE FROM USUARIOS"));
     }
 
     // A register window on a station connected as that user.

@@ -141,6 +141,8 @@ public:
     // server cannot be reached; the connection then stays lost).
     void reconnect();
     const ConnectParams &params() const { return m_params; }
+    // The password changed on the server: a reopening after a lost link uses the new one.
+    void setPassword(const QString &password) { m_params.password = password; }
     // A statement that sets up the session (context variables the server
     // forgets with the attachment): read now and again on every attachment
     // reconnect() makes. An empty text forgets it.
