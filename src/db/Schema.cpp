@@ -125,18 +125,22 @@ QString totalTrigger(const QString &name, const QString &when, const QString &ro
         .join(CR);
 }
 
+// A statement that runs `ddl` only where `existe` finds nothing, so that the
+// upgrade runs again without a failure.
+QString seNao(const QString &existe, const QString &ddl)
+{
+    return QStringList{QStringLiteral("EXECUTE BLOCK AS"), QStringLiteral("BEGIN"),
+                       QStringLiteral("  IF (NOT EXISTS (%1)) THEN").arg(existe),
+                       QStringLiteral("    EXECUTE STATEMENT '%1';").arg(ddl), QStringLiteral("END")}
+        .join(CR);
+}
+
 } // namespace
 
 // Requisitions with their lines, served by issues: each step creates only
 // what is missing, so the upgrade runs again without a failure.
 QStringList requisicoesItensStatements()
 {
-    auto seNao = [](const QString &existe, const QString &ddl) {
-        return QStringList{QStringLiteral("EXECUTE BLOCK AS"), QStringLiteral("BEGIN"),
-                           QStringLiteral("  IF (NOT EXISTS (%1)) THEN").arg(existe),
-                           QStringLiteral("    EXECUTE STATEMENT '%1';").arg(ddl), QStringLiteral("END")}
-            .join(CR);
-    };
     return {seNao(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'REQUISICOES_ITENS'"),
                   QStringLiteral("CREATE TABLE REQUISICOES_ITENS (\n"
                                  "    I_REGISTRO INTEGER NOT NULL,\n"
@@ -233,12 +237,6 @@ QStringList nfeStatements()
 // Each step checks first, so the upgrade can run again.
 QStringList nfeVinculosStatements()
 {
-    auto seNao = [](const QString &existe, const QString &ddl) {
-        return QStringList{QStringLiteral("EXECUTE BLOCK AS"), QStringLiteral("BEGIN"),
-                           QStringLiteral("  IF (NOT EXISTS (%1)) THEN").arg(existe),
-                           QStringLiteral("    EXECUTE STATEMENT '%1';").arg(ddl), QStringLiteral("END")}
-            .join(CR);
-    };
     const QString fk = QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = '%1'");
     return {// Codes left by suppliers and products deleted before the keys existed.
             QStringLiteral("DELETE FROM FORNECEDORES_PRODUTOS A WHERE NOT EXISTS (SELECT 1 FROM FORNECEDORES F "
