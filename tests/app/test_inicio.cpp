@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,9 +75,7 @@ struct ContaDeTeste
         srv = std::make_unique<testing::ServerDatabase>();
         fb::Connection c;
         c.open(srv->params());
-        do
-            codigo = QString::number(QRandomGenerator::global()->bounded(1000, 10000));
-        while (contas::existeConta(c, contas::nomeDaConta(codigo)));
+        codigo = testing::codigosSemConta(c, 1).first();
         contas::defineContaDoUsuario(c, codigo, senha, false);
     }
     ~ContaDeTeste()
@@ -94,6 +91,20 @@ struct ContaDeTeste
         }
     }
 };
+
+// The login shown, the account typed at a person's speed, "Entrar" clicked.
+bool entra(TFrm_Senha &dlg, const QString &codigo, const QString &senha)
+{
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    if (!QTest::qWaitForWindowActive(&dlg))
+        return false;
+    QTest::keyClicks(dlg.Campo1, codigo, Qt::NoModifier, 10);
+    QTest::keyClick(dlg.Campo1, Qt::Key_Tab);
+    QTest::keyClicks(dlg.Campo2, senha, Qt::NoModifier, 10);
+    QTest::mouseClick(dlg.Botao_Entrar, Qt::LeftButton);
+    return true;
+}
 
 } // namespace
 
@@ -223,13 +234,7 @@ void TestInicio::redeSemBanco()
     // Nothing is attached before the login; its "Entrar" says what failed.
     QVERIFY(msgs.boxes.isEmpty());
     TFrm_Senha dlg(i.principal.get());
-    dlg.show();
-    QApplication::setActiveWindow(&dlg);
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QTest::keyClicks(dlg.Campo1, conta->codigo, Qt::NoModifier, 10);
-    QTest::keyClick(dlg.Campo1, Qt::Key_Tab);
-    QTest::keyClicks(dlg.Campo2, conta->senha, Qt::NoModifier, 10);
-    QTest::mouseClick(dlg.Botao_Entrar, Qt::LeftButton);
+    QVERIFY(entra(dlg, conta->codigo, conta->senha));
     QCOMPARE(msgs.boxes.size(), 1);
     QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Erro);
     fb::ConnectParams p = i.dm->connectParams();
@@ -290,13 +295,7 @@ void TestInicio::remotoFalhaEncerra()
     QVERIFY(msgs.boxes.isEmpty());
     // The login's attach fails: said, and the program ends.
     TFrm_Senha dlg(i.principal.get());
-    dlg.show();
-    QApplication::setActiveWindow(&dlg);
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QTest::keyClicks(dlg.Campo1, conta->codigo, Qt::NoModifier, 10);
-    QTest::keyClick(dlg.Campo1, Qt::Key_Tab);
-    QTest::keyClicks(dlg.Campo2, conta->senha, Qt::NoModifier, 10);
-    QTest::mouseClick(dlg.Botao_Entrar, Qt::LeftButton);
+    QVERIFY(entra(dlg, conta->codigo, conta->senha));
     QCOMPARE(msgs.boxes.size(), 1);
     QCOMPARE(msgs.boxes.at(0).tipo, mensagens::Tipo::Informacao);
     QCOMPARE(msgs.boxes.at(0).texto,

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -95,12 +94,7 @@ private slots:
         pastaAnterior = QDir::currentPath();
         fb::Connection c;
         c.open(srv->params());
-        QStringList codigos;
-        while (codigos.size() < 4) {
-            const QString cod = QString::number(QRandomGenerator::global()->bounded(1000, 10000));
-            if (!codigos.contains(cod) && !contas::existeConta(c, contas::nomeDaConta(cod)))
-                codigos << cod;
-        }
+        const QStringList codigos = testing::codigosSemConta(c, 4);
         admin = codigos[0];
         operador = codigos[1];
         semConta = codigos[2];

@@ -8,7 +8,6 @@
 #include "support/Fixture.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QtTest>
 
 class TestContas : public QObject
@@ -42,12 +41,7 @@ private slots:
         srv = std::make_unique<testing::ServerDatabase>();
         fb::Connection c;
         c.open(srv->params());
-        QStringList codigos;
-        while (codigos.size() < 3) {
-            const QString cod = QString::number(QRandomGenerator::global()->bounded(1000, 10000));
-            if (!codigos.contains(cod) && !contas::existeConta(c, contas::nomeDaConta(cod)))
-                codigos << cod;
-        }
+        const QStringList codigos = testing::codigosSemConta(c, 3);
         admin = codigos[0];
         operador = codigos[1];
         outro = codigos[2];

@@ -4,6 +4,7 @@
 // line's own guards (texts of the engine, two stations at once, encoding,
 // limits of the entry's columns).
 #include "support/platform/TesteMain.h"
+#include "support/NotasFiscais.h"
 #include "db/Schema.h"
 #include "movements/NotaFiscalImportacao.h"
 #include "support/Fixture.h"
@@ -15,17 +16,10 @@
 using namespace Qt::StringLiterals;
 using fb::Value;
 
+using testing::fixture;
+using testing::nota;
+
 namespace {
-
-QString fixture(const QString &nome)
-{
-    return QStringLiteral(QUORVANE_TESTDATA_DIR) + u"/nfe/"_s + nome;
-}
-
-nfe::Nota nota(const QString &nome)
-{
-    return nfe::leArquivo(fixture(nome));
-}
 
 void fornecedor(fb::Connection &c, const QString &codigo, const QString &cnpj)
 {

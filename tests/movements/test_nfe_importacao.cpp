@@ -2,6 +2,7 @@
 // matching, the values at two decimals, the one-transaction save, the refusal
 // of an invoice entered twice, and the command line.
 #include "support/platform/TesteMain.h"
+#include "support/NotasFiscais.h"
 #include "movements/NotaFiscalImportacao.h"
 #include "support/Fixture.h"
 
@@ -11,17 +12,10 @@
 using namespace Qt::StringLiterals;
 using fb::Value;
 
+using testing::fixture;
+using testing::nota;
+
 namespace {
-
-QString fixture(const QString &nome)
-{
-    return QStringLiteral(QUORVANE_TESTDATA_DIR) + u"/nfe/"_s + nome;
-}
-
-nfe::Nota nota(const QString &nome)
-{
-    return nfe::leArquivo(fixture(nome));
-}
 
 void fornecedor(fb::Connection &c, const QString &codigo, const QString &cnpj, const QString &cpf = {})
 {

@@ -1,6 +1,7 @@
 // The NF-e import through the entries window, driven by the keyboard and the
 // buttons as the clerk uses them, checked against what the database holds.
 #include "support/platform/TesteMain.h"
+#include "support/NotasFiscais.h"
 #include "Apoio.h"
 
 #include "movements/NotaFiscalJanela.h"
@@ -11,12 +12,9 @@ using namespace apoio;
 using namespace Qt::StringLiterals;
 using fb::Value;
 
-namespace {
+using testing::fixture;
 
-QString fixture(const QString &nome)
-{
-    return QStringLiteral(QUORVANE_TESTDATA_DIR) + u"/nfe/"_s + nome;
-}
+namespace {
 
 // Runs the steps once the window of the class is shown (also a window opened
 // after another modal one closed).

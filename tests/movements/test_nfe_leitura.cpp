@@ -1,5 +1,6 @@
 // Reading the supplier's NF-e: what is taken from it and what is refused.
 #include "support/platform/TesteMain.h"
+#include "support/NotasFiscais.h"
 #include "movements/NotaFiscal.h"
 
 #include <QFile>
@@ -8,12 +9,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using testing::fixture;
 
-QString fixture(const QString &nome)
-{
-    return QStringLiteral(QUORVANE_TESTDATA_DIR) + u"/nfe/"_s + nome;
-}
+namespace {
 
 QByteArray conteudo(const QString &nome)
 {

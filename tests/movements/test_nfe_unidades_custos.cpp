@@ -3,6 +3,7 @@
 // line really cost (discounts, freight, insurance, other costs, IPI and
 // ICMS-ST shared so that the lines sum to vNF), checked in the database.
 #include "support/platform/TesteMain.h"
+#include "support/NotasFiscais.h"
 #include "movements/Movimentos.h"
 #include "movements/NotaFiscalImportacao.h"
 #include "support/Fixture.h"
@@ -12,12 +13,9 @@
 using namespace Qt::StringLiterals;
 using fb::Value;
 
-namespace {
+using testing::fixture;
 
-QString fixture(const QString &nome)
-{
-    return QStringLiteral(QUORVANE_TESTDATA_DIR) + u"/nfe/"_s + nome;
-}
+namespace {
 
 const QString Fornecedor = u"000001"_s;
 

@@ -3,6 +3,7 @@
 #include "app/Aplicacao.h"
 #include "app/dmPrincipal.h"
 #include "app/uTotal.h"
+#include "db/Contas.h"
 #include "db/Schema.h"
 #include "platform/widgets/Mensagens.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QUuid>
 
@@ -130,6 +132,17 @@ ServerDatabase::~ServerDatabase()
     } catch (...) {
     }
     QDir(m_folder).removeRecursively();
+}
+
+QStringList codigosSemConta(fb::Connection &c, int quantos)
+{
+    QStringList codigos;
+    while (codigos.size() < quantos) {
+        const QString cod = QString::number(QRandomGenerator::global()->bounded(1000, 10000));
+        if (!codigos.contains(cod) && !contas::existeConta(c, contas::nomeDaConta(cod)))
+            codigos << cod;
+    }
+    return codigos;
 }
 
 int runProcess(const QString &program, const QStringList &args, const QByteArray &input, QByteArray *out,

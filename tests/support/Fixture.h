@@ -50,6 +50,10 @@ private:
     QString m_folder;
 };
 
+// `quantos` different user codes (1000 to 9999) that have no account on the
+// server `c` is attached to: server accounts outlive the test databases.
+QStringList codigosSemConta(fb::Connection &c, int quantos);
+
 // Resets the shared state to its defaults and logs the test user in.
 void resetSharedState();
 
