@@ -36,18 +36,28 @@ QString tabelaPendentes()
            "SUM(X.N_CANCELADA) AS N_CANCELADA, SUM(X.N_ATENDIDA) AS N_ATENDIDA FROM ("
            "SELECT L.I_REGISTRO, L.I_PRODUTO, L.I_ITEM, L.N_QUANT, L.N_CANCELADA, CAST(0 AS NUMERIC(15,2)) AS N_ATENDIDA "
            "FROM REQUISICOES_ITENS L UNION ALL "
+           // The issues read in turn, their lines through the key (not each
+           // line's issue looked up by its number): a fraction of the lookups.
            "SELECT SA.I_REQUISICAO, SI.I_PRODUTO, NULL, 0, 0, SI.N_QUANT FROM SAIDAS SA "
-           "JOIN SAIDAS_ITENS SI ON SI.I_REGISTRO = SA.I_REGISTRO WHERE SA.I_REQUISICAO IS NOT NULL) X "
+           "JOIN SAIDAS_ITENS SI ON SI.I_REGISTRO = SA.I_REGISTRO + 0 WHERE SA.I_REQUISICAO IS NOT NULL) X "
            "GROUP BY X.I_REGISTRO, X.I_PRODUTO HAVING MAX(X.I_ITEM) IS NOT NULL "
            "AND SUM(X.N_QUANT) - SUM(X.N_ATENDIDA) - SUM(X.N_CANCELADA) > 0)"_s;
 }
 
 QString sqlSaldos()
 {
-    return u"SELECT M.I_PRODUTO, SUM(M.N_QUANT) AS N_SALDO FROM (SELECT EI.I_PRODUTO, EI.N_QUANT FROM ENTRADAS_ITENS EI "
-           "JOIN ENTRADAS E ON E.I_REGISTRO = EI.I_REGISTRO WHERE E.D_DATA <= CURRENT_DATE UNION ALL "
-           "SELECT SX.I_PRODUTO, -SX.N_QUANT FROM SAIDAS_ITENS SX JOIN SAIDAS SY ON SY.I_REGISTRO = SX.I_REGISTRO "
-           "WHERE SY.D_DATA <= CURRENT_DATE) M GROUP BY M.I_PRODUTO"_s;
+    // Every line counted without its document, less the few of documents
+    // dated after today (or undated), found through the date indexes: the
+    // same balance as lines joined to their documents' dates, without a
+    // lookup for each line. "+ 0" keeps the engine from walking the product
+    // index instead of reading the table once and sorting.
+    return u"SELECT M.I_PRODUTO, SUM(M.N_QUANT) AS N_SALDO FROM ("
+           "SELECT EI.I_PRODUTO + 0 AS I_PRODUTO, EI.N_QUANT FROM ENTRADAS_ITENS EI UNION ALL "
+           "SELECT SX.I_PRODUTO + 0, -SX.N_QUANT FROM SAIDAS_ITENS SX UNION ALL "
+           "SELECT EF.I_PRODUTO + 0, -EF.N_QUANT FROM ENTRADAS E JOIN ENTRADAS_ITENS EF ON EF.I_REGISTRO = E.I_REGISTRO + 0 "
+           "WHERE E.D_DATA > CURRENT_DATE OR E.D_DATA IS NULL UNION ALL "
+           "SELECT SF.I_PRODUTO + 0, SF.N_QUANT FROM SAIDAS SY JOIN SAIDAS_ITENS SF ON SF.I_REGISTRO = SY.I_REGISTRO + 0 "
+           "WHERE SY.D_DATA > CURRENT_DATE OR SY.D_DATA IS NULL) M GROUP BY M.I_PRODUTO"_s;
 }
 
 QString sqlLinhas(const QString &condicao, const QString &extras)
