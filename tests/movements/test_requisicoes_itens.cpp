@@ -481,6 +481,68 @@ private slots:
         }
     }
 
+    // The balance column of the pending report: the product's stock today,
+    // entries less issues of documents dated up to today; documents dated
+    // later, or with no date, do not count yet. Movements of product 1 as
+    // "E|S day-offset|? quantity" (? = no date).
+    void saldoNoRelatorioDePendentes_data()
+    {
+        QTest::addColumn<QString>("movimentos");
+        QTest::newRow("só passadas") << "E -10 100; S -5 30; S -1 2,50";
+        QTest::newRow("entrada futura") << "E -10 100; E 3 50";
+        QTest::newRow("saída futura") << "E -10 100; S 1 40; S -2 15";
+        QTest::newRow("de hoje") << "E 0 20; S 0 5";
+        QTest::newRow("sem data") << "E ? 60; S ? 10; E -1 7";
+        QTest::newRow("só futuras") << "E 5 30; S 6 4";
+        QTest::newRow("saldo negativo") << "E -3 10; S -2 12,75; E 1 100";
+    }
+    void saldoNoRelatorioDePendentes()
+    {
+        QFETCH(QString, movimentos);
+        const QDate hoje = QDate::currentDate();
+        qint64 modelo = 0;
+        int e = 0, s = 0;
+        for (const QString &m : movimentos.split(';')) {
+            const QStringList c = m.trimmed().split(' ');
+            QCOMPARE(c.size(), 3);
+            const bool entrada = c[0] == "E";
+            const bool semData = c[1] == "?";
+            const QDate data = semData ? QDate() : hoje.addDays(c[1].toInt());
+            const qint64 quant = qRound64(QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(c[2]) * 100);
+            if (!semData && data <= hoje)
+                modelo += entrada ? quant : -quant;
+            const Value dia = semData ? Value() : Value::date(data);
+            if (entrada) {
+                exec("INSERT INTO ENTRADAS (I_REGISTRO, D_DATA) VALUES (?, ?)", {Value::integer(++e), dia});
+                exec("INSERT INTO ENTRADAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT, N_UNITARIO) "
+                     "VALUES (?, 1, 1, ?, 2)",
+                     {Value::integer(e), Value::decimal(quant)});
+            } else {
+                exec("INSERT INTO SAIDAS (I_REGISTRO, D_DATA) VALUES (?, ?)", {Value::integer(++s), dia});
+                exec("INSERT INTO SAIDAS_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (?, 1, 1, ?)",
+                     {Value::integer(s), Value::decimal(quant)});
+            }
+        }
+        // A requisition waiting for products 1 and 2 (2 never moved).
+        exec("INSERT INTO REQUISICOES (I_REGISTRO, IDREQUISITANTE, IDSETOR, D_DATA) VALUES (1, '000003', '000007', ?)",
+             {Value::date(hoje)});
+        exec("INSERT INTO REQUISICOES_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 1, 1, 5)");
+        exec("INSERT INTO REQUISICOES_ITENS (I_REGISTRO, I_ITEM, I_PRODUTO, N_QUANT) VALUES (1, 2, 2, 5)");
+        reports::ParametrosEstoque p;
+        p.ate = hoje;
+        const fb::ResultSet rs =
+            reports::definicaoEstoque(reports::TipoEstoque::RequisicoesPendentes, p, nullptr).dados(db->connection());
+        QMap<QString, qint64> saldos;
+        for (int i = 0; i < rs.size(); ++i)
+            if (!rs.value(i, "REGISTRO").isNull())
+                saldos.insert(rs.value(i, "I_PRODUTO").toString(), rs.value(i, "N_SALDO").toCents());
+        QCOMPARE(saldos, (QMap<QString, qint64>{{"000001", modelo}, {"000002", 0}}));
+        // The lines of the requisition, as its item window reads them, agree.
+        const QVector<requisicoes::Linha> linhas = requisicoes::linhas(db->connection(), 1);
+        QCOMPARE(linhas.size(), 2);
+        QCOMPARE(linhas[0].saldo, modelo);
+    }
+
     void atualizacaoMantemTudo()
     {
         // A database of the version before the lines: the older structure
