@@ -387,6 +387,8 @@ int main(int argc, char **argv)
                 quantas, Medida::min(relatorio.cpu), Medida::mediana(relatorio.cpu), Medida::min(isql.cpu),
                 Medida::mediana(isql.cpu), Medida::min(relatorio.cpu) / Medida::min(isql.cpu),
                 Medida::mediana(relatorio.cpu) / Medida::mediana(isql.cpu));
+    std::printf("linhas de uma requisição, processador (mín / mediana): %.1f / %.1f ms\n", Medida::min(linhas.cpu) * 1000,
+                Medida::mediana(linhas.cpu) * 1000);
     std::printf("RESULT|Open a requisition's lines, %d requisitions (min / median)|%.1f / %.1f ms|—|—|≤ 50 ms\n",
                 quantas, Medida::min(linhas.v) * 1000, Medida::mediana(linhas.v) * 1000);
     return 0;

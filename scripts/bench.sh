@@ -36,6 +36,9 @@ fi
 # The stock benchmark runs at its own default, the goal's size (10,000
 # products, 1,000,000 lines: several minutes to generate); a smaller one with
 # BENCH_ARGS_estoque="5000 200000".
+# The requisitions benchmark runs at the goal's size too (100,000
+# requisitions); its database is made once (about a minute) and kept in
+# $build_dir/bench/ for later runs. A quick one: BENCH_ARGS_requisicoes="10000 5".
 : "${BENCH_ARGS_requisicoes:=100000 5}"
 
 names=()
