@@ -2,7 +2,8 @@
 // report (the report's own data, as the preview and `quorvane-db report`
 // read it) against the plain SQL aggregate of the same pending quantities
 // in isql-fb (process start included), the two alternated round by round;
-// and the statement that opens one requisition's lines ("&Itens").
+// and opening one requisition's lines ("&Itens"): the statement alone, and
+// the whole item window made, shown and painted.
 //
 //   bench_requisicoes [requisitions=100000] [rounds=5] [database]
 //
@@ -13,6 +14,8 @@
 // program) and reused by later runs; delete it to make it again. Lines
 // "RESULT|measure|now|anchor|ratio|goal" are what scripts/bench.sh gathers.
 
+#include "app/dmPrincipal.h"
+#include "app/uTotal.h"
 #include "db/Schema.h"
 #include "movements/Movimentos.h"
 #include "movements/Requisicoes.h"
@@ -21,6 +24,7 @@
 #include "reports/RelatoriosEstoque.h"
 #include "support/Fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -267,6 +271,36 @@ struct Medida
     }
 };
 
+// Seconds to make a requisition's item window, show it and have it painted
+// (the lines read, the product box filled).
+double abreItens(int requisicao)
+{
+    QElapsedTimer t;
+    t.start();
+    uTotal::RegistroMovimento = QString::number(requisicao);
+    auto *w = new TFrm_Requisicoes_Itens();
+    if (auto *b = w->findChild<QAbstractButton *>(QStringLiteral("Botao_AtivaDesativa")))
+        b->click();
+    struct Vigia : QObject
+    {
+        bool pintada = false;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            pintada = pintada || e->type() == QEvent::Paint;
+            return false;
+        }
+    } vigia;
+    w->installEventFilter(&vigia);
+    w->show();
+    while (!vigia.pintada && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double s = t.nsecsElapsed() / 1e9;
+    w->removeEventFilter(&vigia);
+    delete w;
+    QCoreApplication::processEvents();
+    return s;
+}
+
 void geraArquivo(const QString &banco, int quantas)
 {
     // Made under another name and renamed at the end: an interrupted run
@@ -367,6 +401,18 @@ int main(int argc, char **argv)
         for (int k = 0; k < 10; ++k)
             linhas.mede([&] { c.select(sqlLinhas, {fb::Value::integer(1 + (r * 7919 + k * 104729) % quantas)}); });
     }
+    // The whole window, through the program's own connection; the first one
+    // (statements prepared, products read) is not counted.
+    std::vector<double> janela;
+    {
+        TdmPrincipal dm;
+        dm.Params[QStringLiteral("Database")] = banco;
+        dm.Params[QStringLiteral("ServerCharSet")] = QStringLiteral("WIN1252");
+        dm.Open();
+        abreItens(1);
+        for (int k = 0; k < 2 * rodadas; ++k)
+            janela.push_back(abreItens(1 + (k * 7919 + 104729) % quantas));
+    }
     std::printf("isql-fb: %d linhas\n", linhasIsql);
     if (linhasIsql != linhasRelatorio) {
         std::fprintf(stderr, "o relatório e o agregado não contam as mesmas linhas pendentes (%d)\n", linhasRelatorio);
@@ -391,5 +437,8 @@ int main(int argc, char **argv)
                 Medida::mediana(linhas.cpu) * 1000);
     std::printf("RESULT|Open a requisition's lines, %d requisitions (min / median)|%.1f / %.1f ms|—|—|≤ 50 ms\n",
                 quantas, Medida::min(linhas.v) * 1000, Medida::mediana(linhas.v) * 1000);
+    std::printf("RESULT|Open a requisition's item window (made, shown, painted), %d requisitions (min / median)|%.1f / "
+                "%.1f ms|—|—|≤ 50 ms\n",
+                quantas, Medida::min(janela) * 1000, Medida::mediana(janela) * 1000);
     return 0;
 }
