@@ -11,6 +11,9 @@
 
 #include <QTableWidget>
 
+#include <chrono>
+#include <thread>
+
 using namespace apoio;
 using namespace Qt::StringLiterals;
 
@@ -76,6 +79,25 @@ private slots:
         if (!testing::serverAvailable())
             QSKIP("no Firebird server");
         srv = std::make_unique<testing::ServerDatabase>();
+        // A commit that wrote an entry line takes two seconds on the server
+        // while G_DEMORA is 1 (once). Attachments read database triggers
+        // when they open, so it is declared before any of them.
+        fb::Connection c;
+        c.open(srv->params());
+        c.execute(u"CREATE SEQUENCE G_DEMORA"_s);
+        c.execute(u"CREATE TRIGGER ENTRADAS_ITENS_DEMORA FOR ENTRADAS_ITENS AFTER INSERT AS "
+                  "DECLARE X INTEGER; "
+                  "BEGIN X = RDB$SET_CONTEXT('USER_TRANSACTION', 'DEMORA', '1'); END"_s);
+        c.execute(u"CREATE TRIGGER DEMORA_COMMIT ON TRANSACTION COMMIT AS "
+                  "DECLARE T0 TIMESTAMP; DECLARE X BIGINT; "
+                  "BEGIN "
+                  "  IF (GEN_ID(G_DEMORA, 0) = 1 AND RDB$GET_CONTEXT('USER_TRANSACTION', 'DEMORA') = '1') THEN "
+                  "  BEGIN "
+                  "    X = GEN_ID(G_DEMORA, -1); "
+                  "    T0 = CAST('NOW' AS TIMESTAMP); "
+                  "    WHILE (DATEDIFF(MILLISECOND FROM T0 TO CAST('NOW' AS TIMESTAMP)) < 2000) DO X = X; "
+                  "  END "
+                  "END"_s);
     }
     void init()
     {
@@ -145,6 +167,53 @@ private slots:
         QCOMPARE(r.at(0, 2).toCents(), 200);
         QCOMPARE(r.at(0, 3).toCents(), 150);
         QCOMPARE(r.at(0, 4).toCents(), 300);  // 2 x 1,50
+    }
+
+    // A line whose commit answer was lost, then given up with "&Cancelar":
+    // the server stored it, so it is shown among the lines and said so; the
+    // next line takes the next number.
+    void linhaGravadaEDepoisCancelada()
+    {
+        auto w = abre<TFrm_Entradas_Itens>();
+        botao(w.get(), "Botao_Novo")->click();
+        digita(w.get(), u"C11J"_s, u"5"_s);
+        digita(w.get(), u"C100"_s, u"2"_s);
+        digita(w.get(), u"C200"_s, u"1,50"_s);
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        direta->execute(u"ALTER SEQUENCE G_DEMORA RESTART WITH 1"_s);
+        std::thread corta([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            proxy->cortaSoAsEstacoes();
+        });
+        botao(w.get(), "Botao_Salvar")->click();
+        corta.join();
+        QCOMPARE(msgs->texts(), QStringList{Perdida});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QTRY_COMPARE_WITH_TIMEOUT(select(u"SELECT COUNT(*) FROM ENTRADAS_ITENS"_s).at(0, 0).toInt(), 1, 10000);
+
+        msgs->clear();
+        botao(w.get(), "Botao_Cancelar")->click();
+        QCOMPARE(msgs->texts(), QStringList{u"Atenção, o registro foi gravado antes de a conexão ser perdida."_s});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(w->cdsDados()->quantidade(), 1);
+        QCOMPARE(texto(w.get(), "K3"), u"000001"_s);
+        QCOMPARE(texto(w.get(), "C11J"), u"000005"_s);
+        QCOMPARE(produtoMostrado(w.get()), u"CANETA AZUL"_s);
+
+        msgs->clear();
+        botao(w.get(), "Botao_Novo")->click();
+        digita(w.get(), u"C11J"_s, u"7"_s);
+        digita(w.get(), u"C100"_s, u"1"_s);
+        digita(w.get(), u"C200"_s, u"3"_s);
+        botao(w.get(), "Botao_Salvar")->click();
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        const fb::ResultSet r = select(u"SELECT I_ITEM, I_PRODUTO, N_TOTAL FROM ENTRADAS_ITENS ORDER BY I_ITEM"_s);
+        QCOMPARE(r.size(), 2);
+        QCOMPARE(r.at(0, 1).toInt(), 5);
+        QCOMPARE(r.at(0, 2).toCents(), 300);
+        QCOMPARE(r.at(1, 0).toInt(), 2);
+        QCOMPARE(r.at(1, 1).toInt(), 7);
+        QCOMPARE(select(u"SELECT N_TOTALNOTA FROM ENTRADAS"_s).at(0, 0).toCents(), 600);
     }
 
     // Each place that reads the database on a key or a click, during an
