@@ -103,13 +103,7 @@ void instalaAjuda()
 
 void mostraErro(const std::exception &e)
 {
-    // The engine's own text ("Error writing data to the connection.") tells
-    // a clerk nothing; the connection is opened again by the next action.
-    if (falhas::ehConexaoPerdida(e)) {
-        mensagens::informacao(falhas::conexaoPerdida());
-        return;
-    }
-    mensagens::erro(QString::fromUtf8(e.what()));
+    mensagens::erro(e);
 }
 
 } // namespace aplicacao

@@ -2,17 +2,28 @@
 
 #include "platform/data/RecordSet.h"
 #include "platform/fb/Error.h"
+#include "platform/widgets/Mensagens.h"
 
 namespace falhas {
 
 QString conexaoPerdida()
 {
-    return QStringLiteral("Atenção, a conexão com o banco de dados foi perdida.");
+    return mensagens::conexaoPerdida();
 }
 
 QString registroJaExiste()
 {
     return QStringLiteral("Atenção, esse registro já existe, confirme informações!");
+}
+
+QString gravadoAntesDaQueda()
+{
+    return QStringLiteral("Atenção, o registro foi gravado antes de a conexão ser perdida.");
+}
+
+QString excluidoAntesDaQueda()
+{
+    return QStringLiteral("Atenção, o registro foi excluído antes de a conexão ser perdida.");
 }
 
 bool ehConexaoPerdida(const std::exception &e)

@@ -14,6 +14,12 @@ QString conexaoPerdida();
 // "Atenção, esse registro já existe, confirme informações!"
 QString registroJaExiste();
 
+// A save or a deletion the link broke under, found stored when the link was
+// back: "Atenção, o registro foi gravado antes de a conexão ser perdida." and
+// "Atenção, o registro foi excluído antes de a conexão ser perdida."
+QString gravadoAntesDaQueda();
+QString excluidoAntesDaQueda();
+
 // The error is a broken link to the database server.
 bool ehConexaoPerdida(const std::exception &e);
 // The database refused a value a primary or unique key already holds.

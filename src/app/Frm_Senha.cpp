@@ -325,7 +325,9 @@ bool TFrm_Senha::entraNoServidor()
         dm->Close();
         if (contas::senhaRecusada(erro)) {
             mensagens::informacao(QStringLiteral("Atenção, senha inválida!"));
+            // Typed again over the wrong one.
             Campo2->setFocus();
+            Campo2->selectAll();
         } else if (uTotal::ModoOnline) {
             mensagens::informacao(
                 QStringLiteral("Atenção, procedimento abortado, internet desligada ou problema no seu servidor web"));

@@ -666,7 +666,7 @@ void TFrm_Copia::Botao_ExecutarClick()
             restauracao(arquivo);
     } catch (const std::exception &e) {
         LabelSituacao->setText(QStringLiteral("Não concluída."));
-        mensagens::erro(QString::fromUtf8(e.what()));
+        mensagens::erro(e);
     }
     Botao_Executar->setEnabled(true);
     Botao_Fechar->setEnabled(true);

@@ -288,7 +288,7 @@ void TFrm_NovoBanco::Botao_CriarClick()
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         setEnabled(true);
-        mensagens::erro(QString::fromUtf8(e.what()));
+        mensagens::erro(e);
         // Another window or quorvane-db created it meanwhile: that one is used.
         if (QFileInfo::exists(m_arquivo)) {
             accept();

@@ -483,6 +483,17 @@ void JanelaManutencao::Botao_ObrigatoriosClick()
             continue;
         if (!w->objectName().toUpper().endsWith(QLatin1Char('J')))
             continue;
+        // A name that could not be read while the server was out of reach
+        // is read now, rather than the field taken for empty; still out of
+        // reach, the save stops with that said.
+        if (c->classe() == controles::Classe::Lookup && c->textoMostrado().isEmpty()) {
+            try {
+                c->mostra();
+            } catch (...) {
+                uTotal::CamposOk = false;
+                throw;
+            }
+        }
         if (c->textoMostrado().isEmpty()) {
             w->setFocus(Qt::OtherFocusReason);
             mensagens::informacao(ObrigatorioVazio);

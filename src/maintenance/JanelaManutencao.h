@@ -196,6 +196,10 @@ protected:
     void reject() override;  // Escape, the close button: "&Fechar" while browsing
     // Runs a handler; an error reaches the general error box.
     void guardado(const std::function<void()> &f);
+    // The new record being typed was stored by a save whose answer the
+    // broken link lost: it becomes the stored record (being changed). Throws
+    // while the server is out of reach.
+    bool gravadaAntesDaQueda();
 
     QList<QWidget *> m_ordemCriacao;  // every control of the window, in creation order
 
@@ -207,7 +211,11 @@ private:
     void retomaEdicao(bool novo);
     // Another station deleted the record being saved or deleted: say so and
     // browse what is left.
-    void registroSumiu();
+    // `exclusaoPropria`: it is the record whose deletion lost its answer,
+    // deleted by this window after all.
+    void registroSumiu(bool exclusaoPropria = false);
+    // The values of the current record's key fields.
+    QVector<fb::Value> chaveAtual() const;
     void guardaAoFechar();
 
     DeclaracaoJanela m_decl;
@@ -227,6 +235,7 @@ private:
     bool m_fechando = false;
     bool m_comandosPreparados = false;  // the fixed statements were handed to the connection
     std::vector<std::function<bool()>> m_regrasAoSalvar;
+    QVector<fb::Value> m_exclusaoIncerta;  // key of the record whose deletion lost its answer
 };
 
 // The window of a register whose rules all sit in its declaration: a class

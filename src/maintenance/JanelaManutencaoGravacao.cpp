@@ -41,14 +41,28 @@ void JanelaManutencao::Botao_AlterarClick()
     focaSePuder(controle(m_decl.primeiroAlterar));
 }
 
+bool JanelaManutencao::gravadaAntesDaQueda()
+{
+    dados::RecordSet *rs = cdsDados();
+    if (!rs->aplicacaoIncerta() || rs->estado() != Estado::Inserindo)
+        return false;
+    rs->confirmaAplicacaoIncerta();
+    return rs->estado() == Estado::Editando;
+}
+
 void JanelaManutencao::Botao_CancelarClick()
 {
+    // Cancelling a record the server did store would hide it from the
+    // clerk: it is shown as stored, and said so.
+    const bool gravada = gravadaAntesDaQueda();
     cdsDados()->cancela();
     // A change the database refused is dropped here, so it is never written
     // by a later save of another record.
     cdsDados()->cancelaAlteracoes();
     m_ativaDesativa->click();
     focaSePuder(m_novo);
+    if (gravada)
+        mensagens::informacao(falhas::gravadoAntesDaQueda());
 }
 
 bool JanelaManutencao::entregaDigitado()
@@ -96,11 +110,12 @@ void JanelaManutencao::Botao_SalvarClick()
         if (!regra())
             return;
     const bool novo = rs->estado() == Estado::Inserindo;
+    const QVector<Value> chave = chaveAtual();
     try {
         rs->grava();
         if (rs->aplica(0) > 0) {
             if (rs->naoEncontradosNaAplicacao() > 0) {
-                registroSumiu();
+                registroSumiu(!novo && !m_exclusaoIncerta.isEmpty() && chave == m_exclusaoIncerta);
                 return;
             }
             mensagens::informacao(mensagemAoRecusar());
@@ -144,12 +159,14 @@ void JanelaManutencao::retomaEdicao(bool novo)
         rs->edita();
 }
 
-void JanelaManutencao::registroSumiu()
+void JanelaManutencao::registroSumiu(bool exclusaoPropria)
 {
     dados::RecordSet *rs = cdsDados();
     rs->descartaNaoEncontrados();
     rs->cancelaAlteracoes();
-    mensagens::informacao(ExcluidoPorOutro);
+    if (exclusaoPropria)
+        m_exclusaoIncerta.clear();
+    mensagens::informacao(exclusaoPropria ? falhas::excluidoAntesDaQueda() : ExcluidoPorOutro);
     m_ativaDesativa->click();
     focaSePuder(m_novo);
 }
@@ -157,6 +174,18 @@ void JanelaManutencao::registroSumiu()
 void JanelaManutencao::adicionaRegraAoSalvar(std::function<bool()> regra)
 {
     m_regrasAoSalvar.push_back(std::move(regra));
+}
+
+QVector<Value> JanelaManutencao::chaveAtual() const
+{
+    QVector<Value> chave;
+    const dados::RecordSet *rs = cdsDados();
+    if (!rs->aberto() || rs->vazio())
+        return chave;
+    for (const dados::Campo &c : rs->campos())
+        if (c.chave)
+            chave.append(rs->valor(c.nome));
+    return chave;
 }
 
 QString JanelaManutencao::chaveComoTexto() const
@@ -205,6 +234,7 @@ void JanelaManutencao::Botao_ExcluirClick()
     if (mensagens::pergunta(ConfirmaExclusao, uTotal::NomeSistema, false)) {
         bool falhou = false;
         bool semConexao = false;
+        const QVector<Value> chave = chaveAtual();
         try {
             rs->exclui();
             falhou = rs->aplica(0) > 0;
@@ -213,9 +243,14 @@ void JanelaManutencao::Botao_ExcluirClick()
             semConexao = falhas::ehConexaoPerdida(e);
         }
         if (falhou && rs->naoEncontradosNaAplicacao() > 0) {
-            registroSumiu();
+            registroSumiu(!m_exclusaoIncerta.isEmpty() && chave == m_exclusaoIncerta);
             return;
         }
+        // The link may have broken after the server had the deletion: the
+        // record stays on screen, and when it is later found gone, it was
+        // this deletion that removed it.
+        if (semConexao)
+            m_exclusaoIncerta = chave;
         if (falhou) {
             rs->cancelaAlteracoes();
             mensagens::informacao(semConexao ? falhas::conexaoPerdida() : ExclusaoCancelada);

@@ -187,7 +187,7 @@ TFrm_Inventario::TFrm_Inventario(QWidget *owner) : QDialog(owner)
         try {
             f();
         } catch (const std::exception &e) {
-            mensagens::erro(QString::fromUtf8(e.what()));
+            mensagens::erro(e);
         }
     };
     connect(carregar, &QPushButton::clicked, this, [this, guardado] { guardado([this] { Botao_CarregarClick(); }); });

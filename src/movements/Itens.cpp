@@ -1,6 +1,7 @@
 #include "movements/Movimentos.h"
 
 #include "app/Abertura.h"
+#include "app/Falhas.h"
 #include "app/uTotal.h"
 #include "maintenance/Declaracoes.h"
 #include "app/dmPrincipal.h"
@@ -245,12 +246,16 @@ void JanelaItens::Botao_AlterarClick()
 
 void JanelaItens::Botao_CancelarClick()
 {
+    // A line the server stored although the answer was lost stays shown.
+    const bool gravada = gravadaAntesDaQueda();
     const Value item = cdsDados()->estado() == dados::Estado::Editando ? cdsDados()->valor(QStringLiteral("I_ITEM"))
                                                                         : Value();
     JanelaManutencao::Botao_CancelarClick();
     grade()->setEnabled(true);
     releLinhas(item);
     focaSePuder(controle(QStringLiteral("Botao_Novo")));
+    if (gravada)
+        mensagens::informacao(falhas::gravadoAntesDaQueda());
 }
 
 void JanelaItens::Botao_SalvarClick()

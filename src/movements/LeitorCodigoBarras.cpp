@@ -41,7 +41,7 @@ protected:
         try {
             return leitura(caixa, caixa->text().trimmed());
         } catch (const std::exception &x) {
-            mensagens::erro(QString::fromUtf8(x.what()));
+            mensagens::erro(x);
             return true;
         }
     }

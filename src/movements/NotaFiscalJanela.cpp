@@ -535,7 +535,7 @@ ImportacaoNaEntrada::ImportacaoNaEntrada(manutencao::JanelaManutencao &janela) :
             try {
                 BitBtn6Click();
             } catch (const std::exception &e) {
-                mensagens::erro(QString::fromUtf8(e.what()));
+                mensagens::erro(e);
             }
         });
     }

@@ -48,14 +48,18 @@ class TestLoginServidor : public QObject
     }
 
     // A station started in the server's folder, its settings file naming
-    // SYSDBA with the right password, as an older file did.
-    std::unique_ptr<TdmPrincipal> estacao()
+    // SYSDBA with the right password, as an older file did; `remoto`: the
+    // database named whole, as for a server far off.
+    std::unique_ptr<TdmPrincipal> estacao(bool remoto = false)
     {
         QFile ini(QDir(srv->folder()).filePath("quorvane.ini"));
         if (!ini.open(QIODevice::WriteOnly))
             qFatal("quorvane.ini");
-        ini.write(QStringLiteral("[Conexao]\nModoRede=true\nServidorRede=%1\nUsuario=SYSDBA\nSenha=%2\n")
-                      .arg(qEnvironmentVariable("QUORVANE_TEST_FB_HOST"), *srv->params().password)
+        const QString host = qEnvironmentVariable("QUORVANE_TEST_FB_HOST");
+        ini.write((remoto ? QStringLiteral("[Conexao]\nModoOnline=true\nBancoRemoto=%1:%3\nUsuarioRemoto=SYSDBA\n"
+                                           "SenhaRemota=%2\n")
+                          : QStringLiteral("[Conexao]\nModoRede=true\nServidorRede=%1\nUsuario=SYSDBA\nSenha=%2\n"))
+                      .arg(host, *srv->params().password, srv->filePath())
                       .toUtf8());
         ini.close();
         ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -195,6 +199,40 @@ private slots:
         QVERIFY(dlg.CampoE4->text().isEmpty());
         dlg.Botao_Cancelar->click();
         QVERIFY(aplicacao::Terminated());
+    }
+
+    void senhaErradaETentaDeNovo_data()
+    {
+        QTest::addColumn<bool>("remoto");
+        QTest::newRow("rede") << false;
+        QTest::newRow("remoto") << true;
+    }
+    // A mistyped password is said, and the clerk types it again in the same
+    // window: the code stays, the wrong password is selected to be typed
+    // over, and the right one logs in.
+    void senhaErradaETentaDeNovo()
+    {
+        QFETCH(bool, remoto);
+        auto dm = estacao(remoto);
+        testing::ScriptedMessages msgs;
+        TFrm_Senha dlg(principal);
+        entra(dlg, operador, senhaOperador + "x");
+        QCOMPARE(msgs.texts(), QStringList{kSenhaInvalida});
+        QVERIFY(dlg.isVisible());
+        QVERIFY(!dlg.loginAceito());
+        QVERIFY(!aplicacao::Terminated());
+        QCOMPARE(dlg.Campo1->text(), operador);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.Campo2));
+        QCOMPARE(dlg.Campo2->selectedText(), senhaOperador + "x");
+
+        msgs.clear();
+        QTest::keyClicks(dlg.Campo2, senhaOperador, Qt::NoModifier, 10);
+        QCOMPARE(dlg.Campo2->text(), senhaOperador);
+        QTest::mouseClick(dlg.Botao_Entrar, Qt::LeftButton);
+        QVERIFY2(msgs.boxes.isEmpty(), qPrintable(msgs.texts().join('|')));
+        QVERIFY(dlg.loginAceito());
+        QCOMPARE(uTotal::CodigoUsuario, operador);
+        QCOMPARE(umValor("SELECT CURRENT_USER FROM RDB$DATABASE"), contas::nomeDaConta(operador));
     }
 
     // An administrator's login gives the users without an account theirs,

@@ -34,6 +34,8 @@ class TestConexaoPerdida : public QObject
     std::unique_ptr<testing::ScriptedMessages> msgs;
 
     const QString Perdida = "Atenção, a conexão com o banco de dados foi perdida.";
+    const QString GravadoAntes = "Atenção, o registro foi gravado antes de a conexão ser perdida.";
+    const QString ExcluidoAntes = "Atenção, o registro foi excluído antes de a conexão ser perdida.";
     const QString Stamp = "529.982.247-25 - USUARIO DE TESTE";
 
     fb::ResultSet select(const QString &sql) { return direta->select(sql); }
@@ -61,19 +63,20 @@ class TestConexaoPerdida : public QObject
         }
     }
 
-    // "&Salvar" whose commit reaches the server but whose answer is lost:
+    // A button whose commit reaches the server but whose answer is lost:
     // the commit is armed to take two seconds there, and the stations' side
     // of the relay is cut meanwhile.
-    void salvaPerdendoAResposta(QWidget *w)
+    void pressionaPerdendoAResposta(QWidget *w, const char *nome)
     {
         direta->execute("ALTER SEQUENCE G_DEMORA RESTART WITH 1");
         std::thread corta([this] {
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
             proxy->cortaSoAsEstacoes();
         });
-        pressiona(w, "Botao_Salvar");
+        pressiona(w, nome);
         corta.join();
     }
+    void salvaPerdendoAResposta(QWidget *w) { pressionaPerdendoAResposta(w, "Botao_Salvar"); }
 
 private slots:
     void initTestCase()
@@ -82,17 +85,22 @@ private slots:
             QSKIP("no Firebird server");
         srv = std::make_unique<testing::ServerDatabase>();
         // A commit that sees the record 'ARQUIVO' (or the supplier 'PAPELARIA
-        // SOL') takes two seconds on the server while G_DEMORA is 1 (once). Attachments read database
-        // triggers when they open, so it is declared before any of them.
+        // SOL'), or that deletes a unit type, takes two seconds on the server
+        // while G_DEMORA is 1 (once). Attachments read database triggers when
+        // they open, so it is declared before any of them.
         fb::Connection c;
         c.open(srv->params());
         c.execute("CREATE SEQUENCE G_DEMORA");
+        c.execute("CREATE TRIGGER TIPOUNIDADE_DEMORA FOR TIPOUNIDADE AFTER DELETE AS "
+                  "DECLARE X INTEGER; "
+                  "BEGIN X = RDB$SET_CONTEXT('USER_TRANSACTION', 'DEMORA', '1'); END");
         c.execute("CREATE TRIGGER DEMORA_COMMIT ON TRANSACTION COMMIT AS "
                   "DECLARE T0 TIMESTAMP; DECLARE X BIGINT; "
                   "BEGIN "
                   "  IF (GEN_ID(G_DEMORA, 0) = 1 AND "
                   "      (EXISTS(SELECT 1 FROM GRUPOSPRODUTOS WHERE GRUPO = 'ARQUIVO') OR "
-                  "       EXISTS(SELECT 1 FROM FORNECEDORES WHERE FORNECEDOR = 'PAPELARIA SOL'))) THEN "
+                  "       EXISTS(SELECT 1 FROM FORNECEDORES WHERE FORNECEDOR = 'PAPELARIA SOL') OR "
+                  "       RDB$GET_CONTEXT('USER_TRANSACTION', 'DEMORA') = '1')) THEN "
                   "  BEGIN "
                   "    X = GEN_ID(G_DEMORA, -1); "
                   "    T0 = CAST('NOW' AS TIMESTAMP); "
@@ -240,6 +248,121 @@ private slots:
         QCOMPARE(r.at(0, 2).toString(), Stamp);
         QCOMPARE(w_<QLineEdit>(w.get(), "ddd")->text(), QString("001"));
         QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), gravado);
+    }
+
+    // The commit's answer was lost and the clerk gives up on the record: it
+    // was stored all the same, so "&Cancelar" shows it as stored and says so
+    // (not before the server can be asked), and the window saves on.
+    void respostaPerdidaECancelada()
+    {
+        auto w = abre(std::make_unique<TFrm_GruposProdutos>());
+        clica(w.get(), "Botao_Novo");
+        digitaNome(w.get(), "ARQUIVO");
+        salvaPerdendoAResposta(w.get());
+        QCOMPARE(msgs->texts(), QStringList{Perdida});
+        QTRY_COMPARE_WITH_TIMEOUT(contagem("GRUPOSPRODUTOS"), 1, 10000);
+        digitaNome(w.get(), " MORTO");
+
+        // Still out of reach: nothing can be known, the record stays as typed.
+        proxy->fecha();
+        msgs->clear();
+        pressiona(w.get(), "Botao_Cancelar");
+        QCOMPARE(msgs->texts(), QStringList{Perdida});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ARQUIVO MORTO"));
+
+        proxy->abre();
+        msgs->clear();
+        pressiona(w.get(), "Botao_Cancelar");
+        QCOMPARE(msgs->texts(), QStringList{GravadoAntes});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(w->windowTitle(), QString("Grupos de Produtos"));
+        QCOMPARE(botoes(w.get()), QString("N-A-EF"));
+        // What the server stored, not what was typed after.
+        QCOMPARE(w_<QLineEdit>(w.get(), "ddd")->text(), QString("001"));
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ARQUIVO"));
+        auto r = select("SELECT I_GRUPO, GRUPO, DIGITADO FROM GRUPOSPRODUTOS");
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.at(0, 0).toInt(), 1);
+        QCOMPARE(r.at(0, 1).toString(), QString("ARQUIVO"));
+        QCOMPARE(r.at(0, 2).toString(), Stamp);
+
+        // The window goes on: the next record takes the next code.
+        msgs->clear();
+        clica(w.get(), "Botao_Novo");
+        QCOMPARE(w_<QLineEdit>(w.get(), "ddd")->text(), QString("002"));
+        digitaNome(w.get(), "LIMPEZA");
+        pressiona(w.get(), "Botao_Salvar");
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(select("SELECT GRUPO FROM GRUPOSPRODUTOS WHERE I_GRUPO = 2").at(0, 0).toString(),
+                 QString("LIMPEZA"));
+    }
+
+    // A deletion whose answer was lost: the record stays on screen (the
+    // station cannot know); the next "&Excluir" finds it gone and says that
+    // this deletion did it, leaving the window as a deletion does.
+    void exclusaoComRespostaPerdida()
+    {
+        direta->execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('01', 'ESCOLA')");
+        direta->execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('02', 'CRECHE')");
+        auto w = abre(std::make_unique<TFrm_TipoUnidade>());
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ESCOLA"));
+        msgs->answers = {true};
+        pressionaPerdendoAResposta(w.get(), "Botao_Excluir");
+        QCOMPARE(msgs->texts(), (QStringList{"Confirma a exclusão ?", Perdida}));
+        QTRY_COMPARE_WITH_TIMEOUT(contagem("TIPOUNIDADE"), 1, 10000);
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ESCOLA"));
+
+        msgs->clear();
+        msgs->answers = {true};
+        pressiona(w.get(), "Botao_Excluir");
+        QCOMPARE(msgs->texts(), (QStringList{"Confirma a exclusão ?", ExcluidoAntes}));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(botoes(w.get()), QString("N----F"));
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString());
+        QCOMPARE(select("SELECT TIPO FROM TIPOUNIDADE").at(0, 0).toString(), QString("CRECHE"));
+
+        // Saves go on.
+        msgs->clear();
+        clica(w.get(), "Botao_Novo");
+        digitaNome(w.get(), "ESCOLA RURAL");
+        pressiona(w.get(), "Botao_Salvar");
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(contagem("TIPOUNIDADE"), 2);
+        QCOMPARE(select("SELECT COUNT(*) FROM TIPOUNIDADE WHERE TIPO = 'ESCOLA RURAL'").at(0, 0).toInt(), 1);
+    }
+
+    // Another station's deletion is still told as such, also after a
+    // deletion of another record failed with the link.
+    void exclusaoDeOutraEstacaoDepoisDaQueda()
+    {
+        direta->execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('01', 'ESCOLA')");
+        direta->execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('02', 'CRECHE')");
+        auto w = abre(std::make_unique<TFrm_TipoUnidade>());
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ESCOLA"));
+        msgs.reset();  // one responder at a time
+        QStringList vistas;
+        mensagens::instalaResponder([&](const mensagens::Caixa &c) {
+            vistas << c.texto;
+            if (c.tipo == mensagens::Tipo::Pergunta)
+                proxy->fecha();
+            return true;
+        });
+        pressiona(w.get(), "Botao_Excluir");
+        mensagens::removeResponder();
+        msgs = std::make_unique<testing::ScriptedMessages>();
+        QCOMPARE(vistas, (QStringList{"Confirma a exclusão ?", Perdida}));
+        proxy->abre();
+        QCOMPARE(contagem("TIPOUNIDADE"), 2);
+        w->modulo()->abreRegistro(fb::Value("02"));
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("CRECHE"));
+        direta->execute("DELETE FROM TIPOUNIDADE WHERE IDTIPO = '02'");
+        msgs->answers = {true};
+        pressiona(w.get(), "Botao_Excluir");
+        QCOMPARE(msgs->texts(), (QStringList{"Confirma a exclusão ?",
+                                             "Atenção, esse registro foi excluído por outro usuário!"}));
+        QCOMPARE(contagem("TIPOUNIDADE"), 1);
     }
 
     // The supplier's code is worked out by the server at the save: another

@@ -384,7 +384,7 @@ void TPreview::Botao_ImprimirClick()
             return;
         imprimeEm(impressora);
     } catch (const std::exception &e) {
-        mensagens::erro(QString::fromUtf8(e.what()));
+        mensagens::erro(e);
     }
 }
 
@@ -396,7 +396,7 @@ void TPreview::Botao_SalvarClick()
             return;
         salvaComo(dialogo.arquivo(), dialogo.formato());
     } catch (const std::exception &e) {
-        mensagens::erro(QString::fromUtf8(e.what()));
+        mensagens::erro(e);
     }
 }
 

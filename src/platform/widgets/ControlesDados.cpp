@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QTextCursor>
 
 namespace controles {
@@ -178,7 +179,7 @@ void guardado(F f)
     try {
         f();
     } catch (const std::exception &e) {
-        mensagens::erro(QString::fromUtf8(e.what()));
+        mensagens::erro(e);
     }
 }
 
@@ -456,7 +457,7 @@ void CampoEdit::focusOutEvent(QFocusEvent *e)
     } catch (const EntradaRecusada &r) {
         mensagens::informacao(r.texto());
     } catch (const std::exception &x) {
-        mensagens::erro(QString::fromUtf8(x.what()));
+        mensagens::erro(x);
     }
     if (isReadOnly())
         setCursorPosition(0);
@@ -786,12 +787,27 @@ void CampoLookup::mostra()
     if (m_mostrando)
         return;
     m_mostrando = true;
+    const auto fim = qScopeGuard([this] { m_mostrando = false; });
     bool editando = false;
     const QString t = valorDoCampo(m_rs, m_campo, editando) ? m_rs->texto(m_campo) : QString();
     if (m_modelo->completo) {
         setCurrentIndex(t.isEmpty() ? -1 : linhaDoCodigo(t));
     } else {
-        const QString nome = t.isEmpty() ? QString() : nomeDoCodigo(t);
+        QString nome;
+        try {
+            nome = t.isEmpty() ? QString() : nomeDoCodigo(t);
+        } catch (...) {
+            // The name could not be read (the server out of reach): the box
+            // shows none, rather than the previous code's, and the name is
+            // read again the next time the box is shown.
+            if (!m_modelo->codigoAvulso.isEmpty()) {
+                m_modelo->codigoAvulso.clear();
+                m_modelo->nomeAvulso.clear();
+                m_modelo->reinicia();
+            }
+            setCurrentIndex(-1);
+            throw;
+        }
         const QString codigo = nome.isNull() ? QString() : t;
         if (codigo != m_modelo->codigoAvulso || nome != m_modelo->nomeAvulso) {
             m_modelo->codigoAvulso = codigo;
@@ -800,7 +816,6 @@ void CampoLookup::mostra()
         }
         setCurrentIndex(codigo.isEmpty() ? -1 : 0);
     }
-    m_mostrando = false;
 }
 
 void CampoLookup::escolheAtual()

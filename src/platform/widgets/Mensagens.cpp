@@ -1,5 +1,6 @@
 #include "platform/widgets/Mensagens.h"
 
+#include "platform/fb/Error.h"
 #include "platform/widgets/Teclado.h"
 
 #include <QApplication>
@@ -110,6 +111,23 @@ void erro(const QString &texto)
     observa(c);
     QMessageBox box(QMessageBox::Critical, c.titulo, texto, QMessageBox::Ok, parentWindow());
     box.exec();
+}
+
+QString conexaoPerdida()
+{
+    return QStringLiteral("Atenção, a conexão com o banco de dados foi perdida.");
+}
+
+void erro(const std::exception &e)
+{
+    // The engine's own text ("connection rejected by remote interface")
+    // tells a clerk nothing; the connection is opened again by the next action.
+    const auto *f = dynamic_cast<const fb::Error *>(&e);
+    if (f && f->isConnectionLost()) {
+        informacao(conexaoPerdida());
+        return;
+    }
+    erro(QString::fromUtf8(e.what()));
 }
 
 } // namespace mensagens

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -26,6 +27,12 @@ void informacao(const QString &texto);
 bool pergunta(const QString &texto, const QString &titulo, bool padraoSim = true);
 // The application's general error box: shows the error's text, the program goes on.
 void erro(const QString &texto);
+// What every handler shows for an error it caught: a broken link to the
+// database server (whatever the engine's English words) is told in
+// Portuguese as an information box; any other error goes to the error box.
+void erro(const std::exception &e);
+// "Atenção, a conexão com o banco de dados foi perdida."
+QString conexaoPerdida();
 
 // The title of the information and error boxes, asked for at each box (the
 // program hands its system name over at start).
