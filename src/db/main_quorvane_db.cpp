@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -359,9 +362,24 @@ int run(const QStringList &args)
         // then dropped, and nothing is written. Set after the attachment,
         // whose client library installs handlers of its own.
         std::signal(SIGINT, [](int) { nfe::interrompido = 1; });
+        // A statement waiting on another station's lock would not hear the
+        // flag until the other station ends: it is cancelled from here.
+        std::atomic<bool> fim{false};
+        std::thread vigia([&c, &fim] {
+            while (!fim.load()) {
+                if (nfe::interrompido) {
+                    c.cancelaOperacao();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
         QTextStream out(stdout), err(stderr);
         const int codigo = nfe::importaPelaLinhaDeComando(c, args.at(3), opcoes, out, err);
-        return nfe::interrompido ? 130 : codigo;
+        fim = true;
+        vigia.join();
+        // Pressed after the commit, the note was imported whole: that is told.
+        return nfe::interrompido && codigo != 0 ? 130 : codigo;
     }
 
     if (command == QLatin1String("report"))

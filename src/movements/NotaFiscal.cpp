@@ -263,10 +263,15 @@ QString brasileiro(const QString &texto)
 
 volatile std::sig_atomic_t interrompido = 0;
 
+QString mensagemInterrupcao()
+{
+    return u"Atenção, importação interrompida (Ctrl+C); nada foi gravado."_s;
+}
+
 void verificaInterrupcao()
 {
     if (interrompido)
-        throw ErroNota(u"Atenção, importação interrompida (Ctrl+C); nada foi gravado."_s);
+        throw ErroNota(mensagemInterrupcao());
 }
 
 Nota le(const QByteArray &xml)

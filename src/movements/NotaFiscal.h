@@ -96,6 +96,8 @@ private:
 extern volatile std::sig_atomic_t interrompido;
 // Throws ErroNota when interrompido is set.
 void verificaInterrupcao();
+// What the clerk hears when Ctrl+C stopped the import.
+QString mensagemInterrupcao();
 
 // Throw ErroNota when the content is not a complete NF-e of layout 4.00.
 Nota le(const QByteArray &xml);

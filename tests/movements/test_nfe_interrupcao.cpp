@@ -63,11 +63,11 @@ class TestNfeInterrupcao : public QObject
     Q_OBJECT
 
 private slots:
-    // The other station first gives its entry up (the import then takes
-    // number 1 and writes all its lines), then commits it (the import tries
-    // again with number 2); either way Ctrl+C, pressed while the import
-    // waited, drops everything the import wrote and says so. One database
-    // for both: the first leaves it as it was.
+    // Ctrl+C while the import waits on another station's entry, its own
+    // supplier and product already written in its transaction: it stops at
+    // once, though the other station still holds its entry, and drops all it
+    // wrote. The other station's entry is then saved whole, and the import
+    // run again writes the whole note under the next number.
     void ctrlCNoMeioDaGravacao()
     {
         if (!testing::serverAvailable())
@@ -80,17 +80,22 @@ private slots:
                   "VALUES ('000001', 'PAPELARIA BOA VISTA LTDA', 'J', '11.222.333/0001-81')"_s);
         c.execute(u"INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE) VALUES (1, 'PAPEL SULFITE A4', 'RESMA')"_s);
         c.execute(u"INSERT INTO FORNECEDORES_PRODUTOS (IDFORNECEDOR, CPROD, I_PRODUTO) VALUES ('000001', 'PAP-A4', 1)"_s);
-        // The imported note: a supplier and a product to include, and
-        // lines matched by GTIN.
-        c.execute(u"INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, CBARRAS) VALUES (10, 'CANETA AZUL', 'UN', '7891234567895')"_s);
-        c.execute(u"INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, CBARRAS) VALUES (13, 'GRAMPO CAIXA', 'CX', '7898765432104')"_s);
+        // The imported note: a supplier and a product to include, and a
+        // line matched by its GTIN.
+        c.execute(u"INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, CBARRAS) VALUES (21, 'BORRACHA', 'UN', '2000000000015')"_s);
         c.execute(u"INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (4, 'EXPEDIENTE')"_s);
         const QString importada = u"emitente_alfanumerico.xml"_s;
-        QVERIFY(nota(importada).emitente.cnpj != nota(u"simples.xml"_s).emitente.cnpj);
-
         const nfe::Nota primeira = nota(u"simples.xml"_s);
+        QVERIFY(nota(importada).emitente.cnpj != primeira.emitente.cnpj);
+
+        // The other station: its entry written, not yet committed.
+        fb::Transaction outra = c.begin();
+        nfe::gravaEntrada(outra, primeira, {u"000001"_s, Value(), QDate(2026, 12, 1), u"USUARIO DE TESTE"_s},
+                          nfe::casaProdutos(c, primeira, u"000001"_s));
         fb::Connection monitor;
         monitor.open(srv.params());
+        const QVector<qint64> antes = contagens(monitor);
+
         const auto inicia = [&srv, &importada](QProcess &p) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(u"ISC_USER"_s, srv.params().user);
@@ -100,69 +105,52 @@ private slots:
                                                          u"--incluir"_s, u"--grupo"_s, u"4"_s});
             return p.waitForStarted();
         };
-        for (const bool outraGrava : {false, true}) {
-            // The other station: its entry written, not yet committed.
-            fb::Transaction outra = c.begin();
-            nfe::gravaEntrada(outra, primeira, {u"000001"_s, Value(), QDate(2026, 12, 1), u"USUARIO DE TESTE"_s},
-                              nfe::casaProdutos(c, primeira, u"000001"_s));
-            const QVector<qint64> antes = contagens(monitor);
-
-            QProcess p;
-            QVERIFY(inicia(p));
-            bool esperando = false;
-            for (int i = 0; i < 300 && !esperando && p.state() == QProcess::Running; ++i) {
-                esperando = esperaNaEntrada(monitor);
-                if (!esperando)
-                    QTest::qWait(50);
-            }
-            QVERIFY2(esperando, p.readAllStandardError().constData());
-
-            // Ctrl+C, with the import's supplier and product written but not
-            // committed; then the other station lets it go on.
-            QCOMPARE(::kill(pid_t(p.processId()), SIGINT), 0);
-            QTest::qWait(100);
-            if (outraGrava)
-                outra.commit();
-            else
-                outra.rollback();
-            QVERIFY(p.waitForFinished(30000));
-            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(p.exitCode(), 130);
-            QCOMPARE(QString::fromUtf8(p.readAllStandardError()).trimmed(),
-                     u"quorvane-db: Atenção, importação interrompida (Ctrl+C); nada foi gravado."_s);
-            QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QString());
-
-            // Nothing of the import: only the other station's entry, if it
-            // committed it, whole.
-            QVector<qint64> esperado = antes;
-            if (outraGrava) {
-                esperado[0] += 1;
-                esperado[1] += primeira.itens.size();
-            }
-            QCOMPARE(contagens(c), esperado);
-            QCOMPARE(conta(c, u"FORNECEDORES WHERE CNPJ CONTAINING 'ABC'"_s), 0);
-            QCOMPARE(conta(c, u"PRODUTOS WHERE I_PRODUTO NOT IN (1, 10, 13)"_s), 0);
-            if (outraGrava) {
-                const fb::ResultSet e = c.select(u"SELECT I_REGISTRO, CHAVENFE FROM ENTRADAS"_s);
-                QCOMPARE(e.at(0, 0).toInt(), 1);
-                QCOMPARE(e.at(0, 1).toString(), primeira.chave);
-                QCOMPARE(c.select(u"SELECT SUM(N_TOTAL) FROM ENTRADAS_ITENS WHERE I_REGISTRO = 1"_s).at(0, 0).toCents(),
-                         primeira.totalNota.centavos);
-            }
+        QProcess p;
+        QVERIFY(inicia(p));
+        bool esperando = false;
+        for (int i = 0; i < 300 && !esperando && p.state() == QProcess::Running; ++i) {
+            esperando = esperaNaEntrada(monitor);
+            if (!esperando)
+                QTest::qWait(50);
         }
+        QVERIFY2(esperando, p.readAllStandardError().constData());
+
+        QCOMPARE(::kill(pid_t(p.processId()), SIGINT), 0);
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(outra.isActive());  // it stopped on its own, the lock still held
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 130);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()).trimmed(),
+                 u"quorvane-db: Atenção, importação interrompida (Ctrl+C); nada foi gravado."_s);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QString());
+        QCOMPARE(contagens(monitor), antes);
+
+        // The other station's entry, whole; nothing of the import.
+        outra.commit();
+        QVector<qint64> esperado = antes;
+        esperado[0] += 1;
+        esperado[1] += primeira.itens.size();
+        QCOMPARE(contagens(c), esperado);
+        QCOMPARE(conta(c, u"FORNECEDORES WHERE IDFORNECEDOR <> '000001'"_s), 0);
+        QCOMPARE(conta(c, u"PRODUTOS WHERE I_PRODUTO NOT IN (1, 21)"_s), 0);
+        QCOMPARE(conta(c, u"FORNECEDORES_PRODUTOS WHERE IDFORNECEDOR <> '000001'"_s), 0);
+        const fb::ResultSet e = c.select(u"SELECT I_REGISTRO, CHAVENFE FROM ENTRADAS"_s);
+        QCOMPARE(e.at(0, 0).toInt(), 1);
+        QCOMPARE(e.at(0, 1).toString(), primeira.chave);
+        QCOMPARE(c.select(u"SELECT SUM(N_TOTAL) FROM ENTRADAS_ITENS WHERE I_REGISTRO = 1"_s).at(0, 0).toCents(),
+                 primeira.totalNota.centavos);
 
         // Run again without Ctrl+C, the same command writes the whole note.
         QProcess outraVez;
         QVERIFY(inicia(outraVez));
         QVERIFY(outraVez.waitForFinished(30000));
         QVERIFY2(outraVez.exitCode() == 0, outraVez.readAllStandardError().constData());
-        QCOMPARE(conta(c, u"ENTRADAS"_s), 2);
-        QCOMPARE(c.select(u"SELECT SUM(I.N_TOTAL) FROM ENTRADAS_ITENS I JOIN ENTRADAS E ON E.I_REGISTRO = I.I_REGISTRO "
-                          "WHERE E.CHAVENFE = ?"_s,
-                          {nota(importada).chave})
-                     .at(0, 0)
-                     .toCents(),
+        const fb::ResultSet n = c.select(u"SELECT I_REGISTRO FROM ENTRADAS WHERE CHAVENFE = ?"_s, {nota(importada).chave});
+        QCOMPARE(n.size(), 1);
+        QCOMPARE(n.at(0, 0).toInt(), 2);
+        QCOMPARE(c.select(u"SELECT SUM(N_TOTAL) FROM ENTRADAS_ITENS WHERE I_REGISTRO = 2"_s).at(0, 0).toCents(),
                  nota(importada).totalNota.centavos);
+        QCOMPARE(conta(c, u"FORNECEDORES"_s), 2);
     }
 };
 
