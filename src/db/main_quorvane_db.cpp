@@ -356,12 +356,15 @@ int run(const QStringList &args)
         }
         if (isLocalPath(file) && !QFileInfo::exists(file))
             return fail(QStringLiteral("o banco \"%1\" não existe.").arg(file));
+        // Ctrl+C stops the import between steps; its one transaction is
+        // then dropped, and nothing is written. Set before the attachment,
+        // so that a Ctrl+C while it opens is heard, and again after it, in
+        // case the client library put a handler of its own in place.
+        const auto aoCtrlC = [](int) { nfe::interrompido = 1; };
+        std::signal(SIGINT, aoCtrlC);
         fb::Connection c;
         c.open(paramsFor(file));
-        // Ctrl+C stops the import between steps; its one transaction is
-        // then dropped, and nothing is written. Set after the attachment,
-        // whose client library installs handlers of its own.
-        std::signal(SIGINT, [](int) { nfe::interrompido = 1; });
+        std::signal(SIGINT, aoCtrlC);
         // A statement waiting on another station's lock would not hear the
         // flag until the other station ends: it is cancelled from here.
         std::atomic<bool> fim{false};
