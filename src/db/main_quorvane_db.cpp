@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -353,15 +356,33 @@ int run(const QStringList &args)
         }
         if (isLocalPath(file) && !QFileInfo::exists(file))
             return fail(QStringLiteral("o banco \"%1\" não existe.").arg(file));
+        // Ctrl+C stops the import between steps; its one transaction is
+        // then dropped, and nothing is written. Set before the attachment,
+        // so that a Ctrl+C while it opens is heard, and again after it, in
+        // case the client library put a handler of its own in place.
+        const auto aoCtrlC = [](int) { nfe::interrompido = 1; };
+        std::signal(SIGINT, aoCtrlC);
         fb::Connection c;
         c.open(paramsFor(file));
-        // Ctrl+C stops the import between steps; its one transaction is
-        // then dropped, and nothing is written. Set after the attachment,
-        // whose client library installs handlers of its own.
-        std::signal(SIGINT, [](int) { nfe::interrompido = 1; });
+        std::signal(SIGINT, aoCtrlC);
+        // A statement waiting on another station's lock would not hear the
+        // flag until the other station ends: it is cancelled from here.
+        std::atomic<bool> fim{false};
+        std::thread vigia([&c, &fim] {
+            while (!fim.load()) {
+                if (nfe::interrompido) {
+                    c.cancelaOperacao();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
         QTextStream out(stdout), err(stderr);
         const int codigo = nfe::importaPelaLinhaDeComando(c, args.at(3), opcoes, out, err);
-        return nfe::interrompido ? 130 : codigo;
+        fim = true;
+        vigia.join();
+        // Pressed after the commit, the note was imported whole: that is told.
+        return nfe::interrompido && codigo != 0 ? 130 : codigo;
     }
 
     if (command == QLatin1String("report"))

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -97,6 +98,25 @@ const QHash<QString, Alvo> &alvos()
         {u"det/imposto/IPI/IPITrib/vIPI"_s, Alvo::Ipi},
     };
     return a;
+}
+
+const QHash<QString, Alvo> &icmsSt()
+{
+    static const QHash<QString, Alvo> a = {{u"vICMSST"_s, Alvo::IcmsSt}, {u"vFCPST"_s, Alvo::FcpSt}};
+    return a;
+}
+
+// The paths under infNFe that lead to something read ("det", "det/prod"…).
+const QSet<QString> &caminhosAteAlvos()
+{
+    static const QSet<QString> c = [] {
+        QSet<QString> s{u"det/imposto/ICMS"_s};
+        for (auto i = alvos().cbegin(); i != alvos().cend(); ++i)
+            for (qsizetype barra = i.key().indexOf(u'/'); barra > 0; barra = i.key().indexOf(u'/', barra + 1))
+                s.insert(i.key().left(barra));
+        return s;
+    }();
+    return c;
 }
 
 void valor(const QString &texto, Decimal &d, const QString &campo, int item)
@@ -243,10 +263,15 @@ QString brasileiro(const QString &texto)
 
 volatile std::sig_atomic_t interrompido = 0;
 
+QString mensagemInterrupcao()
+{
+    return u"Atenção, importação interrompida (Ctrl+C); nada foi gravado."_s;
+}
+
 void verificaInterrupcao()
 {
     if (interrompido)
-        throw ErroNota(u"Atenção, importação interrompida (Ctrl+C); nada foi gravado."_s);
+        throw ErroNota(mensagemInterrupcao());
 }
 
 Nota le(const QByteArray &xml)
@@ -263,7 +288,7 @@ Nota le(const QByteArray &xml)
                        "fornecedor o XML original. Importação cancelada."_s.arg(linha));
     QXmlStreamReader r(xml);
     Nota nota;
-    QStringList pilha;     // open elements of the invoice's namespace
+    QStringList pilha;     // open elements that lead to something read
     qsizetype infNFe = -1;  // where infNFe sits in the stack
     bool raiz = false;
     bool dentroDeInfNFe = false;
@@ -271,7 +296,11 @@ Nota le(const QByteArray &xml)
     QString tipoEvento, chaveEvento;
     int infNFeVistos = 0;
     int passos = 0;
-    qsizetype alem = 0;  // open elements below the deepest level read
+    int profundidade = 0;  // open elements, all of them
+    // Open elements of a part that holds nothing read (the signature, the
+    // additional information…): only counted, never looked at, so that they
+    // cost what the XML reader alone spends on them.
+    qsizetype alem = 0;
     while (!r.atEnd()) {
         if (++passos % 4096 == 0)
             verificaInterrupcao();
@@ -280,6 +309,15 @@ Nota le(const QByteArray &xml)
         case QXmlStreamReader::EntityReference:
             throw ErroNota(ComDtd);
         case QXmlStreamReader::StartElement: {
+            // The XML reader's own bookkeeping grows with the depth: beyond
+            // what any NF-e nests, the file is refused at once.
+            if (++profundidade > ProfundidadeMaxima)
+                throw ErroNota(u"Atenção, o XML da NF-e tem elementos aninhados em mais de %1 níveis, o que nenhuma "
+                               "NF-e tem (arquivo danificado ou forjado). Importação cancelada."_s.arg(ProfundidadeMaxima));
+            if (alem > 0) {
+                ++alem;
+                break;
+            }
             if (!raiz) {
                 if (r.namespaceUri() == Namespace && r.name() == u"procEventoNFe"_s)
                     evento = true;
@@ -287,13 +325,20 @@ Nota le(const QByteArray &xml)
                     throw ErroNota(NaoENota);
                 raiz = true;
             }
+            if (r.namespaceUri() != Namespace) {
+                alem = 1;  // the signature
+                break;
+            }
             // An event names its note by the access key; the authorisation
             // protocol sits beside the note, out of infNFe.
-            if (r.namespaceUri() == Namespace && !dentroDeInfNFe
+            if (!dentroDeInfNFe
                 && ((evento && (r.name() == u"tpEvento"_s || r.name() == u"chNFe"_s))
                     || (r.name() == u"cStat"_s && pilha.contains(u"protNFe"_s)))) {
                 const QString nome = r.name().toString();
                 const QString texto = r.readElementText().trimmed();
+                if (r.hasError())
+                    break;
+                --profundidade;
                 if (nome == u"tpEvento"_s)
                     tipoEvento = texto;
                 else if (nome == u"chNFe"_s && chaveEvento.isEmpty())
@@ -302,18 +347,12 @@ Nota le(const QByteArray &xml)
                     nota.situacao = texto;
                 break;
             }
-            if (r.namespaceUri() == Namespace && r.name() == u"protNFe"_s && pilha.size() == 1)
+            if (r.name() == u"protNFe"_s && pilha.size() == 1)
                 nota.protocolo = true;
-            if (r.namespaceUri() != Namespace) {
-                r.skipCurrentElement();  // the signature
-                break;
-            }
-            // Nothing read lies deeper than det/imposto/ICMS/ICMS10/vICMSST
-            // under infNFe, nor than protNFe/infProt/cStat outside it: deeper
-            // elements are only counted, so the time stays in proportion to
-            // the file however deep it nests.
-            if (alem > 0 || (dentroDeInfNFe ? pilha.size() - infNFe > 5 : pilha.size() >= 8)) {
-                ++alem;
+            // Out of infNFe, only the wrappers of the note and of the protocol
+            // matter; nothing there lies deeper than protNFe/infProt/cStat.
+            if (!dentroDeInfNFe && pilha.size() >= 8) {
+                alem = 1;
                 break;
             }
             pilha.append(r.name().toString());
@@ -342,22 +381,28 @@ Nota le(const QByteArray &xml)
                 nota.itens.append(item);
                 break;
             }
-            auto alvo = alvos().constFind(caminho);
+            const qsizetype nivel = pilha.size() - 1 - infNFe;
             // ICMS-ST sits in the group of the line's tax situation (ICMS10, ICMS70, ICMSSN202…).
-            static const QHash<QString, Alvo> icms = {{u"vICMSST"_s, Alvo::IcmsSt}, {u"vFCPST"_s, Alvo::FcpSt}};
-            const bool noIcms = pilha.size() - 1 - infNFe == 5 && caminho.startsWith(u"det/imposto/ICMS/"_s);
-            if (noIcms)
-                alvo = icms.constFind(pilha.last());
-            if (alvo == (noIcms ? icms.constEnd() : alvos().constEnd()))
+            const bool noIcms = nivel >= 4 && caminho.startsWith(u"det/imposto/ICMS/"_s);
+            if (!alvos().contains(caminho) && !(noIcms && nivel == 5 && icmsSt().contains(pilha.last()))) {
+                // Neither read nor on the way to something read: its whole
+                // part is only counted.
+                if (!caminhosAteAlvos().contains(caminho) && !(noIcms && nivel == 4)) {
+                    pilha.removeLast();
+                    alem = 1;
+                }
                 break;
+            }
+            const Alvo alvo = nivel == 5 && noIcms ? icmsSt().value(pilha.last()) : alvos().value(caminho);
             const QString texto = r.readElementText().trimmed();
             pilha.removeLast();
             if (r.hasError())
                 break;
+            --profundidade;
             Item *item = nota.itens.isEmpty() ? nullptr : &nota.itens.last();
             const int n = item ? item->numero : 0;
             Emitente &e = nota.emitente;
-            switch (*alvo) {
+            switch (alvo) {
             case Alvo::NumeroNota: nota.numero = texto; break;
             case Alvo::Serie: nota.serie = texto; break;
             case Alvo::Emissao:
@@ -403,9 +448,10 @@ Nota le(const QByteArray &xml)
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (r.namespaceUri() == Namespace && alem > 0) {
+            --profundidade;
+            if (alem > 0) {
                 --alem;
-            } else if (r.namespaceUri() == Namespace && !pilha.isEmpty()) {
+            } else if (!pilha.isEmpty()) {
                 if (pilha.size() - 1 == infNFe)
                     dentroDeInfNFe = false;
                 pilha.removeLast();

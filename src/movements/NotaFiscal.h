@@ -16,6 +16,9 @@ namespace nfe {
 inline const QString Namespace = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 // Far beyond any real invoice; a bigger file is refused before it is read.
 constexpr qint64 TamanhoMaximo = 10LL * 1024 * 1024;
+// An NF-e nests a dozen levels (nfeProc/NFe/infNFe/det/imposto/ICMS/ICMS10/…);
+// a file nested deeper is refused as soon as the reader gets there.
+constexpr int ProfundidadeMaxima = 256;
 
 // A decimal as written in the XML ("12.3456"), with its value in cents
 // rounded half away from zero.
@@ -93,6 +96,8 @@ private:
 extern volatile std::sig_atomic_t interrompido;
 // Throws ErroNota when interrompido is set.
 void verificaInterrupcao();
+// What the clerk hears when Ctrl+C stopped the import.
+QString mensagemInterrupcao();
 
 // Throw ErroNota when the content is not a complete NF-e of layout 4.00.
 Nota le(const QByteArray &xml);

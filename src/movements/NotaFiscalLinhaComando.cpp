@@ -151,7 +151,8 @@ int importaPelaLinhaDeComando(fb::Connection &c, const QString &arquivo, const O
     } catch (const ErroNota &e) {
         return falha(e.mensagem());
     } catch (const fb::Error &e) {
-        return falha(mensagemDoBanco(e));
+        // Ctrl+C cancels the statement under way: its failure is the stop.
+        return falha(interrompido ? mensagemInterrupcao() : mensagemDoBanco(e));
     }
 }
 

@@ -5,8 +5,12 @@
 #include "Apoio.h"
 
 #include "movements/NotaFiscalJanela.h"
+#include "platform/widgets/JanelaProgresso.h"
+#include "support/Cancelador.h"
 
+#include <QScopeGuard>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 using namespace apoio;
 using namespace Qt::StringLiterals;
@@ -51,6 +55,45 @@ void digitaEnter(QWidget *janela, const QString &nome, const QString &t)
     QTest::keyClick(e, Qt::Key_Backspace);
     QTest::keyClicks(e, t);
     QTest::keyClick(e, Qt::Key_Return);
+}
+
+// Typed at a person's pace: never taken for a scanner's burst.
+void digitaDevagar(QWidget *janela, const QString &nome, const QString &t)
+{
+    auto *e = w_<QLineEdit>(janela, nome);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace, Qt::NoModifier, 60);
+    QTest::keyClicks(e, t, Qt::NoModifier, 60);
+    QTest::keyClick(e, Qt::Key_Return, Qt::NoModifier, 60);
+}
+
+// The simple invoice (10 reams of paper at 25,90, supplier's code PAP-A4)
+// with its line sent `n` times, its totals those of n lines.
+bool notaComLinhas(int n, const QString &caminho)
+{
+    QFile f(fixture(u"simples.xml"_s));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray base = f.readAll();
+    const qsizetype ini = base.indexOf("    <det nItem=\"1\">");
+    const qsizetype fim = base.indexOf("    <total>");
+    if (ini < 0 || fim < ini)
+        return false;
+    const QByteArray det = base.mid(ini, fim - ini);
+    QByteArray dets;
+    for (int i = 1; i <= n; ++i)
+        dets += QByteArray(det).replace("nItem=\"1\"", "nItem=\"" + QByteArray::number(i) + "\"");
+    QByteArray xml = base.left(ini) + dets + base.mid(fim);
+    const QByteArray total = QByteArray::number(259LL * n) + ".00";
+    for (const char *campo : {"vProd>259.00</vProd><vFrete", "vNF>259.00</vNF", "vPag>259.00</vPag"}) {
+        QByteArray de(campo);
+        if (!xml.contains(de))
+            return false;
+        xml.replace(de, QByteArray(de).replace("259.00", total));
+    }
+    QFile o(caminho);
+    return o.open(QIODevice::WriteOnly) && o.write(xml) == xml.size();
 }
 
 QString celula(QDialog *d, int linha, int coluna)
@@ -493,6 +536,235 @@ private slots:
         QCOMPARE(w->windowTitle(), u"Entradas - Incluindo"_s);
         botao(w.get(), "Botao_Cancelar")->click();
         QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS"), 0);
+    }
+
+    // A GTIN held by two products is a question: the line waits for the
+    // clerk, the scanned GTIN names both, the product code decides. Lines
+    // with one supplier's code take the product chosen for one of them.
+    void gtinDeDoisProdutosEUmCodigoParaVariasLinhas()
+    {
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
+             "VALUES ('000007', 'PAPELARIA BOA VISTA', 'J', '11.222.333/0001-81')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, CBARRAS) VALUES (40, 'CANETA AZUL', 'UN', '7891234567895')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, CBARRAS) VALUES (41, 'CANETA AZUL ESCRITA FINA', 'UN', "
+             "'07891234567895')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE, CBARRAS) VALUES (13, 'GRAMPO CAIXA', 'CX', '7898765432104')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE) VALUES (30, 'PAPEL SULFITE A4 75G', 'RS')");
+        auto w = novaEntrada();
+        digita(w.get(), "C11J", "1");
+        arquivo = fixture(u"casamento.xml"_s);
+        quandoAbrir(u"TFrm_NFe_Itens"_s, [this](QDialog *d) {
+            auto *g = w_<QTableWidget>(d, u"DBGrid1"_s);
+            QCOMPARE(g->rowCount(), 4);
+            QCOMPARE(g->currentRow(), 0);
+            QCOMPARE(celula(d, 0, 7), QString());
+            QVERIFY2(celula(d, 0, 11).startsWith(u"sem produto: o código de barras "_s), qPrintable(celula(d, 0, 11)));
+            QVERIFY2(celula(d, 0, 11).endsWith(u" está em mais de um produto (000040, 000041); escolha"_s),
+                     qPrintable(celula(d, 0, 11)));
+            QCOMPARE(celula(d, 1, 7), u"000013 GRAMPO CAIXA"_s);
+            QCOMPARE(celula(d, 2, 11), u"sem produto"_s);
+            QCOMPARE(celula(d, 3, 11), u"sem produto"_s);
+            // Not confirmed while the question stands.
+            botao(d, "Botao_Confirmar")->click();
+            QVERIFY(d->isVisible());
+            QVERIFY2(msgs->last().startsWith(u"Atenção, o item 1 da NF-e (CANETA ESFEROGRAFICA AZUL): o código de barras "_s),
+                     qPrintable(msgs->last()));
+            QVERIFY(msgs->last().endsWith(u" está em mais de um produto (000040, 000041); escolha o produto."_s));
+            // The GTIN typed again is still the question, naming both products.
+            digitaDevagar(d, u"C11J"_s, u"7891234567895"_s);
+            QCOMPARE(msgs->last(), u"Atenção, o código de barras 7891234567895 está em mais de um produto (000040 CANETA "
+                                   "AZUL, 000041 CANETA AZUL ESCRITA FINA)! Informe o código do produto."_s);
+            QCOMPARE(d->focusWidget(), w_(d, u"C11J"_s));
+            QCOMPARE(celula(d, 0, 7), QString());
+            digitaDevagar(d, u"C11J"_s, u"41"_s);
+            QCOMPARE(celula(d, 0, 7), u"000041 CANETA AZUL ESCRITA FINA"_s);
+            QCOMPARE(celula(d, 0, 11), u"escolhido"_s);
+            // One choice for the supplier's code PS-30: both its lines.
+            g->setFocus();
+            tecla(g, Qt::Key_Down);
+            tecla(g, Qt::Key_Down);
+            QCOMPARE(g->currentRow(), 2);
+            digitaDevagar(d, u"C11J"_s, u"30"_s);
+            for (int linha : {2, 3}) {
+                QCOMPARE(celula(d, linha, 7), u"000030 PAPEL SULFITE A4 75G"_s);
+                QCOMPARE(celula(d, linha, 11), u"escolhido"_s);
+            }
+            QCOMPARE(celula(d, 1, 7), u"000013 GRAMPO CAIXA"_s);
+            botao(d, "Botao_Confirmar")->click();
+        });
+        botao(w.get(), "BitBtn6")->click();
+        QCOMPARE(texto(w.get(), "C12J"), u"000007"_s);
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(w->windowTitle(), u"Entradas"_s);
+        // The note's lines as written: vProd 10,00, 12,00, 75,00 and 25,00.
+        const fb::ResultSet i = db->connection().select(
+            "SELECT I_PRODUTO, N_TOTAL FROM ENTRADAS_ITENS ORDER BY I_ITEM");
+        QCOMPARE(i.size(), 4);
+        const qint64 produtos[] = {41, 13, 30, 30}, totais[] = {1000, 1200, 7500, 2500};
+        for (int k = 0; k < 4; ++k) {
+            QCOMPARE(i.at(k, 0).toInt(), produtos[k]);
+            QCOMPARE(i.at(k, 1).toCents(), totais[k]);
+        }
+        QCOMPARE(db->connection().select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), 12200);
+        // The choices remembered, one per supplier's code; the line found by
+        // its own GTIN needs none.
+        const fb::ResultSet v = db->connection().select(
+            "SELECT CPROD, I_PRODUTO FROM FORNECEDORES_PRODUTOS WHERE IDFORNECEDOR = '000007' ORDER BY CPROD");
+        QCOMPARE(v.size(), 2);
+        QCOMPARE(v.at(0, 0).toString(), u"CF-10"_s);
+        QCOMPARE(v.at(0, 1).toInt(), 41);
+        QCOMPARE(v.at(1, 0).toString(), u"PS-30"_s);
+        QCOMPARE(v.at(1, 1).toInt(), 30);
+    }
+
+    // The group typed for the first product included from a note comes
+    // filled in the next one; the clerk only saves.
+    void grupoPreenchidoNoSegundoProdutoIncluido()
+    {
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
+             "VALUES ('000007', 'PAPELARIA BOA VISTA', 'J', '11.222.333/0001-81')");
+        exec("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (2, 'LIMPEZA')");
+        auto w = novaEntrada();
+        digita(w.get(), "C11J", "1");
+        arquivo = fixture(u"sem_produto.xml"_s);
+        QString grupoNoSegundo;
+        quandoAbrir(u"TFrm_NFe_Itens"_s, [&grupoNoSegundo](QDialog *d) {
+            auto *g = w_<QTableWidget>(d, u"DBGrid1"_s);
+            QCOMPARE(g->currentRow(), 0);
+            quandoAbrir(u"TFrm_Produtos"_s, [](QDialog *p) {
+                QCOMPARE(texto(p, "C1J"), u"LAPIS PRETO Nº 2"_s);
+                QCOMPARE(texto(p, "C11J"), QString());  // nothing known yet
+                digita(p, u"C11J"_s, u"2"_s);
+                botao(p, "Botao_Salvar")->click();
+                QCOMPARE(p->windowTitle(), u"Produtos"_s);
+                botao(p, "Botao_Fechar")->click();
+            });
+            botao(d, "Botao_Incluir")->click();
+            QCOMPARE(celula(d, 0, 7), u"000022 LAPIS PRETO Nº 2"_s);
+            g->setFocus();
+            tecla(g, Qt::Key_Down);
+            QCOMPARE(g->currentRow(), 1);
+            quandoAbrir(u"TFrm_Produtos"_s, [&grupoNoSegundo](QDialog *p) {
+                QCOMPARE(texto(p, "C1J"), u"BORRACHA BRANCA"_s);
+                grupoNoSegundo = texto(p, "C11J");
+                botao(p, "Botao_Salvar")->click();
+                QCOMPARE(p->windowTitle(), u"Produtos"_s);
+                botao(p, "Botao_Fechar")->click();
+            });
+            botao(d, "Botao_Incluir")->click();
+            QCOMPARE(celula(d, 1, 7), u"000023 BORRACHA BRANCA"_s);
+            tecla(g, Qt::Key_Down);
+            digitaDevagar(d, u"C11J"_s, u"20"_s);
+            QCOMPARE(celula(d, 2, 7), u"000020 LAPIS"_s);
+            botao(d, "Botao_Confirmar")->click();
+        });
+        botao(w.get(), "BitBtn6")->click();
+        QVERIFY2(grupoNoSegundo.toInt() == 2, qPrintable(grupoNoSegundo));
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(w->windowTitle(), u"Entradas"_s);
+        const fb::ResultSet p = db->connection().select(
+            "SELECT I_PRODUTO, I_GRUPO, CBARRAS FROM PRODUTOS WHERE I_PRODUTO IN (22, 23) ORDER BY I_PRODUTO");
+        QCOMPARE(p.size(), 2);
+        QCOMPARE(p.at(0, 1).toInt(), 2);
+        QCOMPARE(p.at(1, 1).toInt(), 2);
+        QCOMPARE(p.at(0, 2).toString(), u"7890000000017"_s);
+        QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS_ITENS"), 3);
+    }
+
+    // "Cancelar" in the progress window, while the lines are matched and
+    // while the entry is written: nothing is written (no entry, no line, no
+    // remembered code) and the window goes on; the same note is then saved
+    // whole, one product typed once for all its lines of one supplier's code.
+    void importacaoCanceladaPeloProgresso()
+    {
+        exec("INSERT INTO FORNECEDORES (IDFORNECEDOR, FORNECEDOR, TIPO, CNPJ) "
+             "VALUES ('000007', 'PAPELARIA BOA VISTA', 'J', '11.222.333/0001-81')");
+        exec("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO, UNIDADE) VALUES (30, 'PAPEL SULFITE A4', 'RESMA')");
+        // Enough lines for the writing to outlast a refresh of the progress
+        // window (50 ms) on a fast machine: Cancelar lands among them.
+        const int n = 1000;
+        QTemporaryDir dir;
+        arquivo = dir.filePath(u"linhas.xml"_s);
+        QVERIFY(notaComLinhas(n, arquivo));
+        progresso::defineEspera(0);
+        const auto espera = qScopeGuard([] { progresso::defineEspera(500); });
+        auto w = novaEntrada();
+        digita(w.get(), "C11J", "1");
+
+        // Cancelled while the lines are read: the lines window never opens.
+        bool abriuItens = false;
+        QTimer guarda;
+        connect(&guarda, &QTimer::timeout, this, [&abriuItens] {
+            QDialog *d = abertura::referencia(u"TFrm_NFe_Itens"_s);
+            if (d && d->isVisible()) {
+                abriuItens = true;
+                d->done(QDialog::Rejected);
+            }
+        });
+        guarda.start(10);
+        {
+            testing::Cancelador c(true);
+            botao(w.get(), "BitBtn6")->click();
+            QVERIFY(c.clicou);
+            QCOMPARE(c.texto, u"Lendo os itens da NF-e..."_s);
+        }
+        guarda.stop();
+        QVERIFY(!abriuItens);
+        QCOMPARE(w->windowTitle(), u"Entradas - Incluindo"_s);
+        QCOMPARE(texto(w.get(), "C12J"), QString());
+        QCOMPARE(texto(w.get(), "C100"), QString());
+
+        // Again, to the end: one product for the n lines of PAP-A4.
+        quandoAbrir(u"TFrm_NFe_Itens"_s, [n](QDialog *d) {
+            auto *g = w_<QTableWidget>(d, u"DBGrid1"_s);
+            QCOMPARE(g->rowCount(), n);
+            QCOMPARE(celula(d, n - 1, 11), u"sem produto"_s);
+            digitaDevagar(d, u"C11J"_s, u"30"_s);
+            for (int i = 0; i < n; ++i)
+                QCOMPARE(celula(d, i, 7), u"000030 PAPEL SULFITE A4"_s);
+            QCOMPARE(celula(d, n - 1, 11), u"escolhido"_s);
+            botao(d, "Botao_Confirmar")->click();
+        });
+        botao(w.get(), "BitBtn6")->click();
+        QCOMPARE(texto(w.get(), "C12J"), u"000007"_s);
+        QCOMPARE(texto(w.get(), "C100"), u"1234"_s);
+        ativa(w.get());
+
+        // Cancelled while the entry is written, some lines already in its
+        // transaction.
+        msgs->clear();
+        {
+            testing::Cancelador c(true, 1);
+            botao(w.get(), "Botao_Salvar")->click();
+            QVERIFY(c.clicou);
+            QCOMPARE(c.texto, u"Gravando a entrada..."_s);
+            QVERIFY2(c.valor >= 1 && c.valor < n, qPrintable(QString::number(c.valor)));
+        }
+        QCOMPARE(msgs->texts(), QStringList({u"Confirma a gravação da entrada com os %1 itens da NF-e nº 1234?"_s.arg(n),
+                                             u"Atenção, procedimento cancelado! A entrada não foi gravada."_s}));
+        QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS"), 0);
+        QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS_ITENS"), 0);
+        QCOMPARE(conta("SELECT COUNT(*) FROM FORNECEDORES_PRODUTOS"), 0);
+        QCOMPARE(w->windowTitle(), u"Entradas - Incluindo"_s);
+        QCOMPARE(texto(w.get(), "C12J"), u"000007"_s);
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+
+        // The window goes on: saved again, the whole note.
+        msgs->clear();
+        botao(w.get(), "Botao_Salvar")->click();
+        QCOMPARE(msgs->texts(), QStringList({u"Confirma a gravação da entrada com os %1 itens da NF-e nº 1234?"_s.arg(n)}));
+        QCOMPARE(w->windowTitle(), u"Entradas"_s);
+        QCOMPARE(texto(w.get(), "ddd"), u"000001"_s);
+        const qint64 linha = 1000 * 2590 / 100;  // 10,00 reams at 25,90
+        QCOMPARE(conta("SELECT COUNT(*) FROM ENTRADAS_ITENS WHERE I_PRODUTO = 30 AND N_QUANT = 10 AND N_UNITARIO = 25.90 "
+                       "AND N_TOTAL = 259"),
+                 n);
+        QCOMPARE(db->connection().select("SELECT SUM(N_TOTAL) FROM ENTRADAS_ITENS").at(0, 0).toCents(), linha * n);
+        QCOMPARE(db->connection().select("SELECT N_TOTALNOTA FROM ENTRADAS").at(0, 0).toCents(), linha * n);
+        QCOMPARE(conta("SELECT COUNT(*) FROM FORNECEDORES_PRODUTOS WHERE IDFORNECEDOR = '000007' AND CPROD = 'PAP-A4' "
+                       "AND I_PRODUTO = 30"),
+                 1);
+        QCOMPARE(conta("SELECT COUNT(*) FROM FORNECEDORES_PRODUTOS"), 1);
     }
 
     void arquivosRecusados_data()

@@ -21,6 +21,24 @@ QByteArray conteudo(const QString &nome)
     return f.readAll();
 }
 
+// The simple invoice with `niveis` elements nested one in another in its
+// additional information (and in its signature, when naAssinatura).
+QByteArray aninhada(int niveis, bool naAssinatura = false)
+{
+    QByteArray cadeia;
+    for (int i = 0; i < niveis; ++i)
+        cadeia += "<obs>";
+    cadeia += "texto";
+    for (int i = 0; i < niveis; ++i)
+        cadeia += "</obs>";
+    QByteArray xml = conteudo(u"simples.xml"_s);
+    if (naAssinatura)
+        xml.replace("<SignatureValue>AAAA</SignatureValue>", "<SignatureValue>AAAA</SignatureValue>" + cadeia);
+    else
+        xml.replace("    </infNFe>", "<infAdic>" + cadeia + "</infAdic>\n    </infNFe>");
+    return xml;
+}
+
 QString erro(const QByteArray &xml)
 {
     try {
@@ -183,6 +201,12 @@ private slots:
             << u"Atenção, a NF-e não traz o campo det; importação cancelada."_s;
         QTest::newRow("quantidade inválida") << QByteArray(simples).replace("<qCom>10.0000</qCom>", "<qCom>10,5</qCom>")
                                              << u"Atenção, valor inválido no campo qCom do item 1 da NF-e: \"10,5\"."_s;
+        // nfeProc/NFe/infNFe/infAdic hold the chain: 4 + 253 levels.
+        const QString aninhado = u"Atenção, o XML da NF-e tem elementos aninhados em mais de 256 níveis, o que nenhuma "
+                                 "NF-e tem (arquivo danificado ou forjado). Importação cancelada."_s;
+        QTest::newRow("aninhada além do limite") << aninhada(253) << aninhado;
+        QTest::newRow("aninhada na assinatura") << aninhada(254, true) << aninhado;
+        QTest::newRow("aninhada muito além, sem fim") << aninhada(200000).left(1'000'000) << aninhado;
         QTest::newRow("mal formado") << QByteArray(simples).replace("</xNome>", "</xNom>")
                                      << u"Atenção, o XML da NF-e está mal formado (linha 14, coluna 44)."_s;
     }
@@ -192,6 +216,30 @@ private slots:
         QFETCH(QByteArray, xml);
         QFETCH(QString, mensagem);
         QCOMPARE(erro(xml), mensagem);
+    }
+
+    // Up to the deepest level allowed, nesting in parts that hold nothing
+    // read changes nothing of what is read.
+    void aninhadaAteOLimite_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::newRow("informações adicionais") << aninhada(252);
+        QTest::newRow("assinatura") << aninhada(253, true);
+    }
+
+    void aninhadaAteOLimite()
+    {
+        QFETCH(QByteArray, xml);
+        QCOMPARE(erro(xml), QString());
+        const nfe::Nota n = nfe::le(xml);
+        const nfe::Nota simples = nfe::leArquivo(fixture(u"simples.xml"_s));
+        QCOMPARE(n.chave, simples.chave);
+        QCOMPARE(n.emitente.cnpj, simples.emitente.cnpj);
+        QCOMPARE(n.itens.size(), 1);
+        QCOMPARE(n.itens.at(0).codigo, u"PAP-A4"_s);
+        QCOMPARE(n.itens.at(0).total.centavos, 25900);
+        QCOMPARE(n.totalNota.centavos, 25900);
+        QVERIFY(n.protocolo);
     }
 
     void entidadeSemDeclaracaoRecusada()

@@ -12,6 +12,7 @@
 #include "reports/Catalogo.h"
 #include "reports/Lancador.h"
 #include "reports/RelatoriosEstoque.h"
+#include "support/Cancelador.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -22,51 +23,7 @@
 
 using reports::TipoEstoque;
 
-namespace {
-
-// Watches for the progress window as the user does: once it is on screen
-// (with figures, when asked), clicks its "Cancelar".
-class Cancelador : public QObject
-{
-public:
-    explicit Cancelador(bool soComNumeros) : m_soComNumeros(soComNumeros)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &Cancelador::olha);
-        m_timer.start(0);
-    }
-    bool viu = false;
-    bool clicou = false;
-    QString texto;
-
-private:
-    void olha()
-    {
-        if (clicou)
-            return;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *d = qobject_cast<QProgressDialog *>(w);
-            if (!d || !d->isVisible())
-                continue;
-            viu = true;
-            texto = d->labelText();
-            auto *barra = d->findChild<QProgressBar *>();
-            if (m_soComNumeros && (!barra || barra->maximum() == 0))
-                return;
-            QPushButton *cancelar = nullptr;
-            for (QPushButton *b : d->findChildren<QPushButton *>())
-                if (b->text() == QStringLiteral("Cancelar"))
-                    cancelar = b;
-            if (!cancelar)
-                return;
-            QTest::mouseClick(cancelar, Qt::LeftButton);
-            clicou = true;
-        }
-    }
-    bool m_soComNumeros;
-    QTimer m_timer;
-};
-
-} // namespace
+using testing::Cancelador;
 
 class TestProgresso : public QObject
 {

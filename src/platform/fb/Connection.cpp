@@ -1195,6 +1195,17 @@ bool Connection::isOpen() const
     return m_att && m_att->att;
 }
 
+void Connection::cancelaOperacao()
+{
+    const std::shared_ptr<AttachmentState> a = m_att;
+    if (!a || !a->att)
+        return;
+    IStatus *st = master()->getStatus();
+    CheckStatusWrapper s(st);
+    a->att->cancelOperation(&s, fb_cancel_raise);
+    st->dispose();
+}
+
 bool Connection::isLost() const
 {
     const_cast<Connection *>(this)->waitOpen();

@@ -154,6 +154,12 @@ public:
 
     Transaction begin(bool readOnly = false);
 
+    // Stops what this attachment is doing (a statement waiting on another
+    // station's lock included): it fails with the engine's "operation was
+    // cancelled"; with nothing running, the next one does. Called from
+    // another thread while this one works (Ctrl+C); never throws.
+    void cancelaOperacao();
+
     // Runs in a transaction of its own, committed at once.
     qint64 execute(const QString &sql, const Params &params = {});
     // Reads in the connection's read-only read-committed transaction, kept
