@@ -273,7 +273,8 @@ namespace {
 // replaced (which this program already works with).
 QStringList tabelasConhecidas(const QString &arquivoBanco)
 {
-    QStringList conhecidas = schema::currentTables() << historico::Tabela;
+    QStringList conhecidas = schema::currentTables() << historico::Tabela
+                                                     << QString::fromLatin1(schema::ProductVersionsTable);
     if (tipoDoArquivo(arquivoBanco) != Tipo::BancoDeDados)
         return conhecidas;
     try {
@@ -333,7 +334,8 @@ QString restaura(const QString &copia, const QString &arquivoBanco, const fb::Li
                 throw fb::Error(QStringLiteral("a cópia não é de um banco de dados do %1.").arg(uTotal::NomeSistema));
         QStringList novas;
         for (const QString &t : tabelas)
-            if (!schema::currentTables().contains(t) && t != historico::Tabela)
+            if (!schema::currentTables().contains(t) && t != historico::Tabela
+                && t != QLatin1String(schema::ProductVersionsTable))
                 novas << t;
         // Only then is the database looked at: a refused copy leaves it
         // untouched, byte for byte.

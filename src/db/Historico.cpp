@@ -1,5 +1,7 @@
 #include "db/Historico.h"
 
+#include "db/Schema.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -96,8 +98,9 @@ Estrutura leEstrutura(fb::Connection &c)
          c.select(QStringLiteral("SELECT TRIM(R.RDB$RELATION_NAME) FROM RDB$RELATIONS R "
                                  "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
                                  "AND COALESCE(R.RDB$RELATION_TYPE, 0) = 0 AND R.RDB$RELATION_NAME <> ? "
-                                 "ORDER BY 1"),
-                  {Tabela})
+                                 "AND R.RDB$RELATION_NAME <> ? ORDER BY 1"),
+                  // The products' versions are a counter, not a register.
+                  {Tabela, QString::fromLatin1(schema::ProductVersionsTable)})
              .rows)
         e.tabelas << row.at(0).toString();
     for (const auto &row :

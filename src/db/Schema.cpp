@@ -261,6 +261,45 @@ QStringList nfeVinculosStatements()
                 .join(CR)};
 }
 
+// The products' versions: every transaction that adds, changes or deletes
+// products leaves one narrow row here (its trigger writes it once per
+// transaction, and again when a failed statement undid it). A station that
+// keeps the product list knows it is current by counting these rows, a few
+// pages, instead of reading every product; a row becomes visible only with
+// the products its transaction changed. Each step checks first, so the
+// upgrade can run again.
+QStringList produtosVersoesStatements()
+{
+    const QString tabela = QLatin1String(ProductVersionsTable);
+    const QString gerador = QStringLiteral("GEN_") + tabela;
+    return {seNao(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = '%1'").arg(gerador),
+                  QStringLiteral("CREATE SEQUENCE %1").arg(gerador)),
+            seNao(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'").arg(tabela),
+                  QStringLiteral("CREATE TABLE %1 (I_VERSAO BIGINT NOT NULL, CONSTRAINT PK_%1 PRIMARY KEY "
+                                 "(I_VERSAO))")
+                      .arg(tabela)),
+            QStringList{QStringLiteral("CREATE OR ALTER TRIGGER %1_T1 FOR PRODUTOS").arg(tabela),
+                        QStringLiteral("ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0"),
+                        QStringLiteral("AS"),
+                        QStringLiteral("DECLARE VARIABLE V BIGINT;"),
+                        QStringLiteral("BEGIN"),
+                        QStringLiteral("  V = RDB$GET_CONTEXT('USER_TRANSACTION', '%1');").arg(tabela),
+                        QStringLiteral("  IF (V IS NULL OR NOT EXISTS (SELECT 1 FROM %1 WHERE I_VERSAO = :V)) THEN")
+                            .arg(tabela),
+                        QStringLiteral("  BEGIN"),
+                        QStringLiteral("    V = NEXT VALUE FOR %1;").arg(gerador),
+                        QStringLiteral("    INSERT INTO %1 (I_VERSAO) VALUES (:V);").arg(tabela),
+                        QStringLiteral("    RDB$SET_CONTEXT('USER_TRANSACTION', '%1', :V);").arg(tabela),
+                        QStringLiteral("  END"),
+                        QStringLiteral("END")}
+                .join(CR)};
+}
+
+QString productVersionSql()
+{
+    return QStringLiteral("SELECT COUNT(*), MAX(A.I_VERSAO) FROM %1 A").arg(QLatin1String(ProductVersionsTable));
+}
+
 QStringList upgradeStatements()
 {
     return QStringList{QStringLiteral("ALTER TABLE ENTRADAS_ITENS DROP CONSTRAINT FK_ENTRADAS_ITENS_1"),
@@ -278,7 +317,7 @@ QStringList upgradeStatements()
             fornecedoresProdutosTable(),
             orgaoAssinaturas(),
             invoiceTotalLimit()}
-           + requisicoesItensStatements() + nfeStatements();
+           + requisicoesItensStatements() + nfeStatements() + produtosVersoesStatements();
 }
 
 QStringList refactorStatements()
@@ -427,6 +466,8 @@ void build(fb::Connection &connection, Generation generation)
     for (const QString &sql : requisicoesItensStatements())
         connection.execute(sql);
     for (const QString &sql : nfeStatements())
+        connection.execute(sql);
+    for (const QString &sql : produtosVersoesStatements())
         connection.execute(sql);
     buildHistory(connection);
 }

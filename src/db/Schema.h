@@ -51,6 +51,14 @@ QString invoiceTotalLimit();
 // when they exist).
 QString orgaoAssinaturas();
 
+// The products' versions (one row per transaction that changed products,
+// written by a trigger on PRODUTOS): part of both the upgrade and a new
+// database; the table has no change history of its own.
+inline constexpr const char *ProductVersionsTable = "PRODUTOS_VERSOES";
+QStringList produtosVersoesStatements();
+// One row that changes whenever a transaction that changed products commits.
+QString productVersionSql();
+
 // The tables of the current structure.
 QStringList currentTables();
 

@@ -24,7 +24,7 @@ DeclaracaoLista listaSobDemanda(const QString &nome, const QString &tabela, cons
     // at another station) changes the count or the sum of the versions
     // (each row's version is the number of the transaction that last wrote
     // it), and the engine works them out without sending a row.
-    l.sqlVersao = QStringLiteral("SELECT COUNT(*), SUM(A.RDB$RECORD_VERSION) FROM %1 A").arg(tabela);
+    l.sqlVersao = QStringList{QStringLiteral("SELECT COUNT(*), SUM(A.RDB$RECORD_VERSION) FROM %1 A").arg(tabela)};
     return l;
 }
 

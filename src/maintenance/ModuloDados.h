@@ -29,8 +29,9 @@ struct DeclaracaoLista
     QStringList sqlPorCodigo;
     // Such a list read whole is kept with the connection and read again only
     // when this one-row statement says the table changed (see
-    // RecordSet::setSqlVersao); empty: read every time.
-    QString sqlVersao;
+    // RecordSet::setSqlVersao: the first the database can run); empty: read
+    // every time.
+    QStringList sqlVersao;
 };
 
 // The lookup list of a referred register: its code and name, in no order.

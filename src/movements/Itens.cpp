@@ -68,6 +68,17 @@ void ModuloItens::cdsDadosI_REGISTROChange(RecordSet &rs)
 
 namespace {
 
+// Thousands of products, read when the clerk reaches for them and kept with
+// the connection while the products' versions count the same (the count of
+// every product's version where the database has no such table yet).
+manutencao::DeclaracaoLista listaProdutos()
+{
+    manutencao::DeclaracaoLista l =
+        manutencao::listaSobDemanda(u"cdsProdutos"_s, u"PRODUTOS"_s, u"I_PRODUTO"_s, u"PRODUTO"_s);
+    l.sqlVersao.prepend(schema::productVersionSql());
+    return l;
+}
+
 Value registroMovimento()
 {
     bool ok = false;
@@ -127,7 +138,7 @@ ORDER BY
         }
     };
     // Thousands of products: the list is read when the user types a name.
-    d.listas = {manutencao::listaSobDemanda(u"cdsProdutos"_s, u"PRODUTOS"_s, u"I_PRODUTO"_s, u"PRODUTO"_s)};
+    d.listas = {listaProdutos()};
     return d;
 }
 
@@ -157,7 +168,7 @@ manutencao::DeclaracaoModulo moduloItensRequisicao()
     d.parametrosProximoCodigo = [] { return fb::Params{registroMovimento()}; };
     d.codigoNoServidor = true;
     d.valoresIniciais = [](RecordSet &rs) { rs.setValor(u"N_QUANT"_s, Value::decimal(0)); };
-    d.listas = {manutencao::listaSobDemanda(u"cdsProdutos"_s, u"PRODUTOS"_s, u"I_PRODUTO"_s, u"PRODUTO"_s)};
+    d.listas = {listaProdutos()};
     return d;
 }
 

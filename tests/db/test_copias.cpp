@@ -18,6 +18,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -198,7 +199,8 @@ void TestCopias::idaEVolta()
     copias::faz(db.params(), copia, [&](const QString &l) { linhas << l; });
     QVERIFY(QFileInfo(copia).size() > 200000);
     QVERIFY(!QFile::exists(copia + QStringLiteral(".parcial")));
-    QVERIFY(linhas.filter(QStringLiteral("writing data for table PRODUTOS")).size() == 1);
+    // The products' table itself (PRODUTOS_VERSOES is written too).
+    QVERIFY(linhas.filter(QRegularExpression(QStringLiteral("writing data for table PRODUTOS\\s*$"))).size() == 1);
 
     const QString restaurado = QDir(destino.path()).filePath(QStringLiteral("QUORVANE.FDB"));
     copias::substitui(copias::restaura(copia, restaurado), restaurado);

@@ -134,6 +134,7 @@ QMap<QString, QStringList> expectedCurrent()
         QStringList{"I_HISTORICO BIGINT NOT NULL", "D_MOMENTO TIMESTAMP", "USUARIO VARCHAR(31)", "ESTACAO VARCHAR(100)",
                     "TABELA VARCHAR(31)", "CHAVE VARCHAR(100)", "OPERACAO CHAR(1)",
                     "B_ANTES BLOB SUB_TYPE 1 SEGMENT SIZE 80", "B_DEPOIS BLOB SUB_TYPE 1 SEGMENT SIZE 80"};
+    t[QStringLiteral("PRODUTOS_VERSOES")] = QStringList{"I_VERSAO BIGINT NOT NULL"};
     return t;
 }
 
@@ -243,6 +244,7 @@ private slots:
         expected.remove(QStringLiteral("REQUISICOES"));
         expected.remove(QStringLiteral("FORNECEDORES_PRODUTOS"));
         expected.remove(QStringLiteral("REQUISICOES_ITENS"));
+        expected.remove(QStringLiteral("PRODUTOS_VERSOES"));
         expected[QStringLiteral("SAIDAS")].removeAll(QStringLiteral("I_REQUISICAO INTEGER"));
         expected.remove(QStringLiteral("HISTORICO"));
         expected[QStringLiteral("PRODUTOS")].removeAll(QStringLiteral("CBARRAS VARCHAR(50)"));
@@ -367,6 +369,62 @@ private slots:
         QCOMPARE(primaryKey(c, QStringLiteral("REQUISICOES")), QStringLiteral("PK_REQUISICOES:I_REGISTRO"));
         QCOMPARE(primaryKey(c, QStringLiteral("FORNECEDORES_PRODUTOS")),
                  QStringLiteral("PK_FORNECEDORES_PRODUTOS:IDFORNECEDOR,CPROD"));
+        // The products' versions count the upgraded database's changes too.
+        const QVector<fb::Value> antes = c.select(schema::productVersionSql()).rows.at(0);
+        c.execute(QStringLiteral("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (1, 'CADERNO')"));
+        QCOMPARE(c.select(schema::productVersionSql()).at(0, 0).toInt(), antes.at(0).toInt() + 1);
+    }
+
+    // Whether a kept product list is current: every transaction that changed
+    // products leaves one row, seen only once it commits (a list read before
+    // that does not hold its changes either), and written again when a
+    // failed statement undid it; the rows have no change history.
+    void productVersions()
+    {
+        testing::TestDatabase db;
+        fb::Connection &c = db.connection();
+        const auto versao = [&c] { return c.select(schema::productVersionSql()).rows.at(0); };
+        const auto linhas = [&c] {
+            return c.select(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS_VERSOES")).at(0, 0).toInt();
+        };
+        const QVector<fb::Value> inicio = versao();
+        auto outra = db.secondStation();
+        fb::Transaction t = outra->begin();
+        t.execute(QStringLiteral("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (1, 'CADERNO')"));
+        t.execute(QStringLiteral("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) VALUES (2, 'LAPIS')"));
+        QCOMPARE(versao(), inicio);
+        t.commit();
+        const QVector<fb::Value> primeira = versao();
+        QVERIFY(primeira != inicio);
+        QCOMPARE(linhas(), 1);
+
+        fb::Transaction u = outra->begin();
+        // The first row goes in (its trigger runs), the second is refused,
+        // and the statement is undone whole.
+        QVERIFY_THROWS_EXCEPTION(fb::Error,
+                                 u.execute(QStringLiteral("INSERT INTO PRODUTOS (I_PRODUTO, PRODUTO) SELECT 10, 'X' "
+                                                          "FROM RDB$DATABASE UNION ALL SELECT 1, 'Y' FROM RDB$DATABASE")));
+        u.execute(QStringLiteral("UPDATE PRODUTOS SET PRODUTO = 'LÁPIS' WHERE I_PRODUTO = 2"));
+        QCOMPARE(versao(), primeira);
+        u.commit();
+        QVERIFY(versao() != primeira);
+        QCOMPARE(linhas(), 2);
+        QCOMPARE(c.select(QStringLiteral("SELECT PRODUTO FROM PRODUTOS WHERE I_PRODUTO = 2")).at(0, 0).toString(),
+                 QStringLiteral("LÁPIS"));
+
+        const QVector<fb::Value> segunda = versao();
+        c.execute(QStringLiteral("DELETE FROM PRODUTOS WHERE I_PRODUTO = 1"));
+        QVERIFY(versao() != segunda);
+        // Other tables leave the versions alone.
+        const QVector<fb::Value> terceira = versao();
+        c.execute(QStringLiteral("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'PAPELARIA')"));
+        QCOMPARE(versao(), terceira);
+        QCOMPARE(c.select(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = "
+                                         "'PRODUTOS_VERSOES'"))
+                     .at(0, 0)
+                     .toInt(),
+                 0);
+        QVERIFY(!historico::tabelasRegistradas(c).contains(QStringLiteral("PRODUTOS_VERSOES")));
     }
 };
 

@@ -58,7 +58,7 @@ private slots:
             QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("FBAtualiza")), w->FBAtualiza);
             QCOMPARE(w->findChild<QProgressBar *>(QStringLiteral("Gauge1")), w->Gauge1);
         }
-        QCOMPARE(w1.statements().size(), 23);
+        QCOMPARE(w1.statements().size(), 26);
         QCOMPARE(w2.statements().size(), 6);
         for (const QString &s : w2.statements())
             QVERIFY(s.startsWith(QLatin1Char(' ')) || s.startsWith(QStringLiteral("CREATE TRIGGER")));

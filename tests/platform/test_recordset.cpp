@@ -513,6 +513,104 @@ private slots:
         rs.ordenaPor("I_GRUPO");
         QCOMPARE(rs.textoNaLinha(0, 1), QString("B"));
     }
+
+    // A list nobody writes back keeps its rows as they were fetched and
+    // reads a cell when asked for: every kind of column gives what it holds,
+    // ordering and the nearest search work on it, and a change made to it
+    // (a row added, a field edited) keeps every row as read.
+    void listaSomenteLeituraDaComoFoiLido()
+    {
+        auto &c = db->connection();
+        c.execute("INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO, D_DATA, N_TOTALNOTA) VALUES (1, 7, '2026-03-01', -12.34)");
+        c.execute("INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO, D_DATA, N_TOTALNOTA) VALUES (2, NULL, NULL, NULL)");
+        c.execute("INSERT INTO ENTRADAS (I_REGISTRO, I_TIPO, D_DATA, N_TOTALNOTA) VALUES (3, 2, '1999-12-31', 1500)");
+        c.execute("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (7, ?)", {Value(QString::fromUtf8("AÇÃO € ŒUVRE "))});
+        c.execute("INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (2, 'abc')");
+        RecordSet rs("cdsPesquisa");
+        rs.setComandoSQL("SELECT E.I_REGISTRO, T.TIPO, CAST(SUBSTRING(T.TIPO FROM 1 FOR 3) AS CHAR(4)) AS CURTO, E.D_DATA, E.N_TOTALNOTA, "
+                         "CAST(E.N_TOTALNOTA / 3 AS NUMERIC(15,4)) AS TERCO, CAST(E.I_REGISTRO AS BIGINT) * 1000000000 "
+                         "AS GRANDE FROM ENTRADAS E LEFT JOIN TIPOOPERACAO T ON T.I_TIPO = E.I_TIPO ORDER BY E.I_REGISTRO");
+        rs.abre();
+        QCOMPARE(rs.quantidade(), 3);
+        // As the rows were written: -12.34 / 3 = -4.1133 (four places), -4.11 in cents.
+        const QList<QStringList> esperado{
+            {"1", QString::fromUtf8("AÇÃO € ŒUVRE "), QString::fromUtf8("AÇÃ "), "01/03/2026", "-12,34", "-4,11", "1000000000"},
+            {"2", "", "", "", "", "", "2000000000"},
+            {"3", "abc", "abc ", "31/12/1999", "1500,00", "500,00", "3000000000"}};
+        const auto linhas = [&rs] {
+            QList<QStringList> l;
+            for (int i = 0; i < rs.quantidade(); ++i) {
+                QStringList t;
+                for (int f = 0; f < rs.campos().size(); ++f)
+                    t << rs.textoNaLinha(i, f);
+                l << t;
+            }
+            return l;
+        };
+        QCOMPARE(linhas(), esperado);
+        QVERIFY(rs.valorNaLinha(1, 1).isNull());
+        QCOMPARE(rs.valorNaLinha(0, 4), Value::decimal(-1234));
+        QCOMPARE(rs.valorNaLinha(2, 3), Value::date(QDate(1999, 12, 31)));
+        QCOMPARE(rs.valorNaLinha(2, 6), Value::integer(3000000000LL));
+        QCOMPARE(rs.campo("D_DATA").tipo, dados::TipoCampo::Data);
+        QCOMPARE(rs.campo("N_TOTALNOTA").tipo, dados::TipoCampo::Decimal);
+
+        rs.ordenaPor("N_TOTALNOTA");
+        QCOMPARE(rs.textoNaLinha(0, 0), QString("2"));
+        QCOMPARE(rs.textoNaLinha(1, 0), QString("1"));
+        rs.localizaProximo("0");
+        QCOMPARE(rs.texto("I_REGISTRO"), QString("3"));
+        rs.ordenaPor("TIPO");
+        rs.localizaProximo("AC");
+        QCOMPARE(rs.texto("I_REGISTRO"), QString("1"));
+        QVERIFY(rs.localiza("D_DATA", Value::date(QDate(2026, 3, 1))));
+        QCOMPARE(rs.valor("I_REGISTRO"), Value::integer(1));
+        QCOMPARE(rs.linhaDoValor(4, Value::decimal(150000)), 1);
+        rs.ordenaPor(QString());
+        QCOMPARE(linhas(), esperado);
+
+        // Edited in memory: the other rows stay as read.
+        rs.vaiPara(1);
+        rs.edita();
+        rs.setValor("TIPO", Value("NOVO"));
+        rs.grava();
+        QList<QStringList> editado = esperado;
+        editado[1][1] = "NOVO";
+        QCOMPARE(linhas(), editado);
+        rs.cancelaAlteracoes();
+        QCOMPARE(linhas(), esperado);
+        rs.adiciona();
+        rs.setValor("I_REGISTRO", Value::integer(9));
+        rs.grava();
+        QCOMPARE(rs.quantidade(), 4);
+        QCOMPARE(linhas().mid(0, 3), esperado);
+        QCOMPARE(rs.textoNaLinha(3, 0), QString("9"));
+    }
+
+    // A kept list's version statement: the first the database can run.
+    void versaoDaListaPelaPrimeiraQueOBancoTem()
+    {
+        auto &c = db->connection();
+        c.execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'B')");
+        const auto le = [] {
+            RecordSet rs("cdsGrupos");
+            rs.setComandoSQL("SELECT A.I_GRUPO, A.GRUPO FROM GRUPOSPRODUTOS A");
+            rs.setSqlVersao(QStringList{"SELECT COUNT(*) FROM TABELA_QUE_NAO_HA",
+                                        "SELECT COUNT(*), SUM(A.RDB$RECORD_VERSION) FROM GRUPOSPRODUTOS A"});
+            rs.ordenaPor("GRUPO");
+            rs.abre();
+            QStringList n;
+            for (int i = 0; i < rs.quantidade(); ++i)
+                n << rs.textoNaLinha(i, 1);
+            return n;
+        };
+        QCOMPARE(le(), QStringList{"B"});
+        QCOMPARE(le(), QStringList{"B"});
+        c.execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (2, 'A')");
+        QCOMPARE(le(), (QStringList{"A", "B"}));
+        c.execute("UPDATE GRUPOSPRODUTOS SET GRUPO = 'C' WHERE I_GRUPO = 2");
+        QCOMPARE(le(), (QStringList{"B", "C"}));
+    }
 };
 
 QUORVANE_TEST_GUILESS_MAIN(TestRecordSet)

@@ -365,9 +365,36 @@ struct RecordSet::Guardada
     QString versao;
     QVector<Campo> campos;
     std::vector<Linha> linhas;
+    fb::RawRows brutas;
+    QVector<int> mapaBrutas;
+    bool preguicosa = false;
     QVector<int> ordem;
     std::vector<QCollatorSortKey> chavesTexto;
 };
+
+QString RecordSet::leVersao()
+{
+    fb::Connection &c = conexao();
+    const QString escolha = QStringLiteral("versao\n") + m_sqlVersao.join(QLatin1Char('\n'));
+    const auto escolhida = std::static_pointer_cast<int>(c.guardado(escolha));
+    for (int i = escolhida ? *escolhida : 0;; ++i) {
+        fb::ResultSet v;
+        try {
+            v = c.select(m_sqlVersao.at(i));
+        } catch (const fb::Error &) {
+            if (i + 1 >= m_sqlVersao.size() || c.isLost())
+                throw;
+            continue;
+        }
+        if (!escolhida || *escolhida != i)
+            c.guarda(escolha, std::make_shared<int>(i));
+        // Which statement gave it is part of the version.
+        QStringList partes{QString::number(i)};
+        for (int k = 0; !v.isEmpty() && k < v.columns.size(); ++k)
+            partes << (v.at(0, k).isNull() ? QStringLiteral("-") : v.at(0, k).toString());
+        return partes.join(QLatin1Char('|'));
+    }
+}
 
 void RecordSet::abre()
 {
@@ -376,11 +403,7 @@ void RecordSet::abre()
     const bool guardavel = !m_sqlVersao.isEmpty() && m_nomesParametros.isEmpty();
     QString versao, chave;
     if (guardavel) {
-        const fb::ResultSet v = conexao().select(m_sqlVersao);
-        QStringList partes;
-        for (int i = 0; !v.isEmpty() && i < v.columns.size(); ++i)
-            partes << (v.at(0, i).isNull() ? QStringLiteral("-") : v.at(0, i).toString());
-        versao = partes.join(QLatin1Char('|'));
+        versao = leVersao();
         chave = QStringLiteral("lista\n%1\n%2\n%3").arg(objectName(), m_sql, m_campoOrdem);
         const auto g = std::static_pointer_cast<Guardada>(conexao().guardado(chave));
         if (g && g->versao == versao) {
@@ -391,6 +414,9 @@ void RecordSet::abre()
             m_outrasMudaram = false;
             m_campos = g->campos;
             m_linhas = g->linhas;
+            m_brutas = g->brutas;
+            m_mapaBrutas = g->mapaBrutas;
+            m_preguicosa = g->preguicosa;
             m_ordem = g->ordem;
             m_chavesTexto = g->chavesTexto;
             m_excluidas.clear();
@@ -439,14 +465,22 @@ void RecordSet::abre()
                 }
     }
     std::vector<Linha> linhas;
-    while (cursor.next()) {
-        const QVector<Value> &v = cursor.values();
-        Linha l;
-        l.valores.reserve(campos.size());
-        for (int f = 0; f < campos.size(); ++f)
-            l.valores.append(normaliza(campos[f], v.at(mapa[f])));
-        l.originais = l.valores;
-        linhas.push_back(std::move(l));
+    fb::RawRows brutas;
+    // Rows nobody writes back are kept as fetched (a BLOB is read through
+    // its transaction, so not those).
+    const bool preguicosa = m_tabela.isEmpty() && cursor.rawKeepable();
+    if (preguicosa) {
+        cursor.fetchAll(brutas);
+    } else {
+        while (cursor.next()) {
+            const QVector<Value> &v = cursor.values();
+            Linha l;
+            l.valores.reserve(campos.size());
+            for (int f = 0; f < campos.size(); ++f)
+                l.valores.append(normaliza(campos[f], v.at(mapa[f])));
+            l.originais = l.valores;
+            linhas.push_back(std::move(l));
+        }
     }
     cursor.close();
     if (aberto())
@@ -456,6 +490,9 @@ void RecordSet::abre()
     m_outrasMudaram = false;
     m_campos = std::move(campos);
     m_linhas = std::move(linhas);
+    m_brutas = std::move(brutas);
+    m_mapaBrutas = std::move(mapa);
+    m_preguicosa = preguicosa;
     m_excluidas.clear();
     m_estado = Estado::Navegando;
     m_indiceOrdem = m_campoOrdem.isEmpty() ? -1 : indiceCampo(m_campoOrdem);
@@ -466,6 +503,9 @@ void RecordSet::abre()
         g->versao = versao;
         g->campos = m_campos;
         g->linhas = m_linhas;
+        g->brutas = m_brutas;
+        g->mapaBrutas = m_mapaBrutas;
+        g->preguicosa = m_preguicosa;
         g->ordem = m_ordem;
         g->chavesTexto = m_chavesTexto;
         conexao().guarda(chave, std::move(g));
@@ -481,6 +521,7 @@ void RecordSet::releLinhaAtual(const QString &campoOrdemConsulta, const QString 
         abre();
         return;
     }
+    materializa();
     const int armazenada = m_ordem[m_atual];
     std::optional<QVector<Value>> lida;
     qint64 contagem = -1;
@@ -594,6 +635,9 @@ void RecordSet::fecha()
     m_incertas.clear();
     m_devolvida = -1;
     m_linhas.clear();
+    m_brutas = {};
+    m_mapaBrutas.clear();
+    m_preguicosa = false;
     m_excluidas.clear();
     m_ordem.clear();
     m_chavesTexto.clear();
@@ -632,6 +676,7 @@ RecordSet::Linha &RecordSet::linhaAtual()
 {
     if (m_atual < 0 || m_atual >= m_ordem.size())
         throw Erro(QStringLiteral("%1: não há registro atual.").arg(objectName()));
+    materializa();
     return m_linhas[size_t(m_ordem[m_atual])];
 }
 
@@ -659,16 +704,41 @@ Value RecordSet::valor(const QString &campo) const
     const int f = indiceCampo(campo);
     if (f < 0)
         throw Erro(QStringLiteral("%1: campo '%2' não encontrado.").arg(objectName(), campo));
-    if (m_atual < 0)
+    if (m_atual < 0 || m_atual >= m_ordem.size())
         return {};
-    return linhaAtual().valores.at(f);
+    return celula(m_ordem[m_atual], f);
 }
 
 Value RecordSet::valorNaLinha(int linha, int campo) const
 {
     if (linha < 0 || linha >= m_ordem.size() || campo < 0 || campo >= m_campos.size())
         return {};
-    return m_linhas[size_t(m_ordem[linha])].valores.at(campo);
+    return celula(m_ordem[linha], campo);
+}
+
+Value RecordSet::celula(int armazenada, int campo) const
+{
+    if (m_preguicosa)
+        return normaliza(m_campos[campo], m_brutas.value(armazenada, m_mapaBrutas.at(campo)));
+    return m_linhas[size_t(armazenada)].valores.at(campo);
+}
+
+void RecordSet::materializa()
+{
+    if (!m_preguicosa)
+        return;
+    std::vector<Linha> linhas(size_t(m_brutas.size()));
+    for (int i = 0; i < m_brutas.size(); ++i) {
+        Linha &l = linhas[size_t(i)];
+        l.valores.reserve(m_campos.size());
+        for (int f = 0; f < m_campos.size(); ++f)
+            l.valores.append(celula(i, f));
+        l.originais = l.valores;
+    }
+    m_linhas = std::move(linhas);
+    m_brutas = {};
+    m_mapaBrutas.clear();
+    m_preguicosa = false;
 }
 
 QString RecordSet::textoDoValor(const Campo &c, const Value &v)
@@ -862,6 +932,7 @@ void RecordSet::dispara(std::vector<Evento> &eventos)
 
 void RecordSet::adiciona()
 {
+    materializa();
     m_devolvida = -1;
     exigeEstado(aberto(), "incluir");
     if (editandoOuInserindo())
@@ -892,6 +963,7 @@ void RecordSet::adiciona()
 
 void RecordSet::edita()
 {
+    materializa();
     m_devolvida = -1;
     exigeEstado(aberto(), "alterar");
     if (editandoOuInserindo())
@@ -954,6 +1026,7 @@ void RecordSet::cancela()
 
 void RecordSet::exclui()
 {
+    materializa();
     m_devolvida = -1;
     exigeEstado(aberto(), "excluir");
     if (m_estado == Estado::Inserindo) {
@@ -988,7 +1061,7 @@ void RecordSet::retomaInsercao()
 
 bool RecordSet::linhaAtualNova() const
 {
-    return m_atual >= 0 && m_atual < m_ordem.size() && linhaAtual().situacao == Situacao::Inserida;
+    return !m_preguicosa && m_atual >= 0 && m_atual < m_ordem.size() && linhaAtual().situacao == Situacao::Inserida;
 }
 
 void RecordSet::limitaAtual()
@@ -1001,6 +1074,7 @@ void RecordSet::limitaAtual()
 
 void RecordSet::descartaNaoEncontrados()
 {
+    materializa();
     m_devolvida = -1;
     m_incertas.clear();
     if (editandoOuInserindo())
@@ -1366,6 +1440,7 @@ void RecordSet::confirmaAplicacaoIncerta()
 
 void RecordSet::cancelaAlteracoes()
 {
+    materializa();
     m_devolvida = -1;
     m_incertas.clear();
     if (editandoOuInserindo())
@@ -1412,7 +1487,7 @@ void RecordSet::cancelaAlteracoes()
 
 void RecordSet::reconstroiOrdem(int manterArmazenada)
 {
-    const int n = int(m_linhas.size());
+    const int n = armazenadas();
     m_ordem.resize(n);
     for (int i = 0; i < n; ++i)
         m_ordem[i] = i;
@@ -1423,14 +1498,14 @@ void RecordSet::reconstroiOrdem(int manterArmazenada)
         if (indicePorTexto(c)) {
             m_chavesTexto.reserve(size_t(n));
             for (int i = 0; i < n; ++i)
-                m_chavesTexto.push_back(m_collator.sortKey(textoDoValor(c, m_linhas[size_t(i)].valores[f])));
+                m_chavesTexto.push_back(m_collator.sortKey(textoDoValor(c, celula(i, f))));
             std::stable_sort(m_ordem.begin(), m_ordem.end(), [this](int a, int b) {
                 return m_chavesTexto[size_t(a)].compare(m_chavesTexto[size_t(b)]) < 0;
             });
         } else {
             std::vector<qint64> k(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
-                k[size_t(i)] = numerico(c, m_linhas[size_t(i)].valores[f]);
+                k[size_t(i)] = numerico(c, celula(i, f));
             std::stable_sort(m_ordem.begin(), m_ordem.end(),
                              [&k](int a, int b) { return k[size_t(a)] < k[size_t(b)]; });
         }
@@ -1483,7 +1558,7 @@ bool RecordSet::localizaProximo(const QString &texto)
             const qint64 alvo = numerico(c, alvoValor);
             const int f = m_indiceOrdem;
             auto it = std::lower_bound(m_ordem.begin(), m_ordem.end(), alvo, [&](int armazenada, qint64 v) {
-                return numerico(c, m_linhas[size_t(armazenada)].valores[f]) < v;
+                return numerico(c, celula(armazenada, f)) < v;
             });
             pos = int(it - m_ordem.begin());
         }
@@ -1504,7 +1579,7 @@ int RecordSet::linhaDoValor(int campo, const Value &valor) const
         return -1;
     const Value alvo = normaliza(m_campos[campo], valor);
     for (int i = 0; i < m_ordem.size(); ++i)
-        if (m_linhas[size_t(m_ordem[i])].valores[campo] == alvo)
+        if (celula(m_ordem[i], campo) == alvo)
             return i;
     return -1;
 }
@@ -1516,7 +1591,7 @@ bool RecordSet::localiza(const QString &campo, const Value &valor)
         return false;
     const Value alvo = normaliza(m_campos[f], valor);
     for (int i = 0; i < m_ordem.size(); ++i)
-        if (m_linhas[size_t(m_ordem[i])].valores[f] == alvo) {
+        if (celula(m_ordem[i], f) == alvo) {
             vaiPara(i);
             return true;
         }

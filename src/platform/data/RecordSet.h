@@ -110,8 +110,11 @@ public:
     // it gave when the list was last read on this connection (by a record
     // set of the same name and statement, in the same order), abre() takes
     // the rows and their order kept then instead of reading and sorting them
-    // again. Statements without parameters only.
-    void setSqlVersao(const QString &sql) { m_sqlVersao = sql; }
+    // again. Statements without parameters only. Given several, the first
+    // the database can run is used (a table an older structure lacks), the
+    // choice kept with the connection.
+    void setSqlVersao(const QString &sql) { m_sqlVersao = sql.isEmpty() ? QStringList() : QStringList{sql}; }
+    void setSqlVersao(const QStringList &alternativas) { m_sqlVersao = alternativas; }
     QString sqlContagem() const { return m_sqlContagem; }
     // Persistent fields; without them the fields follow the statement's columns.
     void defineCampo(const Campo &campo);
@@ -286,7 +289,8 @@ private:
     bool m_outrasMudaram = false;
     std::vector<ValorNoServidor> m_valoresNoServidor;
     QString m_sqlContagem;
-    QString m_sqlVersao;
+    QStringList m_sqlVersao;
+    QString leVersao();
     // The row the last apply wrote alone and read back in the same request
     // (storage position, -1 when none) and the count that came with it (-1: none).
     int m_devolvida = -1;
@@ -297,6 +301,16 @@ private:
     QVector<QString> m_ajustesNomes;
 
     std::vector<Linha> m_linhas;     // storage
+    // The rows of a read-only record set as the server sent them (m_linhas
+    // empty meanwhile): a cell is decoded when it is asked for, so reading
+    // costs little more than fetching. Whatever changes rows first decodes
+    // them all into m_linhas (materializa).
+    fb::RawRows m_brutas;
+    QVector<int> m_mapaBrutas;       // field -> column of m_brutas
+    bool m_preguicosa = false;
+    void materializa();
+    int armazenadas() const { return m_preguicosa ? m_brutas.size() : int(m_linhas.size()); }
+    fb::Value celula(int armazenada, int campo) const;
     QVector<int> m_ordem;            // visible position -> storage
     std::vector<Excluida> m_excluidas;
     int m_atual = -1;

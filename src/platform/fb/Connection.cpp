@@ -352,8 +352,24 @@ qint64 scaleToCents(qint64 v, int scale)
     return q;
 }
 
+Value decodeValue(const Column &c, const unsigned char *data);
+
 Value readValue(ThrowStatusWrapper &s, IAttachment *att, ITransaction *tra, const Column &c,
                 const unsigned char *data)
+{
+    if (c.sqlType == SQL_BLOB) {
+        ISC_QUAD id;
+        std::memcpy(&id, data, sizeof id);
+        const QByteArray bytes = readBlob(s, att, tra, id);
+        if (c.subType == 1)
+            return Value::longText(decodeWin1252(bytes));
+        return Value::bytes(bytes);
+    }
+    return decodeValue(c, data);
+}
+
+// A cell of any type but BLOB.
+Value decodeValue(const Column &c, const unsigned char *data)
 {
     switch (c.sqlType) {
     case SQL_TEXT: {
@@ -427,14 +443,6 @@ Value readValue(ThrowStatusWrapper &s, IAttachment *att, ITransaction *tra, cons
     }
     case SQL_BOOLEAN:
         return Value::integer(*data ? 1 : 0);
-    case SQL_BLOB: {
-        ISC_QUAD id;
-        std::memcpy(&id, data, sizeof id);
-        const QByteArray bytes = readBlob(s, att, tra, id);
-        if (c.subType == 1)
-            return Value::longText(decodeWin1252(bytes));
-        return Value::bytes(bytes);
-    }
     default:
         return Value::null();
     }
@@ -830,6 +838,124 @@ qint64 inteiroBruto(const Column &c, const unsigned char *p)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- RawRows
+
+struct RawRows::Data
+{
+    QVector<Column> columns;
+    QVector<unsigned> offsets, nullOffsets;
+    size_t length = 0;  // of one row's message
+    int rows = 0;
+    // Blocks of a fixed number of rows: the rows never move as more come.
+    static constexpr int kPorBloco = 2048;
+    std::vector<std::unique_ptr<unsigned char[]>> blocos;
+
+    const unsigned char *linha(int r) const
+    {
+        return blocos[size_t(r / kPorBloco)].get() + size_t(r % kPorBloco) * length;
+    }
+    unsigned char *nova()
+    {
+        if (rows % kPorBloco == 0)
+            blocos.push_back(std::make_unique<unsigned char[]>(length * kPorBloco));
+        return blocos.back().get() + size_t(rows % kPorBloco) * length;
+    }
+};
+
+RawRows::RawRows() = default;
+
+int RawRows::size() const
+{
+    return d ? d->rows : 0;
+}
+
+const QVector<Column> &RawRows::columns() const
+{
+    static const QVector<Column> none;
+    return d ? d->columns : none;
+}
+
+bool RawRows::isNull(int row, int column) const
+{
+    if (!d || row < 0 || row >= d->rows || column < 0 || column >= d->columns.size())
+        return true;
+    ISC_SHORT n;
+    std::memcpy(&n, d->linha(row) + d->nullOffsets.at(column), sizeof n);
+    return n != 0;
+}
+
+Value RawRows::value(int row, int column) const
+{
+    if (isNull(row, column))
+        return Value::null();
+    return decodeValue(d->columns.at(column), d->linha(row) + d->offsets.at(column));
+}
+
+bool Cursor::rawKeepable() const
+{
+    if (!d)
+        return false;
+    for (const Column &c : d->columns)
+        if (c.sqlType == SQL_BLOB || c.sqlType == SQL_ARRAY)
+            return false;
+    return true;
+}
+
+void Cursor::fetchAll(RawRows &rows)
+{
+    auto data = std::make_shared<RawRows::Data>();
+    if (d) {
+        data->columns = d->columns;
+        data->length = size_t(d->buffer.size());
+    }
+    const auto guarda = [&] {
+        rows.d = std::move(data);
+    };
+    if (!d || data->length == 0) {
+        guarda();
+        close();
+        return;
+    }
+    // The row open() fetched to learn of a broken link is in the buffer.
+    if (const auto a = adiantada(d)) {
+        if (!*a) {
+            guarda();
+            return;
+        }
+        std::memcpy(data->nova(), d->buffer.constData(), data->length);
+        ++data->rows;
+    }
+    if (!d->finished) {
+        if (!d->status)
+            d->status = master()->getStatus();
+        ThrowStatusWrapper s(d->status);
+        try {
+            for (;;) {
+                progresso::passo();
+                unsigned char *destino = data->nova();
+                if (d->rs->fetchNext(&s, destino) != IStatus::RESULT_OK)
+                    break;
+                ++data->rows;
+            }
+            d->posicoes(s);
+            d->finish(true);
+        } catch (const FbException &e) {
+            const Error erro = errorFrom(e.getStatus());
+            d->status->init();
+            if (erro.isConnectionLost())
+                d->tx->att->lost = true;
+            throw erro;
+        } catch (const Error &e) {
+            if (e.isConnectionLost())
+                d->tx->att->lost = true;
+            throw;
+        }
+    }
+    data->offsets = d->offsets;
+    data->nullOffsets = d->nullOffsets;
+    guarda();
+}
 
 bool Cursor::isNull(int column) const
 {

@@ -55,6 +55,25 @@ struct TransactionState;
 struct CursorState;
 struct AttachmentState;
 
+// Rows kept as the server sent them, each row's message one after another;
+// a cell becomes a value only when asked for. A copy shares the rows. Not
+// for statements with a BLOB column (a BLOB is read through its
+// transaction): see Cursor::fetchAll.
+class RawRows
+{
+public:
+    RawRows();
+    int size() const;
+    const QVector<Column> &columns() const;
+    bool isNull(int row, int column) const;
+    Value value(int row, int column) const;
+
+private:
+    friend class Cursor;
+    struct Data;
+    std::shared_ptr<const Data> d;
+};
+
 // A result read row by row; keeps its statement and transaction alive.
 class Cursor
 {
@@ -77,6 +96,12 @@ public:
     qint64 integer(int column) const;    // integers; exact numerics truncated
     qint64 cents(int column) const;      // exact numerics (integers times 100)
     qint64 julianDay(int column) const;  // dates, as QDate::toJulianDay
+
+    // Whether fetchAll can keep this statement's rows (it has no BLOB column).
+    bool rawKeepable() const;
+    // Every remaining row fetched straight into `rows` (which starts anew),
+    // nothing decoded; the cursor is closed at the end.
+    void fetchAll(RawRows &rows);
 
 private:
     void adianta();  // fetches the first row now; next() hands it out
