@@ -196,9 +196,10 @@ protected:
     void reject() override;  // Escape, the close button: "&Fechar" while browsing
     // Runs a handler; an error reaches the general error box.
     void guardado(const std::function<void()> &f);
-    // The new record being typed was stored by a save whose answer the
-    // broken link lost: it becomes the stored record (being changed). Throws
-    // while the server is out of reach.
+
+    // The record on screen was stored (new) or changed by a save whose answer
+    // the broken link lost: it becomes the stored record, still being
+    // edited. Throws while the server is out of reach.
     bool gravadaAntesDaQueda();
 
     QList<QWidget *> m_ordemCriacao;  // every control of the window, in creation order

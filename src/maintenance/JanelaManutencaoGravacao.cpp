@@ -44,10 +44,14 @@ void JanelaManutencao::Botao_AlterarClick()
 bool JanelaManutencao::gravadaAntesDaQueda()
 {
     dados::RecordSet *rs = cdsDados();
-    if (!rs->aplicacaoIncerta() || rs->estado() != Estado::Inserindo)
+    if (!rs->aplicacaoIncerta())
         return false;
-    rs->confirmaAplicacaoIncerta();
-    return rs->estado() == Estado::Editando;
+    if (rs->estado() == Estado::Inserindo) {
+        rs->confirmaAplicacaoIncerta();
+        return rs->estado() == Estado::Editando;
+    }
+    // A change of a stored record: found as sent, it is what Cancelar shows.
+    return rs->estado() == Estado::Editando && rs->confirmaAplicacaoIncerta() > 0;
 }
 
 void JanelaManutencao::Botao_CancelarClick()

@@ -298,6 +298,49 @@ private slots:
                  QString("LIMPEZA"));
     }
 
+    // The same for a change of a stored record: Cancelar goes back to what
+    // the server stored, not to the record as it was before the change.
+    void alteracaoPerdidaECancelada()
+    {
+        direta->execute("INSERT INTO GRUPOSPRODUTOS (I_GRUPO, GRUPO) VALUES (1, 'ARQUIVO MORTO')");
+        auto w = abre(std::make_unique<TFrm_GruposProdutos>());
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ARQUIVO MORTO"));
+        clica(w.get(), "Botao_Alterar");
+        QLineEdit *c1j = w_<QLineEdit>(w.get(), "C1J");
+        c1j->setFocus();
+        QTest::keyClick(c1j, Qt::Key_End);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(c1j, Qt::Key_Backspace, Qt::NoModifier, 20);
+        salvaPerdendoAResposta(w.get());
+        QCOMPARE(msgs->texts(), QStringList{Perdida});
+        QTRY_COMPARE_WITH_TIMEOUT(select("SELECT GRUPO FROM GRUPOSPRODUTOS").at(0, 0).toString(), QString("ARQUIVO"),
+                                  10000);
+        digitaNome(w.get(), " GERAL");
+
+        proxy->fecha();
+        msgs->clear();
+        pressiona(w.get(), "Botao_Cancelar");
+        QCOMPARE(msgs->texts(), QStringList{Perdida});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Editando);
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ARQUIVO GERAL"));
+
+        proxy->abre();
+        msgs->clear();
+        pressiona(w.get(), "Botao_Cancelar");
+        QCOMPARE(msgs->texts(), QStringList{GravadoAntes});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ARQUIVO"));
+        QCOMPARE(select("SELECT GRUPO FROM GRUPOSPRODUTOS WHERE I_GRUPO = 1").at(0, 0).toString(), QString("ARQUIVO"));
+
+        // The next change is of the stored record.
+        msgs->clear();
+        clica(w.get(), "Botao_Alterar");
+        digitaNome(w.get(), " GERAL");
+        pressiona(w.get(), "Botao_Salvar");
+        QVERIFY2(msgs->boxes.isEmpty(), qPrintable(msgs->texts().join('|')));
+        QCOMPARE(select("SELECT GRUPO FROM GRUPOSPRODUTOS").at(0, 0).toString(), QString("ARQUIVO GERAL"));
+    }
+
     // A deletion whose answer was lost: the record stays on screen (the
     // station cannot know); the next "&Excluir" finds it gone and says that
     // this deletion did it, leaving the window as a deletion does.

@@ -1311,7 +1311,8 @@ int RecordSet::aplica(int maxErros)
     } catch (const fb::Error &e) {
         if (e.isConnectionLost())
             for (size_t i = 0; i < m_linhas.size(); ++i)
-                if (linhaGravada[i] && m_linhas[i].situacao == Situacao::Inserida) {
+                if (linhaGravada[i] && (m_linhas[i].situacao == Situacao::Inserida
+                                        || m_linhas[i].situacao == Situacao::Modificada)) {
                     // What the INSERT gave back is what the commit would
                     // store, a code the server worked out included: the
                     // row is looked for by it, not by the code shown.
@@ -1365,10 +1366,11 @@ int RecordSet::aplica(int maxErros)
     return recusadas;
 }
 
-void RecordSet::confirmaAplicacaoIncerta()
+int RecordSet::confirmaAplicacaoIncerta()
 {
     if (m_incertas.empty())
-        return;
+        return 0;
+    int confirmadas = 0;
     QVector<int> chaves, gravados;
     for (int f = 0; f < m_campos.size(); ++f) {
         if (m_campos[f].chave)
@@ -1385,8 +1387,9 @@ void RecordSet::confirmaAplicacaoIncerta()
         if (inc.armazenada < 0 || inc.armazenada >= int(m_linhas.size()))
             continue;
         Linha &l = m_linhas[size_t(inc.armazenada)];
-        if (l.situacao != Situacao::Inserida)
+        if (l.situacao != Situacao::Inserida && l.situacao != Situacao::Modificada)
             continue;
+        const bool nova = l.situacao == Situacao::Inserida;
         QStringList onde;
         fb::Params p;
         for (int f : chaves) {
@@ -1417,10 +1420,15 @@ void RecordSet::confirmaAplicacaoIncerta()
                 codigoMudou = true;
             }
         }
+        ++confirmadas;
         l.originais = inc.enviados;
         l.situacao = Situacao::Inalterada;
         const bool atual = m_atual >= 0 && m_atual < m_ordem.size() && m_ordem[m_atual] == inc.armazenada;
-        if (atual && m_estado == Estado::Inserindo) {
+        if (atual && !nova && m_estado == Estado::Editando) {
+            // A change stored before the link broke: cancelling what is
+            // typed now goes back to it, not to the row before it.
+            m_antesDaEdicao = inc.enviados;
+        } else if (atual && m_estado == Estado::Inserindo) {
             // What is typed now is a change of the stored row.
             m_novaLinha = false;
             m_antesDaEdicao = inc.enviados;
@@ -1436,6 +1444,7 @@ void RecordSet::confirmaAplicacaoIncerta()
         emit linhaMudou();
     }
     emit estadoMudou();
+    return confirmadas;
 }
 
 void RecordSet::cancelaAlteracoes()

@@ -207,11 +207,12 @@ public:
     // The link to the server broke while the last apply was being committed:
     // the server may or may not have stored its new rows.
     bool aplicacaoIncerta() const { return !m_incertas.empty(); }
-    // Looks up the new rows of that apply. One the table holds as it was sent
-    // becomes a stored row (the current one, still being typed, goes on as a
-    // change of it), so a new save does not write it a second time. Throws
-    // while the server cannot be reached.
-    void confirmaAplicacaoIncerta();
+    // Looks up the new and changed rows of that apply. One the table holds as
+    // it was sent becomes a stored row (the current one, still being typed,
+    // goes on as a change of it), so a new save does not write it a second
+    // time and a cancel goes back to what was stored. Returns how many were
+    // found stored; throws while the server cannot be reached.
+    int confirmaAplicacaoIncerta();
 
     // ---- index and nearest search
     void ordenaPor(const QString &campo);   // empty: the order rows were read in
