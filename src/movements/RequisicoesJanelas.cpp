@@ -363,8 +363,10 @@ void TFrm_Saidas::Botao_SalvarClick()
 
 void TFrm_Saidas::Botao_CancelarClick()
 {
-    m_requisicao->descarta();
+    // With the server out of reach the cancel stops before anything is
+    // dropped: the issue stays as typed, its requisition's lines with it.
     JanelaDocumento::Botao_CancelarClick();
+    m_requisicao->descarta();
 }
 
 bool TFrm_Saidas::regrasSalvar()
