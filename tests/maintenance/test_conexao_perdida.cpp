@@ -78,6 +78,25 @@ class TestConexaoPerdida : public QObject
     }
     void salvaPerdendoAResposta(QWidget *w) { pressionaPerdendoAResposta(w, "Botao_Salvar"); }
 
+    // "&Cancelar" after a save whose answer was lost: with the server still
+    // out of reach nothing can be known and the record stays as typed; once
+    // it is back, the record the server stored is shown and said so.
+    void cancelaForaEDepoisDeVolta(manutencao::JanelaManutencao *w, dados::Estado estado, const QString &digitado)
+    {
+        proxy->fecha();
+        msgs->clear();
+        pressiona(w, "Botao_Cancelar");
+        QCOMPARE(msgs->texts(), QStringList{Perdida});
+        QCOMPARE(w->cdsDados()->estado(), estado);
+        QCOMPARE(w_<QLineEdit>(w, "C1J")->text(), digitado);
+
+        proxy->abre();
+        msgs->clear();
+        pressiona(w, "Botao_Cancelar");
+        QCOMPARE(msgs->texts(), QStringList{GravadoAntes});
+        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -263,19 +282,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(contagem("GRUPOSPRODUTOS"), 1, 10000);
         digitaNome(w.get(), " MORTO");
 
-        // Still out of reach: nothing can be known, the record stays as typed.
-        proxy->fecha();
-        msgs->clear();
-        pressiona(w.get(), "Botao_Cancelar");
-        QCOMPARE(msgs->texts(), QStringList{Perdida});
-        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Inserindo);
-        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ARQUIVO MORTO"));
-
-        proxy->abre();
-        msgs->clear();
-        pressiona(w.get(), "Botao_Cancelar");
-        QCOMPARE(msgs->texts(), QStringList{GravadoAntes});
-        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        cancelaForaEDepoisDeVolta(w.get(), dados::Estado::Inserindo, "ARQUIVO MORTO");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w->windowTitle(), QString("Grupos de Produtos"));
         QCOMPARE(botoes(w.get()), QString("N-A-EF"));
         // What the server stored, not what was typed after.
@@ -317,18 +326,9 @@ private slots:
                                   10000);
         digitaNome(w.get(), " GERAL");
 
-        proxy->fecha();
-        msgs->clear();
-        pressiona(w.get(), "Botao_Cancelar");
-        QCOMPARE(msgs->texts(), QStringList{Perdida});
-        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Editando);
-        QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ARQUIVO GERAL"));
-
-        proxy->abre();
-        msgs->clear();
-        pressiona(w.get(), "Botao_Cancelar");
-        QCOMPARE(msgs->texts(), QStringList{GravadoAntes});
-        QCOMPARE(w->cdsDados()->estado(), dados::Estado::Navegando);
+        cancelaForaEDepoisDeVolta(w.get(), dados::Estado::Editando, "ARQUIVO GERAL");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ARQUIVO"));
         QCOMPARE(select("SELECT GRUPO FROM GRUPOSPRODUTOS WHERE I_GRUPO = 1").at(0, 0).toString(), QString("ARQUIVO"));
 
