@@ -377,10 +377,23 @@ int run(const QStringList &args)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
-        QTextStream out(stdout), err(stderr);
-        const int codigo = nfe::importaPelaLinhaDeComando(c, args.at(3), opcoes, out, err);
-        fim = true;
-        vigia.join();
+        // Stopped and joined however the import ends, an exception included.
+        struct Junta
+        {
+            std::atomic<bool> &fim;
+            std::thread &vigia;
+            ~Junta()
+            {
+                fim = true;
+                vigia.join();
+            }
+        };
+        int codigo = 0;
+        {
+            Junta junta{fim, vigia};
+            QTextStream out(stdout), err(stderr);
+            codigo = nfe::importaPelaLinhaDeComando(c, args.at(3), opcoes, out, err);
+        }
         // Pressed after the commit, the note was imported whole: that is told.
         return nfe::interrompido && codigo != 0 ? 130 : codigo;
     }
