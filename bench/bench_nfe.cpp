@@ -5,7 +5,8 @@
 //   - one chain nested far deeper than any NF-e: refused as soon as the
 //     reader gets past the deepest level allowed;
 //   - chains nested to just under that level, one after the other: read;
-//   - the same number of elements side by side, none nested: read.
+//   - the same number of elements side by side, none nested: read;
+//   - empty elements (<a/>) side by side, the most elements a byte holds: read.
 //
 //   bench_nfe [rounds=5]
 //
@@ -48,10 +49,17 @@ QByteArray plana(const QByteArray &base, qsizetype tamanho)
 
 // The same note with nested elements in its additional information, until
 // the file has that size: chains of `profundidade` levels one after the
-// other (one chain when it is 0, as deep as the size allows).
+// other (one chain when it is 0, as deep as the size allows); empty
+// elements side by side when it is negative.
 QByteArray aninhada(const QByteArray &base, qsizetype tamanho, qsizetype profundidade)
 {
     const qsizetype fim = base.indexOf("    </infNFe>");
+    if (profundidade < 0) {
+        QByteArray vazios = "<infAdic>";
+        while (base.size() + vazios.size() < tamanho)
+            vazios += "<a/>";
+        return base.left(fim) + vazios + "</infAdic>\n" + base.mid(fim);
+    }
     const qsizetype niveis = (tamanho - base.size()) / 7;
     if (profundidade <= 0)
         profundidade = niveis;
@@ -102,7 +110,8 @@ int main(int argc, char **argv)
         };
         const Caso casos[] = {{"nested deep (refused)", 0, true},
                               {"nested to the limit (read)", noLimite, false},
-                              {"side by side (read)", 1, false}};
+                              {"side by side (read)", 1, false},
+                              {"empty elements side by side (read)", -1, false}};
         for (const qsizetype tamanho : {qsizetype(383 * 1024), qsizetype(3800 * 1024)}) {
             const QByteArray p = plana(base, tamanho);
             if (std::vector<double> aquecimento; mede(p, aquecimento))
