@@ -241,6 +241,25 @@ struct CursorState
     // fetch() runs once per row: one status for all of them, not one each.
     IStatus *status = nullptr;
 
+    // Called inside a catch of a fetch: the failure goes on as an Error, and a
+    // broken link marks the attachment lost.
+    [[noreturn]] void relancaFalhaDaLeitura()
+    {
+        try {
+            throw;
+        } catch (const FbException &e) {
+            const Error erro = errorFrom(e.getStatus());
+            status->init();
+            if (erro.isConnectionLost())
+                tx->att->lost = true;
+            throw erro;
+        } catch (const Error &e) {
+            if (e.isConnectionLost())
+                tx->att->lost = true;
+            throw;
+        }
+    }
+
     void posicoes(ThrowStatusWrapper &s)
     {
         IMessageMetadata *meta = prepared->outMeta;
@@ -791,16 +810,8 @@ bool Cursor::fetch()
         }
         d->posicoes(s);
         return true;
-    } catch (const FbException &e) {
-        const Error erro = errorFrom(e.getStatus());
-        d->status->init();
-        if (erro.isConnectionLost())
-            d->tx->att->lost = true;
-        throw erro;
-    } catch (const Error &e) {
-        if (e.isConnectionLost())
-            d->tx->att->lost = true;
-        throw;
+    } catch (...) {
+        d->relancaFalhaDaLeitura();
     }
 }
 
@@ -940,16 +951,8 @@ void Cursor::fetchAll(RawRows &rows)
             }
             d->posicoes(s);
             d->finish(true);
-        } catch (const FbException &e) {
-            const Error erro = errorFrom(e.getStatus());
-            d->status->init();
-            if (erro.isConnectionLost())
-                d->tx->att->lost = true;
-            throw erro;
-        } catch (const Error &e) {
-            if (e.isConnectionLost())
-                d->tx->att->lost = true;
-            throw;
+        } catch (...) {
+            d->relancaFalhaDaLeitura();
         }
     }
     data->offsets = d->offsets;
