@@ -78,6 +78,24 @@ class TestConexaoPerdida : public QObject
     }
     void salvaPerdendoAResposta(QWidget *w) { pressionaPerdendoAResposta(w, "Botao_Salvar"); }
 
+    // "&Excluir" answered "Sim" while the link breaks, the question still on
+    // screen: the texts of the boxes shown.
+    QStringList excluiCortandoNaPergunta(QWidget *w)
+    {
+        msgs.reset();  // one responder at a time
+        QStringList vistas;
+        mensagens::instalaResponder([&](const mensagens::Caixa &c) {
+            vistas << c.texto;
+            if (c.tipo == mensagens::Tipo::Pergunta)
+                proxy->fecha();
+            return true;
+        });
+        pressiona(w, "Botao_Excluir");
+        mensagens::removeResponder();
+        msgs = std::make_unique<testing::ScriptedMessages>();
+        return vistas;
+    }
+
     // "&Cancelar" after a save whose answer was lost: with the server still
     // out of reach nothing can be known and the record stays as typed; once
     // it is back, the record the server stored is shown and said so.
@@ -109,37 +127,20 @@ private slots:
         // they open, so it is declared before any of them.
         fb::Connection c;
         c.open(srv->params());
-        c.execute("CREATE SEQUENCE G_DEMORA");
         c.execute("CREATE TRIGGER TIPOUNIDADE_DEMORA FOR TIPOUNIDADE AFTER DELETE AS "
                   "DECLARE X INTEGER; "
                   "BEGIN X = RDB$SET_CONTEXT('USER_TRANSACTION', 'DEMORA', '1'); END");
-        c.execute("CREATE TRIGGER DEMORA_COMMIT ON TRANSACTION COMMIT AS "
-                  "DECLARE T0 TIMESTAMP; DECLARE X BIGINT; "
-                  "BEGIN "
-                  "  IF (GEN_ID(G_DEMORA, 0) = 1 AND "
-                  "      (EXISTS(SELECT 1 FROM GRUPOSPRODUTOS WHERE GRUPO = 'ARQUIVO') OR "
-                  "       EXISTS(SELECT 1 FROM FORNECEDORES WHERE FORNECEDOR = 'PAPELARIA SOL') OR "
-                  "       RDB$GET_CONTEXT('USER_TRANSACTION', 'DEMORA') = '1')) THEN "
-                  "  BEGIN "
-                  "    X = GEN_ID(G_DEMORA, -1); "
-                  "    T0 = CAST('NOW' AS TIMESTAMP); "
-                  "    WHILE (DATEDIFF(MILLISECOND FROM T0 TO CAST('NOW' AS TIMESTAMP)) < 2000) DO X = X; "
-                  "  END "
-                  "END");
+        testing::demoraNoCommit(c, "EXISTS(SELECT 1 FROM GRUPOSPRODUTOS WHERE GRUPO = 'ARQUIVO') OR "
+                                   "EXISTS(SELECT 1 FROM FORNECEDORES WHERE FORNECEDOR = 'PAPELARIA SOL') OR "
+                                   "RDB$GET_CONTEXT('USER_TRANSACTION', 'DEMORA') = '1'");
     }
     void init()
     {
         testing::resetSharedState();
         proxy = std::make_unique<testing::ProxyTcp>(qEnvironmentVariable("QUORVANE_TEST_FB_HOST"), 3050);
-        const fb::ConnectParams p = srv->params();
-        dm = std::make_unique<TdmPrincipal>();
-        dm->Params["Database"] = QString("127.0.0.1/%1:%2").arg(proxy->porta()).arg(srv->filePath());
-        dm->Params["User_Name"] = p.user;
-        dm->Params["Password"] = p.password.value_or(QString());
-        dm->Params["ServerCharSet"] = "WIN1252";
-        dm->Open();
+        dm = testing::dmPeloRelay(*srv, proxy->porta());
         direta = std::make_unique<fb::Connection>();
-        direta->open(p);
+        direta->open(srv->params());
         for (const char *t : {"GRUPOSPRODUTOS", "TIPOUNIDADE", "FORNECEDORES"})
             direta->execute(QString("DELETE FROM ") + t);
         msgs = std::make_unique<testing::ScriptedMessages>();
@@ -384,18 +385,7 @@ private slots:
         direta->execute("INSERT INTO TIPOUNIDADE (IDTIPO, TIPO) VALUES ('02', 'CRECHE')");
         auto w = abre(std::make_unique<TFrm_TipoUnidade>());
         QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ESCOLA"));
-        msgs.reset();  // one responder at a time
-        QStringList vistas;
-        mensagens::instalaResponder([&](const mensagens::Caixa &c) {
-            vistas << c.texto;
-            if (c.tipo == mensagens::Tipo::Pergunta)
-                proxy->fecha();
-            return true;
-        });
-        pressiona(w.get(), "Botao_Excluir");
-        mensagens::removeResponder();
-        msgs = std::make_unique<testing::ScriptedMessages>();
-        QCOMPARE(vistas, (QStringList{"Confirma a exclusão ?", Perdida}));
+        QCOMPARE(excluiCortandoNaPergunta(w.get()), (QStringList{"Confirma a exclusão ?", Perdida}));
         proxy->abre();
         QCOMPARE(contagem("TIPOUNIDADE"), 2);
         w->modulo()->abreRegistro(fb::Value("02"));
@@ -466,18 +456,7 @@ private slots:
 
         // The link breaks while the question is on screen: the deletion
         // itself fails, is said so, and the record is shown again.
-        msgs.reset();  // one responder at a time
-        QStringList vistas;
-        mensagens::instalaResponder([&](const mensagens::Caixa &c) {
-            vistas << c.texto;
-            if (c.tipo == mensagens::Tipo::Pergunta)
-                proxy->fecha();
-            return true;
-        });
-        pressiona(w.get(), "Botao_Excluir");
-        mensagens::removeResponder();
-        msgs = std::make_unique<testing::ScriptedMessages>();
-        QCOMPARE(vistas, (QStringList{"Confirma a exclusão ?", Perdida}));
+        QCOMPARE(excluiCortandoNaPergunta(w.get()), (QStringList{"Confirma a exclusão ?", Perdida}));
         QCOMPARE(w_<QLineEdit>(w.get(), "C1J")->text(), QString("ESCOLA MUNICIPAL"));
         QCOMPARE(botoes(w.get()), QString("N-A-EF"));
         QCOMPARE(contagem("TIPOUNIDADE"), 1);

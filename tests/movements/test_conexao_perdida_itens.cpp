@@ -84,35 +84,19 @@ private slots:
         // when they open, so it is declared before any of them.
         fb::Connection c;
         c.open(srv->params());
-        c.execute(u"CREATE SEQUENCE G_DEMORA"_s);
         c.execute(u"CREATE TRIGGER ENTRADAS_ITENS_DEMORA FOR ENTRADAS_ITENS AFTER INSERT AS "
                   "DECLARE X INTEGER; "
                   "BEGIN X = RDB$SET_CONTEXT('USER_TRANSACTION', 'DEMORA', '1'); END"_s);
-        c.execute(u"CREATE TRIGGER DEMORA_COMMIT ON TRANSACTION COMMIT AS "
-                  "DECLARE T0 TIMESTAMP; DECLARE X BIGINT; "
-                  "BEGIN "
-                  "  IF (GEN_ID(G_DEMORA, 0) = 1 AND RDB$GET_CONTEXT('USER_TRANSACTION', 'DEMORA') = '1') THEN "
-                  "  BEGIN "
-                  "    X = GEN_ID(G_DEMORA, -1); "
-                  "    T0 = CAST('NOW' AS TIMESTAMP); "
-                  "    WHILE (DATEDIFF(MILLISECOND FROM T0 TO CAST('NOW' AS TIMESTAMP)) < 2000) DO X = X; "
-                  "  END "
-                  "END"_s);
+        testing::demoraNoCommit(c, u"RDB$GET_CONTEXT('USER_TRANSACTION', 'DEMORA') = '1'"_s);
     }
     void init()
     {
         testing::resetSharedState();
         abertura::registraTudo();
         proxy = std::make_unique<testing::ProxyTcp>(qEnvironmentVariable("QUORVANE_TEST_FB_HOST"), 3050);
-        const fb::ConnectParams p = srv->params();
-        dm = std::make_unique<TdmPrincipal>();
-        dm->Params["Database"] = u"127.0.0.1/%1:%2"_s.arg(proxy->porta()).arg(srv->filePath());
-        dm->Params["User_Name"] = p.user;
-        dm->Params["Password"] = p.password.value_or(QString());
-        dm->Params["ServerCharSet"] = u"WIN1252"_s;
-        dm->Open();
+        dm = testing::dmPeloRelay(*srv, proxy->porta());
         direta = std::make_unique<fb::Connection>();
-        direta->open(p);
+        direta->open(srv->params());
         for (const char *t : {"ENTRADAS_ITENS", "ENTRADAS", "PRODUTOS", "TIPOOPERACAO"})
             direta->execute(u"DELETE FROM %1"_s.arg(QLatin1String(t)));
         direta->execute(u"INSERT INTO TIPOOPERACAO (I_TIPO, TIPO) VALUES (1, 'COMPRA')"_s);

@@ -134,6 +134,34 @@ ServerDatabase::~ServerDatabase()
     QDir(m_folder).removeRecursively();
 }
 
+std::unique_ptr<TdmPrincipal> dmPeloRelay(const ServerDatabase &banco, int porta)
+{
+    const fb::ConnectParams p = banco.params();
+    auto dm = std::make_unique<TdmPrincipal>();
+    dm->Params[QStringLiteral("Database")] = QStringLiteral("127.0.0.1/%1:%2").arg(porta).arg(banco.filePath());
+    dm->Params[QStringLiteral("User_Name")] = p.user;
+    dm->Params[QStringLiteral("Password")] = p.password.value_or(QString());
+    dm->Params[QStringLiteral("ServerCharSet")] = QStringLiteral("WIN1252");
+    dm->Open();
+    return dm;
+}
+
+void demoraNoCommit(fb::Connection &c, const QString &condicao)
+{
+    c.execute(QStringLiteral("CREATE SEQUENCE G_DEMORA"));
+    c.execute(QStringLiteral("CREATE TRIGGER DEMORA_COMMIT ON TRANSACTION COMMIT AS "
+                             "DECLARE T0 TIMESTAMP; DECLARE X BIGINT; "
+                             "BEGIN "
+                             "  IF (GEN_ID(G_DEMORA, 0) = 1 AND (%1)) THEN "
+                             "  BEGIN "
+                             "    X = GEN_ID(G_DEMORA, -1); "
+                             "    T0 = CAST('NOW' AS TIMESTAMP); "
+                             "    WHILE (DATEDIFF(MILLISECOND FROM T0 TO CAST('NOW' AS TIMESTAMP)) < 2000) DO X = X; "
+                             "  END "
+                             "END")
+                  .arg(condicao));
+}
+
 QStringList codigosSemConta(fb::Connection &c, int quantos)
 {
     QStringList codigos;

@@ -50,6 +50,16 @@ private:
     QString m_folder;
 };
 
+// dmPrincipal connected through a relay on this machine's `porta` to that
+// server database, as a station whose link the relay can cut.
+std::unique_ptr<TdmPrincipal> dmPeloRelay(const ServerDatabase &banco, int porta);
+
+// The next commit whose `condicao` (a PSQL boolean) holds takes two seconds
+// on the server, once per `ALTER SEQUENCE G_DEMORA RESTART WITH 1`: time
+// to cut the link while the server commits. Attachments read database
+// triggers when they open, so it is made before any of them.
+void demoraNoCommit(fb::Connection &c, const QString &condicao);
+
 // `quantos` different user codes (1000 to 9999) that have no account on the
 // server `c` is attached to: server accounts outlive the test databases.
 QStringList codigosSemConta(fb::Connection &c, int quantos);
